@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything and starts the main program from the program directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+cd build/bin
+if [ -x ./brivale ]; then
+  exec ./brivale
+fi
+echo "Built everything into build/bin; the main program brivale is not part of this build yet."
