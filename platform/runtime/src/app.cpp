@@ -1,0 +1,269 @@
+// Start-up, the event loop, the clock, files and paths, opening documents and programs.
+#include "rt_internal.h"
+#include "runtime.h"
+#include "runtime_host.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QUrl>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace rt {
+namespace {
+
+PopupHost *g_host = nullptr;
+std::optional<QDateTime> g_fixedClock;
+
+struct LoopState {
+    std::vector<QEventLoop *> running;
+    bool quitPending = false;
+    int quitCode = 0;
+};
+LoopState g_loop;
+
+int g_argc = 1;
+char g_defaultName[] = "brivale";
+char *g_defaultArgv[] = {g_defaultName, nullptr};
+
+QDateTime now() { return g_fixedClock ? *g_fixedClock : QDateTime::currentDateTime(); }
+
+}  // namespace
+
+void setPopupHost(PopupHost *host) { g_host = host; }
+PopupHost *popupHost() { return g_host; }
+
+void setClock(int year, int month, int day, int hour, int minute, int second)
+{
+    g_fixedClock = QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+void clearClock() { g_fixedClock.reset(); }
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance()) return;
+    g_argc = 1;
+    new QApplication(g_argc, g_defaultArgv);
+}
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+}  // namespace rt
+
+int InitCVIRTEEx(void *, char *argv[], void *)
+{
+    if (QCoreApplication::instance()) return 1;
+    static int argc = 0;
+    static std::vector<char *> args;
+    args.clear();
+    if (argv)
+        for (char **p = argv; *p; ++p) args.push_back(*p);
+    if (args.empty()) args.push_back(rt::g_defaultName);
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    auto *app = new QApplication(argc, args.data());
+    app->setQuitOnLastWindowClosed(false);
+    return 1;
+}
+
+int RunUserInterface(void)
+{
+    rt::ensureApplication();
+    if (rt::g_loop.quitPending) {
+        rt::g_loop.quitPending = false;
+        return rt::g_loop.quitCode;
+    }
+    QEventLoop loop;
+    rt::g_loop.running.push_back(&loop);
+    loop.exec();
+    rt::g_loop.running.pop_back();
+    rt::g_loop.quitPending = false;
+    return rt::g_loop.quitCode;
+}
+
+int QuitUserInterface(int returnCode)
+{
+    rt::g_loop.quitCode = returnCode;
+    if (rt::g_loop.running.empty()) {
+        rt::g_loop.quitPending = true;
+    } else {
+        rt::g_loop.running.back()->quit();
+    }
+    return 0;
+}
+
+int ProcessSystemEvents(void)
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    return 0;
+}
+
+int ProcessDrawEvents(void) { return ProcessSystemEvents(); }
+
+int Delay(double seconds)
+{
+    rt::ensureApplication();
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 total = static_cast<qint64>(seconds * 1000.0);
+    while (clock.elapsed() < total) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(10, std::max<qint64>(0, total - clock.elapsed()))));
+    }
+    return 0;
+}
+
+int GetSystemDate(int *month, int *day, int *year)
+{
+    QDate d = rt::now().date();
+    if (month) *month = d.month();
+    if (day) *day = d.day();
+    if (year) *year = d.year();
+    return 0;
+}
+
+int CVI_GetSystemTime(int *hours, int *minutes, int *seconds)
+{
+    QTime t = rt::now().time();
+    if (hours) *hours = t.hour();
+    if (minutes) *minutes = t.minute();
+    if (seconds) *seconds = t.second();
+    return 0;
+}
+
+// ---- files and paths ---------------------------------------------------------------------------
+
+int GetProjectDir(char *directory)
+{
+    if (!directory) return -1;
+    std::error_code error;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    QString dir = error ? QDir::currentPath() : QFile::decodeName(exe.parent_path().string().c_str());
+    std::string gbk = rt::fromQ(dir);
+    rt::copyBounded(gbk, directory, MAX_PATHNAME_LEN);
+    return 0;
+}
+
+int GetFileInfo(const char *path, long *size)
+{
+    QFileInfo info(rt::toQ(rt::nativePath(path)));
+    bool exists = info.exists() && info.isFile();
+    if (size) *size = exists ? static_cast<long>(info.size()) : 0;
+    return exists ? 1 : 0;
+}
+
+int CVI_DeleteFile(const char *path)
+{
+    QString p = rt::toQ(rt::nativePath(path));
+    if (!QFileInfo(p).isFile()) return -1;
+    return QFile::remove(p) ? 0 : -2;
+}
+
+int CVI_CopyFile(const char *source, const char *target)
+{
+    QString from = rt::toQ(rt::nativePath(source));
+    QString to = rt::toQ(rt::nativePath(target));
+    if (!QFileInfo(from).isFile()) return -1;
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) return 0;
+    // Into a temporary beside the target, then renamed, so a failed copy leaves the old target.
+    QString temp = to + QStringLiteral(".rt-copy");
+    QFile::remove(temp);
+    if (!QFile::copy(from, temp)) return -2;
+    QFile::remove(to);
+    if (!QFile::rename(temp, to)) {
+        QFile::remove(temp);
+        return -3;
+    }
+    return 0;
+}
+
+int RenameFile(const char *oldPath, const char *newPath)
+{
+    QString from = rt::toQ(rt::nativePath(oldPath));
+    QString to = rt::toQ(rt::nativePath(newPath));
+    if (!QFileInfo(from).exists()) return -1;
+    if (QFileInfo(to).exists()) return -2;
+    return QFile::rename(from, to) ? 0 : -3;
+}
+
+int SplitPath(const char *path, char *drive, char *directory, char *fileName)
+{
+    std::string p = path ? path : "";
+    std::size_t cut = p.find_last_of("/\\");
+    std::string dir = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+    std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
+    std::string drv;
+    if (dir.size() >= 2 && dir[1] == ':') {  // "c:\..." as stored in old files
+        drv = dir.substr(0, 2);
+        dir = dir.substr(2);
+    }
+    if (drive) std::strcpy(drive, drv.c_str());
+    if (directory) std::memcpy(directory, dir.c_str(), dir.size() + 1);
+    if (fileName) std::memcpy(fileName, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+// ---- opening -----------------------------------------------------------------------------------
+
+namespace {
+
+// "x.exe" in the old form means the program "x" here.
+QString programFor(const QString &path)
+{
+    QFileInfo info(path);
+    if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+    if (path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) {
+        QFileInfo bare(path.left(path.size() - 4));
+        if (bare.isFile() && bare.isExecutable()) return bare.absoluteFilePath();
+    }
+    return {};
+}
+
+}  // namespace
+
+int OpenDocumentInDefaultViewer(const char *path, int)
+{
+    if (!path || !*path) return 2;
+    std::string native = rt::nativePath(path);
+    QString q = rt::toQ(native);
+    QString program = programFor(q);
+    if (auto *host = rt::popupHost()) {
+        if (!program.isEmpty()) return host->launchProgram(rt::fromQ(program), {}) == 0 ? 33 : 2;
+        return host->openDocument(native);
+    }
+    rt::ensureApplication();
+    if (!program.isEmpty()) {
+        return QProcess::startDetached(program, {}, QFileInfo(program).absolutePath()) ? 33 : 2;
+    }
+    QUrl url = q.contains(QStringLiteral("://")) ? QUrl(q) : QUrl::fromLocalFile(QFileInfo(q).absoluteFilePath());
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return 2;
+    return QDesktopServices::openUrl(url) ? 33 : 31;
+}
+
+int LaunchProgram(const char *program, const char *const *arguments)
+{
+    if (!program || !*program) return -1;
+    std::vector<std::string> args;
+    if (arguments)
+        for (auto p = arguments; *p; ++p) args.emplace_back(*p);
+    std::string native = rt::nativePath(program);
+    if (auto *host = rt::popupHost()) return host->launchProgram(native, args);
+    QStringList list;
+    for (auto &a : args) list << rt::toQ(a);
+    return QProcess::startDetached(rt::toQ(native), list) ? 0 : -1;
+}

@@ -1,0 +1,158 @@
+// The blocking pop-ups: message boxes and the file selection. When a host is installed (the test
+// driver) it answers instead of a window.
+#include "rt_internal.h"
+#include "runtime.h"
+#include "runtime_host.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+
+namespace {
+
+// Runs fn on the GUI thread and waits for it, so worker threads may show pop-ups too.
+template <class Fn>
+auto onGui(Fn fn) -> decltype(fn())
+{
+    rt::ensureApplication();
+    if (rt::onGuiThread()) return fn();
+    decltype(fn()) result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+QMessageBox::Icon iconFor(unsigned style)
+{
+    switch (style & 0xF0u) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int showMessageBox(const std::string &text, const std::string &caption, unsigned style)
+{
+    QMessageBox box(iconFor(style), rt::toQ(caption), rt::toQ(text));
+    struct Choice { QMessageBox::StandardButton button; int result; };
+    std::vector<Choice> choices;
+    switch (style & 0xFu) {
+    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNOCANCEL: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    default: choices = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (auto &c : choices) buttons |= c.button;
+    box.setStandardButtons(buttons);
+    box.setWindowModality(Qt::ApplicationModal);
+    // Yes/No has no cancel: the close box and Escape are refused until a button is chosen.
+    for (;;) {
+        box.exec();
+        auto *clicked = box.clickedButton();
+        for (auto &c : choices)
+            if (clicked == box.button(c.button)) return c.result;
+        if ((style & 0xFu) == MB_OK) return IDOK;
+    }
+}
+
+QString dialogDirectory(const std::string &directory)
+{
+    std::string native = rt::nativePath(directory.c_str());
+    // Old defaults name a Windows drive; here the user's home stands for it.
+    if (native.empty() || (native.size() >= 2 && native[1] == ':')) return QDir::homePath();
+    QString q = rt::toQ(native);
+    return QFileInfo(q).isDir() ? q : QDir::homePath();
+}
+
+// ".hex;*.c;*.*" becomes "(*.hex *.c *.*)".
+QString nameFilter(const std::string &typeList)
+{
+    QStringList patterns;
+    for (const QString &part : rt::toQ(typeList).split(';', Qt::SkipEmptyParts)) {
+        QString p = part.trimmed();
+        if (p.startsWith('.')) p.prepend('*');
+        if (!p.isEmpty()) patterns << p;
+    }
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    return QStringLiteral("(%1)").arg(patterns.join(' '));
+}
+
+int showFileDialog(const rt::FileSelectRequest &request, std::string &path)
+{
+    QFileDialog dialog(nullptr, rt::toQ(request.title), dialogDirectory(request.directory), nameFilter(request.typeList));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(request.button == VAL_SAVE_BUTTON ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.button == VAL_LOAD_BUTTON ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.allowMakeDirectory) dialog.setOption(QFileDialog::ReadOnly);
+    if (!request.fileSpec.empty() && request.fileSpec.find('*') == std::string::npos)
+        dialog.selectFile(rt::toQ(request.fileSpec));
+    if (!request.allowCancel)
+        if (auto *box = dialog.findChild<QDialogButtonBox *>())
+            if (auto *cancel = box->button(QDialogButtonBox::Cancel)) cancel->hide();
+    for (;;) {
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            QString chosen = dialog.selectedFiles().first();
+            if (rt::fitsGbk(chosen) && rt::fromQ(chosen).size() < MAX_PATHNAME_LEN) {
+                path = rt::fromQ(chosen);
+                return 1;
+            }
+            QMessageBox::warning(&dialog, rt::toQ(request.title), QStringLiteral("该路径无法使用，请重新选择。"));
+            continue;
+        }
+        if (request.allowCancel) return 0;
+    }
+}
+
+}  // namespace
+
+int MessageBoxA(void *, const char *text, const char *caption, unsigned style)
+{
+    std::string t = text ? text : "", c = caption ? caption : "";
+    if (auto *host = rt::popupHost()) return host->messageBox(t, c, style);
+    return onGui([&] { return showMessageBox(t, c, style); });
+}
+
+int MessagePopup(const char *title, const char *message)
+{
+    std::string t = title ? title : "", m = message ? message : "";
+    if (auto *host = rt::popupHost()) {
+        host->messagePopup(t, m);
+        return 0;
+    }
+    return onGui([&] { return showMessageBox(m, t, MB_OK); }) ? 0 : 0;
+}
+
+int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec, const char *fileTypeList,
+                    const char *title, int buttonLabel, int restrictDirectory, int restrictExtension,
+                    int allowCancel, int allowMakeDirectory, char *pathBuffer)
+{
+    rt::FileSelectRequest request;
+    request.directory = defaultDirectory ? defaultDirectory : "";
+    request.fileSpec = defaultFileSpec ? defaultFileSpec : "";
+    request.typeList = fileTypeList ? fileTypeList : "";
+    request.title = title ? title : "";
+    request.button = buttonLabel;
+    request.restrictDirectory = restrictDirectory != 0;
+    request.restrictExtension = restrictExtension != 0;
+    request.allowCancel = allowCancel != 0;
+    request.allowMakeDirectory = allowMakeDirectory != 0;
+    std::string path;
+    int chosen = 0;
+    if (auto *host = rt::popupHost()) chosen = host->fileSelect(request, path);
+    else chosen = onGui([&] { return showFileDialog(request, path); });
+    if (chosen == 0 || path.empty() || path.size() >= MAX_PATHNAME_LEN) return VAL_NO_FILE_SELECTED;
+    std::string native = rt::nativePath(path.c_str());
+    bool exists = QFileInfo::exists(rt::toQ(native));
+    if (pathBuffer) rt::copyBounded(native, pathBuffer, MAX_PATHNAME_LEN);
+    return exists ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+}

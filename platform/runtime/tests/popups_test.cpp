@@ -1,0 +1,115 @@
+#include "runtime.h"
+#include "runtime_testing.h"
+
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class Popups : public ::testing::Test {
+protected:
+    void SetUp() override { rt_test::start(); }
+};
+
+TEST_F(Popups, MessageBoxReturnsQueuedAnswerAndIsRecordedInGbk)
+{
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "是否保存？", "brivale-提示", MB_YESNO | MB_ICONWARNING), IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "第二个", "brivale", MB_YESNO | MB_ICONINFORMATION), IDNO);
+    ASSERT_EQ(rt_test::popups().size(), 2u);
+    EXPECT_EQ(rt_test::popups()[0].api, "MessageBoxA");
+    EXPECT_EQ(rt_test::popups()[0].text, "是否保存？");
+    EXPECT_EQ(rt_test::popups()[0].title, "brivale-提示");
+    EXPECT_EQ(rt_test::popups()[0].style, MB_YESNO | MB_ICONWARNING);
+    // The literal is GBK bytes: two bytes per Chinese character.
+    EXPECT_EQ(rt_test::popups()[0].text.size(), 10u);
+    EXPECT_EQ(rt_test::pendingAnswers(), 0);
+}
+
+TEST_F(Popups, UnansweredMessageBoxFailsTheTestAndNamesItself)
+{
+    int result = 0;
+    EXPECT_NONFATAL_FAILURE(result = MessageBoxA(nullptr, "没有答案", "cap", MB_YESNO), "unanswered MessageBoxA");
+    EXPECT_EQ(result, IDNO);  // the safe choice
+    EXPECT_NONFATAL_FAILURE(result = MessageBoxA(nullptr, "x", "cap", MB_OK), "unanswered MessageBoxA");
+    EXPECT_EQ(result, IDOK);
+}
+
+TEST_F(Popups, AnswerForAnotherPopupFails)
+{
+    rt_test::answerMessageBox(IDOK);
+    EXPECT_NONFATAL_FAILURE(MessagePopup("t", "m"), "next queued answer is for MessageBoxA");
+}
+
+TEST_F(Popups, MessagePopupTakesItsOk)
+{
+    rt_test::answerMessagePopup();
+    EXPECT_EQ(MessagePopup("标题", "消息"), 0);
+    ASSERT_EQ(rt_test::popups().size(), 1u);
+    EXPECT_EQ(rt_test::popups()[0].api, "MessagePopup");
+    EXPECT_EQ(rt_test::popups()[0].title, "标题");
+}
+
+TEST_F(Popups, FileSelectReportsExistingNewOrCancelAndKeepsBufferOnCancel)
+{
+    auto dir = std::filesystem::temp_directory_path() / "rt_fileselect";
+    std::filesystem::create_directories(dir);
+    std::string existing = (dir / "old.hex").string();
+    std::ofstream(existing) << "x";
+    std::string fresh = (dir / "new.hex").string();
+    std::filesystem::remove(fresh);
+
+    char path[MAX_PATHNAME_LEN] = "unchanged";
+    rt_test::answerFileSelect(0, "");
+    EXPECT_EQ(FileSelectPopup("", "*.vlx", "*.vlx", "打开", VAL_OK_BUTTON, 0, 0, 1, 1, path), VAL_NO_FILE_SELECTED);
+    EXPECT_STREQ(path, "unchanged");
+
+    rt_test::answerFileSelect(1, existing);
+    EXPECT_EQ(FileSelectPopup("c:\\", "zelkor.hex", ".hex", "保存", VAL_SAVE_BUTTON, 0, 0, 0, 1, path),
+              VAL_EXISTING_FILE_SELECTED);
+    EXPECT_EQ(std::string(path), existing);
+
+    rt_test::answerFileSelect(1, fresh);
+    EXPECT_EQ(FileSelectPopup("c:\\", "zelkor.hex", ".hex", "保存", VAL_SAVE_BUTTON, 0, 0, 0, 1, path),
+              VAL_NEW_FILE_SELECTED);
+    EXPECT_EQ(std::string(path), fresh);
+    ASSERT_EQ(rt_test::popups().size(), 3u);
+    EXPECT_EQ(rt_test::popups()[1].title, "保存");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(Popups, FileSelectWithoutCancelCannotBeCancelled)
+{
+    char path[MAX_PATHNAME_LEN] = "";
+    rt_test::answerFileSelect(0, "");
+    EXPECT_NONFATAL_FAILURE(FileSelectPopup("", "a", "", "无取消", VAL_SAVE_BUTTON, 0, 0, 0, 1, path),
+                            "has no cancel button");
+}
+
+TEST_F(Popups, OpeningDocumentsAndProgramsIsRecordedNotDone)
+{
+    char dir[MAX_PATHNAME_LEN];
+    GetProjectDir(dir);
+    auto exe = std::filesystem::path(dir) / "rt_fake_program";
+    std::ofstream(exe) << "#!/bin/sh\n";
+    std::filesystem::permissions(exe, std::filesystem::perms::owner_all);
+    // "x.exe" names the program "x" on this system.
+    EXPECT_GT(OpenDocumentInDefaultViewer((exe.string() + ".exe").c_str(), 0), 32);
+    EXPECT_GT(OpenDocumentInDefaultViewer("help\\教程.chm", 0), 32);
+    const char *args[] = {"-a", "两个 词", nullptr};
+    EXPECT_EQ(LaunchProgram("/bin/echo", args), 0);
+    ASSERT_EQ(rt_test::opened().size(), 3u);
+    EXPECT_EQ(rt_test::opened()[0].kind, "program");
+    EXPECT_EQ(rt_test::opened()[0].path, exe.string());
+    EXPECT_EQ(rt_test::opened()[1].kind, "document");
+    EXPECT_EQ(rt_test::opened()[1].path, "help/教程.chm");
+    EXPECT_EQ(rt_test::opened()[2].arguments, (std::vector<std::string>{"-a", "两个 词"}));
+    std::filesystem::remove(exe);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+TEST(Text, StrToIntIsStrictAndLeavesTargetOnFailure)
+{
+    struct Case { const char *text; bool ok; int value; };
+    const Case cases[] = {
+        {"0", true, 0}, {"123", true, 123}, {"-45", true, -45}, {"+7", true, 7},
+        {"2147483647", true, INT_MAX}, {"-2147483648", true, INT_MIN},
+        {"2147483648", false, 0}, {"99999999999999999999", false, 0},
+        {"", false, 0}, {"-", false, 0}, {"12a", false, 0}, {" 12", false, 0}, {"12 ", false, 0}, {"0x10", false, 0},
+    };
+    for (const auto &c : cases) {
+        int value = 4242;
+        EXPECT_EQ(StrToInt(c.text, &value), c.ok ? 1 : 0) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 4242) << c.text;
+    }
+}
+
+TEST(Text, CompareStringsFoldsAsciiOnlyNeverTrailBytes)
+{
+    EXPECT_EQ(CompareStrings("Hello", 0, "hELLO", 0, 0), 0);
+    EXPECT_NE(CompareStrings("Hello", 0, "hELLO", 0, 1), 0);
+    EXPECT_EQ(CompareStrings("xxABC", 2, "abc", 0, 0), 0);
+    EXPECT_LT(CompareStrings("abc", 0, "abd", 0, 0), 0);
+    // GBK 0x81 0x41 and 0x81 0x61 are different characters: the trail byte must not be folded.
+    EXPECT_NE(CompareStrings("\x81\x41", 0, "\x81\x61", 0, 0), 0);
+    EXPECT_EQ(CompareStrings("整型A", 0, "整型a", 0, 0), 0);
+}
+
+TEST(Text, FmtAndStringLengthCountBytes)
+{
+    char buffer[32];
+    EXPECT_EQ(Fmt(buffer, "%d", -130), 4);
+    EXPECT_STREQ(buffer, "-130");
+    EXPECT_EQ(StringLength("变量a"), 5);
+}
+
+TEST(Text, SplitPathAcceptsBothSeparators)
+{
+    char drive[8], dir[256], name[256];
+    SplitPath("c:\\proj\\sub/zelkor.vlx", drive, dir, name);
+    EXPECT_STREQ(drive, "c:");
+    EXPECT_STREQ(dir, "\\proj\\sub/");
+    EXPECT_STREQ(name, "zelkor.vlx");
+    SplitPath("/home/u/项目.vlx", nullptr, dir, name);
+    EXPECT_STREQ(dir, "/home/u/");
+    EXPECT_STREQ(name, "项目.vlx");
+    SplitPath("bare", nullptr, dir, name);
+    EXPECT_STREQ(dir, "");
+    EXPECT_STREQ(name, "bare");
+}
+
+TEST(Text, GbkRoundTripsThroughUtf8)
+{
+    std::string gbk = "编译中,请稍候......";
+    std::string utf8 = rt_gbk_to_utf8(gbk);
+    EXPECT_EQ(utf8, "\xe7\xbc\x96\xe8\xaf\x91\xe4\xb8\xad,\xe8\xaf\xb7\xe7\xa8\x8d\xe5\x80\x99......");
+    EXPECT_EQ(rt_utf8_to_gbk(utf8), gbk);
+}
+
+}  // namespace
