@@ -1,0 +1,55 @@
+#include "blocks/block_builders.h"
+
+namespace blocks {
+
+BlockBuild build_init_external_interrupt(int number, int trigger, int state, std::string_view comment) {
+  std::string fragment = "\nEA=1;\n";
+  if (number == 1 || number == 2) {
+    const std::string n = number == 1 ? "0" : "1";
+    fragment += trigger == 1 ? "\nIT" + n + "=1;\n" : trigger == 2 ? "\nIT" + n + "=0;\n" : "";
+    fragment += state == 1 ? "\nEX" + n + "=1;\n" : state == 2 ? "\nEX" + n + "=0;\n" : "";
+  }
+  const std::string n = std::to_string(number), t = std::to_string(trigger), s = std::to_string(state);
+  return first_refusal_or({check_inputs({}, comment)}, parameter_items({fragment, n, t, s}, comment));
+}
+
+BlockBuild build_external_interrupt_start(int number, std::string_view routine, std::string_view comment) {
+  std::string_view head = number == 1   ? "void Exirq0(void) interrupt 0\n{\n"
+                          : number == 2 ? "void Exirq1(void) interrupt 2\n{\n"
+                                        : "";
+  // The routine text follows only a head; the closing brace comes from the end block.
+  std::string fragment = join({"\n", head, head.empty() ? "" : routine});
+  return first_refusal_or({check_inputs({{routine, buffer_100000, "请输入外部中断处理程序"}}, comment),
+                           check_built(fragment, buffer_100000)},
+                          parameter_items({fragment, std::to_string(number), routine}, comment));
+}
+
+BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int /*state*/, int period_us,
+                                       std::string_view comment) {
+  // High and low byte are negated apart; no borrow passes between them.
+  const std::string th = std::to_string(period_us / 256), tl = std::to_string(period_us % 256);
+  std::string fragment = "\n";
+  if (timer == 1 || timer == 2) {
+    const std::string n = timer == 1 ? "0" : "1";
+    const std::string vector = timer == 1 ? "1" : "3";
+    fragment += join({"\nvoid init_timer", n, "()\n{\nEA=1;\nET", n, "=1;\nTH", n, "=-", th, ";\nTL", n,
+                      "=-", tl, ";\nTMOD=0x01;\n}\n", "\nvoid timer_", n, "(void) interrupt ", vector,
+                      "\n{\nTH", n, "=-", th, ";\nTL", n, "=-", tl, ";\n", routine, ";\n"});
+  }
+  return first_refusal_or({check_inputs({{routine, buffer_100000, "请输入定时中断程序"}}, comment),
+                           check_built(fragment, buffer_100000)},
+                          parameter_items({fragment, std::to_string(timer), std::to_string(period_us)},
+                                          comment));
+}
+
+BlockBuild build_timer_open_shutdown(int timer, int state, std::string_view comment) {
+  std::string fragment;
+  if (timer == 1 || timer == 2) {
+    const std::string run_bit = timer == 1 ? "TR0" : "TR1";
+    fragment = state == 1 ? "\nEA=1;\n" + run_bit + "=1;\n" : state == 2 ? "\n" + run_bit + "=0;\n" : "";
+  }
+  return first_refusal_or({check_inputs({}, comment)},
+                          parameter_items({fragment, std::to_string(timer), std::to_string(state)}, comment));
+}
+
+}  // namespace blocks
