@@ -9,23 +9,11 @@
 #include "expect.h"
 
 using namespace blocks;
+using test::check;
 using test::stored;
 
 namespace {
 
-struct Case {
-  const char* what;
-  std::function<BlockBuild()> build;
-  Items expected;
-};
-
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    BlockBuild b = c.build();
-    EXPECT_TRUE(b.ok()) << c.what << ": " << b.error;
-    EXPECT_EQ(b.items, c.expected) << c.what;
-  }
-}
 
 }  // namespace
 

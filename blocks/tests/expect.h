@@ -1,6 +1,9 @@
 // Expected item lists written out the way a block section holds them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,21 @@ inline std::string bytes_of(const std::string& s) {
     out += ' ';
   }
   return out;
+}
+
+// One builder call and the items it must give.
+struct Case {
+  const char* what;
+  std::function<BlockBuild()> build;
+  Items expected;
+};
+
+inline void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    BlockBuild b = c.build();
+    EXPECT_TRUE(b.ok()) << c.what << ": " << b.error;
+    EXPECT_EQ(b.items, c.expected) << c.what;
+  }
 }
 
 }  // namespace blocks::test
