@@ -1,0 +1,23 @@
+#ifndef BRIVALE_SKIN_H
+#define BRIVALE_SKIN_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Draws every window of the process in the skin held by skin_file (a style sheet, looked up
+   relative to the current directory; the name is GBK bytes). An empty or null name removes the
+   skin. A file that cannot be read leaves the current skin as it is. The four numbers and the
+   text are accepted for the callers' sake and change nothing. Without a running QApplication
+   nothing happens. */
+void SkinApply(const char *skin_file, int load_at_once, const char *password, int draw_frames,
+               int reserved1, int reserved2);
+
+/* Draws the windows of the process without a skin from now on. */
+void SkinRemove(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
