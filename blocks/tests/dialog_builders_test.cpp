@@ -12,11 +12,6 @@ using namespace blocks;
 using test::check;
 using test::stored;
 
-namespace {
-
-
-}  // namespace
-
 TEST(SystemInitDialog, WritesTheSourceAndTheCommentOnly) {
   check({
       {"default source", [] { return build_system_init(0, "start"); },
