@@ -1,0 +1,1269 @@
+// Controls: one Qt widget per control kind, their values and attributes. User actions on a
+// widget reach the callbacks through the signals below; changes made by the program don't.
+#include "core.h"
+#include "rt_internal.h"
+#include "runtime_host.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace rt {
+namespace {
+
+class Led : public QAbstractButton {
+public:
+    explicit Led(QWidget *parent) : QAbstractButton(parent) { setCheckable(true); }
+    QSize sizeHint() const override { return {18, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        int d = std::min(width(), height()) - 2;
+        p.setBrush(isChecked() ? QColor(onColor) : QColor(0x40, 0x40, 0x40));
+        p.drawEllipse(1, 1, d, d);
+    }
+
+public:
+    QRgb onColor = 0xFF0000;
+};
+
+// The sizes a control gets when neither the resource nor the program gives one.
+QSize defaultSize(int style)
+{
+    switch (style) {
+    case CTRL_PICTURE_BUTTON:
+    case CTRL_PICTURE_TOGGLE_BUTTON: return {37, 37};
+    case CTRL_TEXT_BOX: return {200, 80};
+    case CTRL_LIST_BOX: return {200, 120};
+    case CTRL_TABLE: return {260, 140};
+    case CTRL_LED: return {18, 18};
+    case CTRL_CHECK_BOX:
+    case CTRL_RADIO_BUTTON:
+    case CTRL_BINARY_SWITCH: return {120, 20};
+    case CTRL_PICTURE: return {120, 90};
+    case CTRL_TEXT_MSG: return {120, 18};
+    default: return {100, 24};
+    }
+}
+
+bool hasCaption(int style)
+{
+    switch (style) {
+    case CTRL_STRING: case CTRL_TEXT_BOX: case CTRL_RING: case CTRL_NUMERIC: case CTRL_LIST_BOX:
+    case CTRL_TABLE: case CTRL_LED: case CTRL_BINARY_SWITCH: case CTRL_PICTURE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isToggle(int style)
+{
+    return style == CTRL_TOGGLE_BUTTON || style == CTRL_PICTURE_TOGGLE_BUTTON || style == CTRL_LED ||
+           style == CTRL_CHECK_BOX || style == CTRL_RADIO_BUTTON || style == CTRL_BINARY_SWITCH;
+}
+
+QString colorName(int rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)).name(); }
+
+void applyLook(Control &c)
+{
+    auto *button = qobject_cast<QAbstractButton *>(c.widget.data());
+    if (!button) return;
+    if (auto *led = dynamic_cast<Led *>(button)) {
+        if (c.onColor >= 0) led->onColor = static_cast<QRgb>(c.onColor);
+        led->update();
+        return;
+    }
+    QString sheet;
+    if (c.color >= 0) sheet += QStringLiteral("QPushButton{background:%1;}").arg(colorName(c.color));
+    if (c.onColor >= 0) sheet += QStringLiteral("QPushButton:checked{background:%1;}").arg(colorName(c.onColor));
+    button->setStyleSheet(sheet);
+    QString file = toQ(nativePath(c.imageFile.c_str()));
+    QPixmap image;
+    if (!file.isEmpty() && QFileInfo(file).isFile()) image.load(file);
+    button->setIcon(image.isNull() ? QIcon() : QIcon(image));
+    button->setIconSize(button->size() - QSize(4, 4));
+    bool picture = c.style == CTRL_PICTURE_BUTTON || c.style == CTRL_PICTURE_TOGGLE_BUTTON;
+    button->setText(picture && !image.isNull() ? QString() : button->property("rt_label").toString());
+}
+
+void placeCaption(Control &c)
+{
+    if (!c.caption || !c.widget) return;
+    c.caption->adjustSize();
+    int left = c.caption->property("rt_left").isValid() ? c.caption->property("rt_left").toInt() : c.widget->x();
+    c.caption->move(left, c.widget->y() - c.caption->height() - 1);
+    c.caption->setVisible(!c.widget->isHidden() && !c.caption->text().isEmpty());
+}
+
+void commitFromUser(int panel, int control)
+{
+    if (inProgrammaticChange()) return;
+    auto p = findPanel(panel);
+    auto c = findCtrl(panel, control);
+    if (p && c) dispatchCtrl(*p, *c, EVENT_COMMIT);
+}
+
+void markEdited(int panel, int control)
+{
+    if (auto c = findCtrl(panel, control)) c->userEdited = true;
+}
+
+QPixmap markerImage(int image)
+{
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(image == VAL_MARKER ? QColor(Qt::red) : QColor(Qt::darkGreen));
+    if (image == VAL_RIGHT_ARROW) p.drawPolygon(QPolygon({QPoint(2, 2), QPoint(10, 6), QPoint(2, 10)}));
+    else p.drawEllipse(2, 2, 8, 8);
+    return pm;
+}
+
+QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
+
+{
+    switch (style) {
+    case CTRL_COMMAND_BUTTON:
+    case CTRL_PICTURE_BUTTON:
+    case CTRL_TOGGLE_BUTTON:
+    case CTRL_PICTURE_TOGGLE_BUTTON: {
+        auto *b = new QPushButton(canvas);
+        b->setCheckable(isToggle(style));
+        QObject::connect(b, &QPushButton::clicked, b, [handle, id] { commitFromUser(handle, id); });
+        return b;
+    }
+    case CTRL_LED: {
+        auto *led = new Led(canvas);
+        // An indicator LED only shows; a click-toggling one flips like a toggle.
+        QObject::connect(led, &QAbstractButton::clicked, led, [handle, id] { commitFromUser(handle, id); });
+        return led;
+    }
+    case CTRL_CHECK_BOX:
+    case CTRL_BINARY_SWITCH: {
+        auto *b = new QCheckBox(canvas);
+        QObject::connect(b, &QCheckBox::clicked, b, [handle, id] { commitFromUser(handle, id); });
+        return b;
+    }
+    case CTRL_RADIO_BUTTON: {
+        auto *b = new QRadioButton(canvas);
+        b->setAutoExclusive(false);
+        QObject::connect(b, &QRadioButton::clicked, b, [handle, id] { commitFromUser(handle, id); });
+        return b;
+    }
+    case CTRL_STRING: {
+        auto *e = new QLineEdit(canvas);
+        QObject::connect(e, &QLineEdit::textEdited, e, [handle, id] { markEdited(handle, id); });
+        QObject::connect(e, &QLineEdit::returnPressed, e, [handle, id] {
+            auto ctrl = findCtrl(handle, id);
+            if (!ctrl || !ctrl->userEdited) return;
+            ctrl->userEdited = false;
+            commitFromUser(handle, id);
+        });
+        return e;
+    }
+    case CTRL_TEXT_BOX: {
+        auto *t = new QPlainTextEdit(canvas);
+        QObject::connect(t, &QPlainTextEdit::textChanged, t, [handle, id] {
+            if (!inProgrammaticChange()) markEdited(handle, id);
+        });
+        return t;
+    }
+    case CTRL_TEXT_MSG:
+    case CTRL_PICTURE: {
+        auto *l = new QLabel(canvas);
+        l->setAlignment(style == CTRL_PICTURE ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    }
+    case CTRL_RING: {
+        auto *r = new QComboBox(canvas);
+        QObject::connect(r, &QComboBox::activated, r, [handle, id] { commitFromUser(handle, id); });
+        return r;
+    }
+    case CTRL_NUMERIC: {
+        auto *n = new QDoubleSpinBox(canvas);
+        n->setKeyboardTracking(false);
+        n->setDecimals(0);
+        n->setRange(INT_MIN, INT_MAX);
+        QObject::connect(n, &QDoubleSpinBox::valueChanged, n, [handle, id] { commitFromUser(handle, id); });
+        return n;
+    }
+    case CTRL_LIST_BOX: {
+        auto *l = new QListWidget(canvas);
+        QObject::connect(l, &QListWidget::itemChanged, l, [handle, id, l](QListWidgetItem *item) {
+            if (inProgrammaticChange()) return;
+            auto p = findPanel(handle);
+            auto ctrl = findCtrl(handle, id);
+            if (!p || !ctrl) return;
+            dispatchCtrl(*p, *ctrl, EVENT_MARK_STATE_CHANGE, l->row(item), item->checkState() == Qt::Checked);
+            if (!ctrl->dead) dispatchCtrl(*p, *ctrl, EVENT_COMMIT, l->row(item));
+        });
+        QObject::connect(l, &QListWidget::currentRowChanged, l, [handle, id] { commitFromUser(handle, id); });
+        return l;
+    }
+    case CTRL_TABLE: {
+        auto *t = new QTableWidget(canvas);
+        t->setColumnCount(2);
+        t->verticalHeader()->hide();
+        QObject::connect(t, &QTableWidget::cellChanged, t, [handle, id] { commitFromUser(handle, id); });
+        return t;
+    }
+    case CTRL_TIMER: {
+        auto *w = new QWidget(canvas);
+        w->hide();
+        auto *timer = new QTimer(w);
+        c.timer = timer;
+        QObject::connect(timer, &QTimer::timeout, timer, [handle, id] {
+            auto p = findPanel(handle);
+            auto ctrl = findCtrl(handle, id);
+            if (p && ctrl && ctrl->enabled) dispatchCtrl(*p, *ctrl, EVENT_TIMER_TICK);
+        });
+        return w;
+    }
+    case CTRL_DECORATION: {
+        auto *f = new QFrame(canvas);
+        f->setFrameShape(QFrame::Box);
+        return f;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void updateTimer(Control &c)
+{
+    if (!c.timer) return;
+    c.timer->setInterval(static_cast<int>(std::lround(c.interval * 1000.0)));
+    bool stepped = popupHost() && popupHost()->steppedTimers();
+    if (c.enabled && !stepped) c.timer->start();
+    else c.timer->stop();
+}
+
+QString textOf(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
+    if (auto *r = qobject_cast<QComboBox *>(w)) return r->currentText();
+    if (auto *t = qobject_cast<QPlainTextEdit *>(w)) return t->toPlainText();
+    if (auto *l = qobject_cast<QLabel *>(w)) return l->text();
+    return {};
+}
+
+}  // namespace
+
+int createControl(Panel &panel, int style, int id, const QString &label, int top, int left)
+{
+    auto c = std::make_shared<Control>();
+    c->id = id;
+    c->style = style;
+    c->panel = &panel;
+    QWidget *w = makeWidget(style, panel.canvas, panel.handle, id, *c);
+    if (!w) return RT_ERR_BAD_VALUE;
+    c->widget = w;
+    w->setMouseTracking(true);
+    QSize size = defaultSize(style);
+    w->setGeometry(left, top, size.width(), size.height());
+    w->setProperty("rt_label", label);
+    if (hasCaption(style)) {
+        c->caption = new QLabel(label, panel.canvas);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        b->setText(label);
+    } else if (auto *l = qobject_cast<QLabel *>(w); l && style == CTRL_TEXT_MSG) {
+        l->setText(label);
+        l->adjustSize();
+    }
+    if (style == CTRL_TIMER) c->enabled = true;
+    panel.controls[id] = c;
+    placeCaption(*c);
+    applyLook(*c);
+    updateTimer(*c);
+    w->show();
+    return id;
+}
+
+void configureControl(Control &c, int dataType, double min, double max, int decimals, bool checkMode,
+                      int columns, bool clickToggles)
+{
+    c.dataType = dataType;
+    c.ledClickToggles = clickToggles;
+    if (auto *n = qobject_cast<QDoubleSpinBox *>(c.widget.data())) {
+        Programmatic programmatic;
+        n->setDecimals(dataType == 2 ? decimals : 0);
+        if (dataType == 1) n->setRange(std::max(0.0, min), std::min(4294967295.0, max));
+        else n->setRange(min, max);
+    }
+    if (auto *t = qobject_cast<QTableWidget *>(c.widget.data())) t->setColumnCount(std::max(1, columns));
+    if (auto *l = qobject_cast<QListWidget *>(c.widget.data())) l->setProperty("rt_check", checkMode);
+    if (auto *led = dynamic_cast<Led *>(c.widget.data())) led->setCheckable(clickToggles);
+}
+
+void stepControlTimers(double seconds)
+{
+    for (int h : livePanels()) {
+        auto p = findPanel(h);
+        if (!p) continue;
+        std::vector<std::shared_ptr<Control>> timers;
+        for (auto &[id, c] : p->controls)
+            if (c->timer && !c->dead) timers.push_back(c);
+        for (auto &c : timers) {
+            if (!c->enabled || c->interval <= 0) continue;
+            c->stepped += seconds;
+            while (c->stepped + 1e-9 >= c->interval && !c->dead && c->enabled) {
+                c->stepped -= c->interval;
+                auto live = findPanel(h);
+                if (!live) break;
+                dispatchCtrl(*live, *c, EVENT_TIMER_TICK);
+            }
+        }
+    }
+}
+
+}  // namespace rt
+
+using namespace rt;
+
+namespace {
+
+template <class W>
+W *widgetAs(const std::shared_ptr<Control> &c) { return c ? qobject_cast<W *>(c->widget.data()) : nullptr; }
+
+int lowestFreeId(const Panel &p)
+{
+    int id = p.maxResourceCtrl + 1;
+    while (p.controls.count(id)) ++id;
+    return id;
+}
+
+}  // namespace
+
+int NewCtrl(int panel, int style, const char *label, int top, int left)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    Programmatic programmatic;
+    int id = createControl(*p, style, lowestFreeId(*p), toQ(label), top, left);
+    if (id > 0) {
+        if (style == CTRL_NUMERIC) configureControl(*p->controls[id], 0, INT_MIN, INT_MAX, 0, false, 2, false);
+        relayoutPanel(*p);
+    }
+    return id;
+}
+
+int DiscardCtrl(int panel, int control)
+{
+    auto p = findPanel(panel);
+    auto c = findCtrl(panel, control);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    c->dead = true;
+    if (c->timer) c->timer->stop();
+    // Later, not now: this may be the control's own callback.
+    if (c->widget) {
+        c->widget->hide();
+        c->widget->deleteLater();
+    }
+    if (c->caption) c->caption->deleteLater();
+    p->controls.erase(control);
+    return 0;
+}
+
+int InstallCtrlCallback(int panel, int control, CtrlCallbackPtr fn, void *callbackData)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    c->callback = fn;
+    c->callbackData = callbackData;
+    return 0;
+}
+
+int SetActiveCtrl(int panel, int control)
+{
+    auto p = findPanel(panel);
+    auto c = findCtrl(panel, control);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    {
+        Programmatic programmatic;
+        c->widget->setFocus(Qt::OtherFocusReason);
+        p->window->setProperty("rt_active", control);
+    }
+    dispatchCtrl(*p, *c, EVENT_GOT_FOCUS);
+    return 0;
+}
+
+int GetActiveCtrl(int panel)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (Control *c = controlOfWidget(p->window->focusWidget(), p.get())) return c->id;
+    return p->window->property("rt_active").toInt();
+}
+
+int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
+{
+    auto p = findPanel(panel);
+    auto c = findCtrl(panel, control);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    QWidget *w = c->widget;
+    int v = static_cast<int>(value);
+    switch (attribute) {
+    case ATTR_CTRL_VAL: return SetCtrlValInt(panel, control, value);
+    case ATTR_TOP: w->move(w->x(), v); break;
+    case ATTR_LEFT: w->move(v, w->y()); break;
+    case ATTR_WIDTH: w->resize(std::max(0, v), w->height()); break;
+    case ATTR_HEIGHT: w->resize(w->width(), std::max(0, v)); break;
+    case ATTR_DIMMED: w->setEnabled(v == 0); break;
+    case ATTR_VISIBLE: w->setVisible(v != 0 && c->style != CTRL_TIMER); break;
+    case ATTR_LABEL_LEFT: if (c->caption) c->caption->setProperty("rt_left", v); break;
+    case ATTR_CMD_BUTTON_COLOR: c->color = v; break;
+    case ATTR_ON_COLOR: c->onColor = v; break;
+    case ATTR_TEXT_BGCOLOR:
+    case ATTR_TEXT_COLOR: {
+        QPalette pal = w->palette();
+        pal.setColor(attribute == ATTR_TEXT_COLOR ? QPalette::WindowText : QPalette::Window, QColor::fromRgb(static_cast<QRgb>(v)));
+        if (attribute == ATTR_TEXT_COLOR) pal.setColor(QPalette::Text, QColor::fromRgb(static_cast<QRgb>(v)));
+        else pal.setColor(QPalette::Base, QColor::fromRgb(static_cast<QRgb>(v)));
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        break;
+    }
+    case ATTR_ENABLED: if (!c->timer) return RT_ERR_BAD_ATTRIBUTE; c->enabled = v != 0; if (!c->enabled) c->stepped = 0; updateTimer(*c); break;
+    case ATTR_INTERVAL: return SetCtrlAttributeDouble(panel, control, attribute, static_cast<double>(value));
+    case ATTR_CTRL_INDEX: return SetCtrlIndex(panel, control, v);
+    case ATTR_MIN_VALUE:
+    case ATTR_MAX_VALUE: return SetCtrlAttributeDouble(panel, control, attribute, static_cast<double>(value));
+    default: return RT_ERR_BAD_ATTRIBUTE;
+    }
+    placeCaption(*c);
+    applyLook(*c);
+    relayoutPanel(*p);
+    return 0;
+}
+
+int SetCtrlAttributeDouble(int panel, int control, int attribute, double value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    switch (attribute) {
+    case ATTR_INTERVAL:
+        if (!c->timer || value <= 0) return RT_ERR_BAD_VALUE;
+        c->interval = value;
+        updateTimer(*c);
+        return 0;
+    case ATTR_MIN_VALUE:
+    case ATTR_MAX_VALUE:
+        if (auto *n = widgetAs<QDoubleSpinBox>(c)) {
+            if (attribute == ATTR_MIN_VALUE) n->setMinimum(value);
+            else n->setMaximum(value);
+            return 0;
+        }
+        return RT_ERR_BAD_ATTRIBUTE;
+    case ATTR_CTRL_VAL: return SetCtrlValDouble(panel, control, value);
+    default: return SetCtrlAttributeInt(panel, control, attribute, static_cast<long long>(value));
+    }
+}
+
+int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value)
+{
+    auto p = findPanel(panel);
+    auto c = findCtrl(panel, control);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    switch (attribute) {
+    case ATTR_IMAGE_FILE:
+        c->imageFile = value ? value : "";
+        if (auto *l = widgetAs<QLabel>(c); l && c->style == CTRL_PICTURE) {
+            QPixmap pm(toQ(nativePath(value)));
+            l->setPixmap(pm);
+        }
+        applyLook(*c);
+        return 0;
+    case ATTR_LABEL_TEXT:
+        if (c->caption) {
+            c->caption->setText(toQ(value));
+            placeCaption(*c);
+        } else if (auto *l = widgetAs<QLabel>(c)) {
+            l->setText(toQ(value));
+        } else {
+            c->widget->setProperty("rt_label", toQ(value));
+            applyLook(*c);
+        }
+        return 0;
+    case ATTR_CTRL_VAL: return SetCtrlValStr(panel, control, value);
+    default: return RT_ERR_BAD_ATTRIBUTE;
+    }
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, int *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (!value) return RT_ERR_BAD_VALUE;
+    QWidget *w = c->widget;
+    switch (attribute) {
+    case ATTR_CTRL_VAL: return GetCtrlVal(panel, control, value);
+    case ATTR_TOP: *value = w->y(); return 0;
+    case ATTR_LEFT: *value = w->x(); return 0;
+    case ATTR_WIDTH: *value = w->width(); return 0;
+    case ATTR_HEIGHT: *value = w->height(); return 0;
+    case ATTR_DIMMED: *value = w->testAttribute(Qt::WA_ForceDisabled) ? 1 : 0; return 0;
+    case ATTR_VISIBLE: *value = c->style == CTRL_TIMER ? 0 : (w->isHidden() ? 0 : 1); return 0;
+    case ATTR_LABEL_LEFT: *value = c->caption ? c->caption->x() : w->x(); return 0;
+    case ATTR_CMD_BUTTON_COLOR: *value = c->color; return 0;
+    case ATTR_ON_COLOR: *value = c->onColor; return 0;
+    case ATTR_ENABLED: *value = c->enabled ? 1 : 0; return 0;
+    case ATTR_CTRL_STYLE: *value = c->style; return 0;
+    case ATTR_CTRL_INDEX: return GetCtrlIndex(panel, control, value);
+    case ATTR_STRING_TEXT_LENGTH: *value = static_cast<int>(fromQ(textOf(w)).size()); return 0;
+    default: return RT_ERR_BAD_ATTRIBUTE;
+    }
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, unsigned *value)
+{
+    if (attribute == ATTR_CTRL_VAL) return GetCtrlVal(panel, control, value);
+    int v = 0;
+    int r = GetCtrlAttribute(panel, control, attribute, &v);
+    if (r == 0 && value) *value = static_cast<unsigned>(v);
+    return r;
+}
+
+int GetCtrlAttribute(int panel, int control, int attribute, double *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (!value) return RT_ERR_BAD_VALUE;
+    if (attribute == ATTR_INTERVAL && c->timer) {
+        *value = c->interval;
+        return 0;
+    }
+    if (attribute == ATTR_CTRL_VAL) return GetCtrlVal(panel, control, value);
+    int v = 0;
+    int r = GetCtrlAttribute(panel, control, attribute, &v);
+    if (r == 0) *value = v;
+    return r;
+}
+
+int GetCtrlAttributeStr(int panel, int control, int attribute, char *buffer, std::size_t size)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    switch (attribute) {
+    case ATTR_LABEL_TEXT:
+        copyBounded(fromQ(c->caption ? c->caption->text() : c->widget->property("rt_label").toString()), buffer, size);
+        return 0;
+    case ATTR_IMAGE_FILE: copyBounded(c->imageFile, buffer, size); return 0;
+    case ATTR_CTRL_VAL: return GetCtrlValStr(panel, control, buffer, size);
+    default: return RT_ERR_BAD_ATTRIBUTE;
+    }
+}
+
+int GetCtrlBoundingRect(int panel, int control, int *top, int *left, int *height, int *width)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    QRect r = c->widget->geometry();
+    if (c->caption && c->caption->isVisibleTo(c->caption->parentWidget())) r = r.united(c->caption->geometry());
+    if (top) *top = r.top();
+    if (left) *left = r.left();
+    if (height) *height = r.height();
+    if (width) *width = r.width();
+    return 0;
+}
+
+int SetCtrlToolTipAttribute(int panel, int control, int attribute, const char *text)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (attribute != CTRL_TOOLTIP_ATTR_TEXT) return RT_ERR_BAD_ATTRIBUTE;
+    c->tooltip = text ? text : "";
+    c->widget->setToolTip(c->tooltipEnabled ? toQ(c->tooltip) : QString());
+    return 0;
+}
+
+int SetCtrlToolTipAttribute(int panel, int control, int attribute, int value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (attribute != CTRL_TOOLTIP_ATTR_ENABLE) return RT_ERR_BAD_ATTRIBUTE;
+    c->tooltipEnabled = value != 0;
+    c->widget->setToolTip(c->tooltipEnabled ? toQ(c->tooltip) : QString());
+    return 0;
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+namespace {
+
+int selectByValue(QComboBox *ring, QListWidget *list, const QVariant &value)
+{
+    int count = ring ? ring->count() : list->count();
+    for (int i = 0; i < count; ++i) {
+        QVariant v = ring ? ring->itemData(i) : list->item(i)->data(Qt::UserRole);
+        if (v == value) {
+            if (ring) ring->setCurrentIndex(i);
+            else list->setCurrentRow(i);
+            return 0;
+        }
+    }
+    return RT_ERR_BAD_VALUE;
+}
+
+QVariant currentValue(const std::shared_ptr<Control> &c)
+{
+    if (auto *r = widgetAs<QComboBox>(c); r && c->style == CTRL_RING)
+        return r->currentIndex() < 0 ? QVariant() : r->currentData();
+    if (auto *l = widgetAs<QListWidget>(c)) return l->currentRow() < 0 ? QVariant() : l->currentItem()->data(Qt::UserRole);
+    return {};
+}
+
+}  // namespace
+
+int SetCtrlValInt(int panel, int control, long long value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    QWidget *w = c->widget;
+    if (isToggle(c->style)) {
+        static_cast<QAbstractButton *>(w)->setChecked(value != 0);
+        w->update();
+        return 0;
+    }
+    if (auto *n = qobject_cast<QDoubleSpinBox *>(w)) {
+        n->setValue(static_cast<double>(value));
+        return 0;
+    }
+    if (c->style == CTRL_RING || c->style == CTRL_LIST_BOX)
+        return selectByValue(qobject_cast<QComboBox *>(w), qobject_cast<QListWidget *>(w), QVariant(static_cast<int>(value)));
+    return SetCtrlValStr(panel, control, std::to_string(value).c_str());
+}
+
+int SetCtrlValDouble(int panel, int control, double value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (auto *n = widgetAs<QDoubleSpinBox>(c)) {
+        Programmatic programmatic;
+        n->setValue(value);
+        return 0;
+    }
+    return SetCtrlValInt(panel, control, static_cast<long long>(value));
+}
+
+int SetCtrlValStr(int panel, int control, const char *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    QString text = toQ(value);
+    QWidget *w = c->widget;
+    if (auto *e = qobject_cast<QLineEdit *>(w)) e->setText(text);
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+        // A text box adds to what it holds.
+        QTextCursor cursor(t->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+    } else if (auto *l = qobject_cast<QLabel *>(w); l && c->style == CTRL_TEXT_MSG) l->setText(text);
+    else if (c->style == CTRL_RING || c->style == CTRL_LIST_BOX)
+        return selectByValue(qobject_cast<QComboBox *>(w), qobject_cast<QListWidget *>(w), QVariant(text));
+    else if (auto *combo = qobject_cast<QComboBox *>(w)) combo->setEditText(text);
+    else return RT_ERR_BAD_VALUE;
+    c->userEdited = false;
+    return 0;
+}
+
+int GetCtrlVal(int panel, int control, int *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (!value) return RT_ERR_BAD_VALUE;
+    QWidget *w = c->widget;
+    if (isToggle(c->style)) {
+        *value = static_cast<QAbstractButton *>(w)->isChecked() ? 1 : 0;
+        return 0;
+    }
+    if (auto *n = qobject_cast<QDoubleSpinBox *>(w)) {
+        *value = static_cast<int>(static_cast<long long>(n->value()));
+        return 0;
+    }
+    if (c->style == CTRL_RING || c->style == CTRL_LIST_BOX) {
+        QVariant v = currentValue(c);
+        if (!v.isValid()) return RT_ERR_BAD_VALUE;
+        bool ok = false;
+        int n = v.toInt(&ok);
+        if (!ok) return RT_ERR_BAD_VALUE;
+        *value = n;
+        return 0;
+    }
+    std::string text = fromQ(textOf(w));
+    return StrToInt(text.c_str(), value) ? 0 : RT_ERR_BAD_VALUE;
+}
+
+int GetCtrlVal(int panel, int control, unsigned *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (!value) return RT_ERR_BAD_VALUE;
+    if (auto *n = widgetAs<QDoubleSpinBox>(c)) {
+        *value = static_cast<unsigned>(static_cast<long long>(n->value()));
+        return 0;
+    }
+    int v = 0;
+    int r = GetCtrlVal(panel, control, &v);
+    if (r == 0) *value = static_cast<unsigned>(v);
+    return r;
+}
+
+int GetCtrlVal(int panel, int control, double *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (!value) return RT_ERR_BAD_VALUE;
+    if (auto *n = widgetAs<QDoubleSpinBox>(c)) {
+        *value = n->value();
+        return 0;
+    }
+    int v = 0;
+    int r = GetCtrlVal(panel, control, &v);
+    if (r == 0) *value = v;
+    return r;
+}
+
+int GetCtrlValStr(int panel, int control, char *buffer, std::size_t size)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    if (!buffer || size == 0) return RT_ERR_BAD_VALUE;
+    if (c->style == CTRL_RING || c->style == CTRL_LIST_BOX) {
+        QVariant v = currentValue(c);
+        if (!v.isValid()) return RT_ERR_BAD_VALUE;  // empty: the buffer stays as it was
+        copyBounded(fromQ(v.toString()), buffer, size);
+        return 0;
+    }
+    if (auto *n = widgetAs<QDoubleSpinBox>(c)) {
+        copyBounded(fromQ(n->textFromValue(n->value())), buffer, size);
+        return 0;
+    }
+    copyBounded(fromQ(textOf(c->widget)), buffer, size);
+    return 0;
+}
+
+int ResetTextBox(int panel, int control, const char *text)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    if (auto *t = widgetAs<QPlainTextEdit>(c)) t->setPlainText(toQ(text));
+    else return SetCtrlValStr(panel, control, text);
+    c->userEdited = false;
+    return 0;
+}
+
+int DefaultCtrl(int panel, int control) { return RT_ERR_BAD_ATTRIBUTE; }
+
+// ---- lists and rings ---------------------------------------------------------------------------
+
+namespace {
+
+int insertItem(int panel, int control, int index, const char *label, const QVariant &value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    if (auto *r = widgetAs<QComboBox>(c); r && c->style == CTRL_RING) {
+        int at = index < 0 || index > r->count() ? r->count() : index;
+        r->insertItem(at, toQ(label), value);
+        return 0;
+    }
+    if (auto *l = widgetAs<QListWidget>(c)) {
+        int at = index < 0 || index > l->count() ? l->count() : index;
+        auto *item = new QListWidgetItem(toQ(label));
+        item->setData(Qt::UserRole, value);
+        if (l->property("rt_check").toBool()) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        l->insertItem(at, item);
+        return 0;
+    }
+    return RT_ERR_BAD_CTRL;
+}
+
+QListWidgetItem *listItem(const std::shared_ptr<Control> &c, int index)
+{
+    auto *l = widgetAs<QListWidget>(c);
+    return l && index >= 0 && index < l->count() ? l->item(index) : nullptr;
+}
+
+int itemCount(const std::shared_ptr<Control> &c)
+{
+    if (auto *l = widgetAs<QListWidget>(c)) return l->count();
+    if (auto *r = widgetAs<QComboBox>(c)) return r->count();
+    return -1;
+}
+
+}  // namespace
+
+int InsertListItem(int panel, int control, int index, const char *label, const char *value)
+{
+    return insertItem(panel, control, index, label, QVariant(toQ(value)));
+}
+
+int InsertListItem(int panel, int control, int index, const char *label, int value)
+{
+    return insertItem(panel, control, index, label, QVariant(value));
+}
+
+int DeleteListItem(int panel, int control, int index, int count)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    int n = itemCount(c);
+    if (n < 0) return RT_ERR_BAD_CTRL;
+    if (index < 0 || index >= n) return RT_ERR_BAD_VALUE;
+    if (count < 0 || index + count > n) count = n - index;
+    Programmatic programmatic;
+    for (int i = 0; i < count; ++i) {
+        if (auto *l = widgetAs<QListWidget>(c)) delete l->takeItem(index);
+        else widgetAs<QComboBox>(c)->removeItem(index);
+    }
+    return 0;
+}
+
+int ClearListCtrl(int panel, int control)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (itemCount(c) < 0) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    if (auto *l = widgetAs<QListWidget>(c)) l->clear();
+    else widgetAs<QComboBox>(c)->clear();
+    return 0;
+}
+
+int GetNumListItems(int panel, int control, int *count)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    int n = itemCount(c);
+    if (n < 0) return RT_ERR_BAD_CTRL;
+    if (count) *count = n;
+    return 0;
+}
+
+int GetCtrlIndex(int panel, int control, int *index)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (itemCount(c) < 0) return RT_ERR_BAD_CTRL;
+    if (index) *index = widgetAs<QListWidget>(c) ? widgetAs<QListWidget>(c)->currentRow() : widgetAs<QComboBox>(c)->currentIndex();
+    return 0;
+}
+
+int SetCtrlIndex(int panel, int control, int index)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    int n = itemCount(c);
+    if (n < 0) return RT_ERR_BAD_CTRL;
+    if (index < 0 || index >= n) return RT_ERR_BAD_VALUE;
+    Programmatic programmatic;
+    if (auto *l = widgetAs<QListWidget>(c)) l->setCurrentRow(index);
+    else widgetAs<QComboBox>(c)->setCurrentIndex(index);
+    return 0;
+}
+
+int GetLabelFromIndex(int panel, int control, int index, char *buffer, std::size_t size)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    int n = itemCount(c);
+    if (n < 0) return RT_ERR_BAD_CTRL;
+    if (index < 0 || index >= n) return RT_ERR_BAD_VALUE;
+    QString label = widgetAs<QListWidget>(c) ? listItem(c, index)->text() : widgetAs<QComboBox>(c)->itemText(index);
+    copyBounded(fromQ(label), buffer, size);
+    return 0;
+}
+
+namespace {
+QVariant valueAt(const std::shared_ptr<Control> &c, int index)
+{
+    if (auto *item = listItem(c, index)) return item->data(Qt::UserRole);
+    if (auto *r = widgetAs<QComboBox>(c); r && index >= 0 && index < r->count()) return r->itemData(index);
+    return {};
+}
+}  // namespace
+
+int GetValueFromIndex(int panel, int control, int index, int *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (itemCount(c) < 0) return RT_ERR_BAD_CTRL;
+    QVariant v = valueAt(c, index);
+    bool ok = false;
+    int n = v.toInt(&ok);
+    if (!v.isValid() || !ok) return RT_ERR_BAD_VALUE;
+    if (value) *value = n;
+    return 0;
+}
+
+int GetValueFromIndexStr(int panel, int control, int index, char *buffer, std::size_t size)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (itemCount(c) < 0) return RT_ERR_BAD_CTRL;
+    QVariant v = valueAt(c, index);
+    if (!v.isValid()) return RT_ERR_BAD_VALUE;
+    copyBounded(fromQ(v.toString()), buffer, size);
+    return 0;
+}
+
+int GetIndexFromValue(int panel, int control, int *index, const char *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    int n = itemCount(c);
+    if (n < 0) return RT_ERR_BAD_CTRL;
+    QString wanted = toQ(value);
+    for (int i = 0; i < n; ++i)
+        if (valueAt(c, i).toString() == wanted) {
+            if (index) *index = i;
+            return 0;
+        }
+    if (index) *index = -1;
+    return RT_ERR_BAD_VALUE;
+}
+
+int IsListItemChecked(int panel, int control, int index, int *checked)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!widgetAs<QListWidget>(c)) return RT_ERR_BAD_CTRL;
+    auto *item = listItem(c, index);
+    if (!item) return RT_ERR_BAD_VALUE;
+    if (checked) *checked = item->checkState() == Qt::Checked ? 1 : 0;
+    return 0;
+}
+
+int CheckListItem(int panel, int control, int index, int checked)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!widgetAs<QListWidget>(c)) return RT_ERR_BAD_CTRL;
+    auto *item = listItem(c, index);
+    if (!item) return RT_ERR_BAD_VALUE;
+    Programmatic programmatic;
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return 0;
+}
+
+int GetNumCheckedItems(int panel, int control, int *count)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *l = widgetAs<QListWidget>(c);
+    if (!l) return RT_ERR_BAD_CTRL;
+    int n = 0;
+    for (int i = 0; i < l->count(); ++i) n += l->item(i)->checkState() == Qt::Checked;
+    if (count) *count = n;
+    return 0;
+}
+
+int SetListItemImage(int panel, int control, int index, int image)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!widgetAs<QListWidget>(c)) return RT_ERR_BAD_CTRL;
+    auto *item = listItem(c, index);
+    if (!item) return RT_ERR_BAD_VALUE;
+    Programmatic programmatic;
+    item->setData(Qt::UserRole + 1, image);
+    item->setIcon(image == VAL_NO_IMAGE ? QIcon() : QIcon(markerImage(image)));
+    return 0;
+}
+
+int GetListItemImage(int panel, int control, int index, int *image)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!widgetAs<QListWidget>(c)) return RT_ERR_BAD_CTRL;
+    auto *item = listItem(c, index);
+    if (!item) return RT_ERR_BAD_VALUE;
+    if (image) *image = item->data(Qt::UserRole + 1).toInt();
+    return 0;
+}
+
+int ReplaceListItem(int panel, int control, int index, const char *label, const char *value)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    int n = itemCount(c);
+    if (n < 0) return RT_ERR_BAD_CTRL;
+    if (index < 0 || index >= n) return RT_ERR_BAD_VALUE;
+    Programmatic programmatic;
+    if (auto *item = listItem(c, index)) {
+        item->setText(toQ(label));
+        item->setData(Qt::UserRole, toQ(value));
+    } else {
+        widgetAs<QComboBox>(c)->setItemText(index, toQ(label));
+        widgetAs<QComboBox>(c)->setItemData(index, toQ(value));
+    }
+    return 0;
+}
+
+// ---- tables ------------------------------------------------------------------------------------
+
+int InsertTableRows(int panel, int control, int beforeRow, int count)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *t = widgetAs<QTableWidget>(c);
+    if (!t) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    int at = beforeRow < 1 || beforeRow > t->rowCount() ? t->rowCount() : beforeRow - 1;
+    for (int i = 0; i < count; ++i) t->insertRow(at);
+    return 0;
+}
+
+int DeleteTableRows(int panel, int control, int firstRow, int count)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *t = widgetAs<QTableWidget>(c);
+    if (!t) return RT_ERR_BAD_CTRL;
+    if (t->rowCount() == 0) return 0;
+    if (firstRow < 1 || firstRow > t->rowCount()) return RT_ERR_BAD_VALUE;
+    Programmatic programmatic;
+    int n = count < 0 ? t->rowCount() - firstRow + 1 : std::min(count, t->rowCount() - firstRow + 1);
+    for (int i = 0; i < n; ++i) t->removeRow(firstRow - 1);
+    return 0;
+}
+
+int GetNumTableRows(int panel, int control, int *rows)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *t = widgetAs<QTableWidget>(c);
+    if (!t) return RT_ERR_BAD_CTRL;
+    if (rows) *rows = t->rowCount();
+    return 0;
+}
+
+int SetTableCellVal(int panel, int control, int row, int column, const char *text)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *t = widgetAs<QTableWidget>(c);
+    if (!t) return RT_ERR_BAD_CTRL;
+    if (row < 1 || row > t->rowCount() || column < 1 || column > t->columnCount()) return RT_ERR_BAD_VALUE;
+    Programmatic programmatic;
+    t->setItem(row - 1, column - 1, new QTableWidgetItem(toQ(text)));
+    return 0;
+}
+
+int GetTableCellVal(int panel, int control, int row, int column, char *buffer, std::size_t size)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *t = widgetAs<QTableWidget>(c);
+    if (!t) return RT_ERR_BAD_CTRL;
+    if (row < 1 || row > t->rowCount() || column < 1 || column > t->columnCount()) return RT_ERR_BAD_VALUE;
+    auto *item = t->item(row - 1, column - 1);
+    copyBounded(item ? fromQ(item->text()) : std::string(), buffer, size);
+    return 0;
+}
+
+// ---- combo box -----------------------------------------------------------------------------------
+
+int Combo_NewComboBox(int panel, int control)
+{
+    auto p = findPanel(panel);
+    auto c = findCtrl(panel, control);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (!c || c->style != CTRL_STRING) return RT_ERR_BAD_CTRL;
+    auto *edit = widgetAs<QLineEdit>(c);
+    if (!edit) return 0;  // already a combo box
+    auto *combo = new QComboBox(p->canvas);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setGeometry(edit->geometry());
+    combo->setEditText(edit->text());
+    combo->setMouseTracking(true);
+    combo->setEnabled(!edit->testAttribute(Qt::WA_ForceDisabled));
+    combo->setVisible(!edit->isHidden());
+    QObject::connect(combo, &QComboBox::activated, combo, [handle = panel, control] { commitFromUser(handle, control); });
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [handle = panel, control] { markEdited(handle, control); });
+    edit->hide();
+    edit->deleteLater();
+    c->widget = combo;
+    return 0;
+}
+
+int Combo_InsertComboItem(int panel, int control, int index, const char *text)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *combo = widgetAs<QComboBox>(c);
+    if (!combo || c->style != CTRL_STRING) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    QString keep = combo->currentText();
+    combo->insertItem(index < 0 || index > combo->count() ? combo->count() : index, toQ(text));
+    combo->setEditText(keep);
+    return 0;
+}
+
+int Combo_DeleteComboItem(int panel, int control, int index, int count)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *combo = widgetAs<QComboBox>(c);
+    if (!combo || c->style != CTRL_STRING) return RT_ERR_BAD_CTRL;
+    if (index < 0 || index >= combo->count()) return RT_ERR_BAD_VALUE;
+    Programmatic programmatic;
+    QString keep = combo->currentText();
+    if (count < 0 || index + count > combo->count()) count = combo->count() - index;
+    for (int i = 0; i < count; ++i) combo->removeItem(index);
+    combo->setEditText(keep);
+    return 0;
+}
+
+int Combo_GetIndexFromValue(int panel, int control, int *index, const char *text)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *combo = widgetAs<QComboBox>(c);
+    if (!combo || c->style != CTRL_STRING) return RT_ERR_BAD_CTRL;
+    if (index) *index = combo->findText(toQ(text), Qt::MatchExactly);
+    return 0;
+}
+
+// ---- images ------------------------------------------------------------------------------------
+
+namespace {
+std::map<int, QPixmap> g_bitmaps;
+int g_nextBitmap = 1;
+}  // namespace
+
+int GetScaledPanelDisplayBitmap(int panel, int scope, int top, int left, int height, int width, int *bitmap)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (!bitmap) return RT_ERR_BAD_VALUE;
+    relayoutPanel(*p);
+    QPixmap image = p->window->grab();
+    int id = g_nextBitmap++;
+    g_bitmaps[id] = image;
+    *bitmap = id;
+    return 0;
+}
+
+int SetCtrlBitmap(int panel, int control, int imageId, int bitmap)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    if (!c) return RT_ERR_BAD_CTRL;
+    QPixmap image;
+    if (bitmap != 0) {
+        auto it = g_bitmaps.find(bitmap);
+        if (it == g_bitmaps.end()) return RT_ERR_BAD_VALUE;
+        image = it->second;
+    }
+    if (auto *l = widgetAs<QLabel>(c)) l->setPixmap(image);
+    else if (auto *b = widgetAs<QAbstractButton>(c)) b->setIcon(QIcon(image));
+    else return RT_ERR_BAD_CTRL;
+    return 0;
+}
+
+int DiscardBitmap(int bitmap) { return g_bitmaps.erase(bitmap) ? 0 : RT_ERR_BAD_VALUE; }
+
+// ---- movable controls ------------------------------------------------------------------------------
+
+int MakeMovableCtrl(int panel, int control, const char *, int movable, int sizeable, int, int)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    auto mark = [&](Control &c) {
+        c.widget->setProperty("rt_movable", movable != 0);
+        c.widget->setProperty("rt_sizeable", sizeable != 0);
+    };
+    if (control == -1) {
+        for (auto &[id, c] : p->controls)
+            if (!c->dead) mark(*c);
+        return 0;
+    }
+    auto c = findCtrl(panel, control);
+    if (!c) return RT_ERR_BAD_CTRL;
+    mark(*c);
+    return 0;
+}
+
+// ---- clipboard ---------------------------------------------------------------------------------
+
+int ClipboardPutText(const char *text)
+{
+    ensureApplication();
+    QGuiApplication::clipboard()->setText(toQ(text));
+    return 0;
+}
+
+int ClipboardGetText(char **text, int *available)
+{
+    ensureApplication();
+    QString t = QGuiApplication::clipboard()->text();
+    if (available) *available = t.isEmpty() ? 0 : 1;
+    if (text) {
+        *text = nullptr;
+        if (!t.isEmpty()) {
+            std::string gbk = fromQ(t);
+            *text = static_cast<char *>(std::malloc(gbk.size() + 1));
+            if (*text) std::memcpy(*text, gbk.c_str(), gbk.size() + 1);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+// The handle table: panel handles and control numbers mapped to their widgets. Values live in the
+// widgets themselves; what is kept here is only what Qt has no place for (callbacks, ids).
+#pragma once
+
+#include "runtime.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenuBar;
+class QAction;
+class QScrollBar;
+class QLabel;
+class QToolButton;
+
+namespace rt {
+
+struct Panel;
+
+struct Control {
+    int id = 0;
+    int style = 0;
+    Panel *panel = nullptr;
+    QPointer<QWidget> widget;
+    QPointer<QLabel> caption;     // the label beside strings, rings, numerics, lists
+    CtrlCallbackPtr callback = nullptr;
+    void *callbackData = nullptr;
+    bool dead = false;
+    bool userEdited = false;      // strings and text boxes: typed since the last commit
+    std::string imageFile;
+    std::string tooltip;
+    bool tooltipEnabled = true;
+    int color = -1, onColor = -1;
+    // timers
+    QPointer<QTimer> timer;
+    double interval = 1.0;
+    bool enabled = false;
+    double stepped = 0.0;         // seconds stepped by a test since the last tick
+    bool ledClickToggles = false;
+    int dataType = 0;             // rings and numerics: 0 int, 1 unsigned, 2 double, 3 text
+};
+
+struct MenuBar;
+struct Toolbar;
+
+
+
+struct Panel {
+    int handle = 0;
+    int resourceId = 0;
+    int maxResourceCtrl = 1;
+    std::string resourceFile;
+    QPointer<QWidget> window;     // a top-level window that turns its close box into EVENT_CLOSE
+    QPointer<QWidget> canvas;     // holds the controls; moves up when scrolled
+    QPointer<QScrollBar> vscroll;
+    PanelCallbackPtr callback = nullptr;
+    void *callbackData = nullptr;
+    std::map<int, std::shared_ptr<Control>> controls;
+    int menuBar = 0;
+    std::vector<int> toolbars;
+    bool dead = false;
+    bool popup = false;
+    int scrollBars = VAL_NO_SCROLL_BARS;
+    int contentHeight = 0;
+    int menuTop = 0;              // height of the menu bar above the canvas
+};
+
+std::shared_ptr<Panel> findPanel(int handle);
+std::shared_ptr<Control> findCtrl(int panel, int control);
+std::vector<int> livePanels();
+int newPanelHandle(std::shared_ptr<Panel> panel);
+int createControl(Panel &panel, int style, int id, const QString &label, int top, int left);
+Panel *panelOfWidget(const QWidget *w);
+Control *controlOfWidget(const QWidget *w, Panel *panel);
+
+// Whether a user's input may reach this panel (and control): alive, shown, not dimmed, not
+// behind a pop-up.
+bool acceptsInput(const Panel &panel, const Control *control);
+
+// Runs the callbacks; programmatic changes never come here.
+void dispatchCtrl(Panel &panel, Control &control, int event, int data1 = 0, int data2 = 0);
+void dispatchPanel(Panel &panel, int event, int data1 = 0, int data2 = 0);
+
+// Changes made by the program, not the user: signals from them must not reach callbacks.
+struct Programmatic {
+    Programmatic();
+    ~Programmatic();
+};
+bool inProgrammaticChange();
+
+void relayoutPanel(Panel &panel);
+std::vector<int> &popupStack();
+
+// menus (menus.cpp)
+int loadMenuBarFromJson(Panel &panel, const class QJsonObject &bar);
+void discardMenuBarsOf(Panel &panel);
+void setMenuBarEnabled(Panel &panel, bool enabled);
+void dispatchMenuItem(int menuBar, int item);
+QAction *menuAction(int menuBar, int item);
+int toolbarButtonCount(int toolbar);
+QToolButton *toolbarButton(int toolbar, int button);
+void stepControlTimers(double seconds);
+
+}  // namespace rt

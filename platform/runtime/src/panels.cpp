@@ -1,0 +1,494 @@
+// Panels: top-level windows with absolutely placed controls, the modal pop-up stack, the gate
+// that keeps user input away from dimmed, hidden or blocked targets, and event dispatch.
+#include "core.h"
+#include "rt_internal.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace rt {
+
+class PanelWindow : public QWidget {
+public:
+    explicit PanelWindow(int handle) : handle(handle) {}
+    int handle;
+
+protected:
+    // The close box only tells the program; the panel closes when the program says so.
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        if (auto p = findPanel(handle); p && acceptsInput(*p, nullptr)) dispatchPanel(*p, EVENT_CLOSE);
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (auto p = findPanel(handle)) relayoutPanel(*p);
+    }
+};
+
+namespace {
+
+std::map<int, std::shared_ptr<Panel>> g_panels;
+int g_nextHandle = 101;  // never reused, and apart from resource ids
+std::vector<int> g_popups;
+int g_programmatic = 0;
+
+// One gate for every input event of every panel: refused input never reaches a widget, so it
+// neither changes a value nor fires an event.
+class InputGate : public QObject {
+public:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(object);
+        if (!w) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            break;
+        default:
+            return false;
+        }
+        Panel *panel = panelOfWidget(w);
+        if (!panel) return false;
+        Control *control = controlOfWidget(w, panel);
+        bool focusEvent = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+        if (!focusEvent && !acceptsInput(*panel, control)) return true;
+        auto keepPanel = findPanel(panel->handle);
+        std::shared_ptr<Control> keepControl = control ? findCtrl(panel->handle, control->id) : nullptr;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *m = static_cast<QMouseEvent *>(event);
+            int event = m->button() == Qt::RightButton ? EVENT_RIGHT_CLICK : m->button() == Qt::LeftButton ? EVENT_LEFT_CLICK : 0;
+            if (!event) break;
+            QPoint at = w->mapTo(panel->canvas, m->position().toPoint());
+            if (control) dispatchCtrl(*panel, *control, event, at.y(), at.x());
+            else dispatchPanel(*panel, event, at.y(), at.x());
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto *m = static_cast<QMouseEvent *>(event);
+            if (m->button() != Qt::LeftButton) break;
+            QPoint at = w->mapTo(panel->canvas, m->position().toPoint());
+            if (control) dispatchCtrl(*panel, *control, EVENT_LEFT_DOUBLE_CLICK, at.y(), at.x());
+            else dispatchPanel(*panel, EVENT_LEFT_DOUBLE_CLICK, at.y(), at.x());
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto *m = static_cast<QMouseEvent *>(event);
+            QPoint at = w->mapTo(panel->canvas, m->position().toPoint());
+            if (control) dispatchCtrl(*panel, *control, EVENT_MOUSE_MOVE, at.y(), at.x());
+            if (!panel->dead) dispatchPanel(*panel, EVENT_MOUSE_MOVE, at.y(), at.x());
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            auto reason = static_cast<QFocusEvent *>(event)->reason();
+            bool byUser = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+            if (!control || !byUser || inProgrammaticChange()) break;
+            if (event->type() == QEvent::FocusIn) {
+                dispatchCtrl(*panel, *control, EVENT_GOT_FOCUS);
+            } else {
+                // A string or text box the user typed in commits when left.
+                if (control->userEdited && (control->style == CTRL_STRING || control->style == CTRL_TEXT_BOX)) {
+                    control->userEdited = false;
+                    dispatchCtrl(*panel, *control, EVENT_COMMIT);
+                }
+                if (!control->dead) dispatchCtrl(*panel, *control, EVENT_LOST_FOCUS);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        // A callback may have discarded the target: the event goes no further.
+        if (keepPanel->dead || (keepControl && keepControl->dead)) return true;
+        return false;
+    }
+};
+
+InputGate *gate()
+{
+    static InputGate *g = nullptr;
+    if (!g) {
+        ensureApplication();
+        g = new InputGate;
+        qApp->installEventFilter(g);
+    }
+    return g;
+}
+
+}  // namespace
+
+Programmatic::Programmatic() { ++g_programmatic; }
+Programmatic::~Programmatic() { --g_programmatic; }
+bool inProgrammaticChange() { return g_programmatic > 0; }
+
+std::vector<int> &popupStack() { return g_popups; }
+
+std::shared_ptr<Panel> findPanel(int handle)
+{
+    auto it = g_panels.find(handle);
+    if (it == g_panels.end() || it->second->dead) return nullptr;
+    return it->second;
+}
+
+std::shared_ptr<Control> findCtrl(int panel, int control)
+{
+    auto p = findPanel(panel);
+    if (!p) return nullptr;
+    auto it = p->controls.find(control);
+    if (it == p->controls.end() || it->second->dead) return nullptr;
+    return it->second;
+}
+
+std::vector<int> livePanels()
+{
+    std::vector<int> handles;
+    for (auto &[h, p] : g_panels)
+        if (!p->dead) handles.push_back(h);
+    return handles;
+}
+
+int newPanelHandle(std::shared_ptr<Panel> panel)
+{
+    gate();
+    int handle = g_nextHandle++;
+    panel->handle = handle;
+    auto *window = new PanelWindow(handle);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setMouseTracking(true);
+    panel->window = window;
+    auto *canvas = new QWidget(window);
+    canvas->setMouseTracking(true);
+    panel->canvas = canvas;
+    auto *bar = new QScrollBar(Qt::Vertical, window);
+    bar->hide();
+    panel->vscroll = bar;
+    QObject::connect(bar, &QScrollBar::valueChanged, window, [handle](int) {
+        if (auto p = findPanel(handle)) relayoutPanel(*p);
+    });
+    QObject::connect(bar, &QScrollBar::actionTriggered, window, [handle](int) {
+        if (auto p = findPanel(handle); p && !inProgrammaticChange())
+            QTimer::singleShot(0, p->window, [handle] {
+                if (auto q = findPanel(handle)) dispatchPanel(*q, EVENT_VSCROLL, q->vscroll->value());
+            });
+    });
+    g_panels[handle] = std::move(panel);
+    return handle;
+}
+
+Panel *panelOfWidget(const QWidget *w)
+{
+    for (const QWidget *x = w; x; x = x->parentWidget())
+        if (auto *pw = dynamic_cast<const PanelWindow *>(x)) {
+            auto it = g_panels.find(pw->handle);
+            return it == g_panels.end() || it->second->dead ? nullptr : it->second.get();
+        }
+    return nullptr;
+}
+
+Control *controlOfWidget(const QWidget *w, Panel *panel)
+{
+    for (const QWidget *x = w; x && x != panel->canvas; x = x->parentWidget())
+        for (auto &[id, c] : panel->controls)
+            if (!c->dead && c->widget == x) return c.get();
+    return nullptr;
+}
+
+bool acceptsInput(const Panel &panel, const Control *control)
+{
+    if (panel.dead || !panel.window || !panel.window->isVisible()) return false;
+    if (!panel.canvas->isEnabled()) return false;
+    if (!g_popups.empty() && g_popups.back() != panel.handle) return false;
+    if (control) {
+        if (control->dead || !control->widget) return false;
+        if (!control->widget->isVisible() || !control->widget->isEnabled()) return false;
+    }
+    return true;
+}
+
+void dispatchCtrl(Panel &panel, Control &control, int event, int data1, int data2)
+{
+    if (panel.dead || control.dead || !control.callback) return;
+    auto keepPanel = findPanel(panel.handle);
+    auto keepControl = findCtrl(panel.handle, control.id);
+    if (!keepPanel || !keepControl) return;
+    control.callback(panel.handle, control.id, event, control.callbackData, data1, data2);
+}
+
+void dispatchPanel(Panel &panel, int event, int data1, int data2)
+{
+    if (panel.dead || !panel.callback) return;
+    auto keep = findPanel(panel.handle);
+    if (!keep) return;
+    panel.callback(panel.handle, event, panel.callbackData, data1, data2);
+}
+
+void relayoutPanel(Panel &panel)
+{
+    if (!panel.window) return;
+    int top = 0;
+    if (auto *bar = panel.window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        top = bar->sizeHint().height();
+        bar->setGeometry(0, 0, panel.window->width(), top);
+    }
+    panel.menuTop = top;
+    int width = panel.window->width(), height = panel.window->height() - top;
+    int content = 0;
+    for (auto *child : panel.canvas->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isHidden()) content = std::max(content, child->geometry().bottom() + 1);
+    panel.contentHeight = content;
+    bool vertical = panel.scrollBars & VAL_VERT_SCROLL_BAR;
+    int barWidth = vertical ? panel.vscroll->sizeHint().width() : 0;
+    panel.vscroll->setVisible(vertical);
+    {
+        QSignalBlocker block(panel.vscroll);
+        panel.vscroll->setRange(0, std::max(0, content - height));
+        panel.vscroll->setPageStep(std::max(1, height));
+    }
+    panel.vscroll->setGeometry(width - barWidth, top, barWidth, height);
+    int offset = vertical ? panel.vscroll->value() : 0;
+    panel.canvas->setGeometry(0, top - offset, width - barWidth, std::max(height + offset, content));
+}
+
+}  // namespace rt
+
+using namespace rt;
+
+int NewPanel(int parentPanel, const char *title, int top, int left, int height, int width)
+{
+    ensureApplication();
+    auto panel = std::make_shared<Panel>();
+    int handle = newPanelHandle(panel);
+    if (auto parent = findPanel(parentPanel)) {
+        panel->window->setParent(parent->canvas);
+    }
+    panel->window->setWindowTitle(toQ(title));
+    panel->window->setGeometry(left, top, width, height);
+    relayoutPanel(*panel);
+    return handle;
+}
+
+int DisplayPanel(int panel)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    relayoutPanel(*p);
+    p->window->show();
+    p->window->raise();
+    return 0;
+}
+
+int HidePanel(int panel)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    std::erase(g_popups, panel);
+    p->popup = false;
+    p->window->hide();
+    p->window->setWindowModality(Qt::NonModal);
+    return 0;
+}
+
+int RemovePopup(int panel) { return HidePanel(panel); }
+
+int InstallPopup(int panel)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    std::erase(g_popups, panel);
+    g_popups.push_back(panel);
+    p->popup = true;
+    if (!p->window->isVisible()) p->window->setWindowModality(Qt::ApplicationModal);
+    relayoutPanel(*p);
+    p->window->show();
+    p->window->raise();
+    p->window->activateWindow();
+    return 0;
+}
+
+int DiscardPanel(int panel)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    // Dead at once; the widgets go when control is back in the event loop, so a callback of
+    // this very panel may discard it.
+    for (auto &child : g_panels)
+        if (!child.second->dead && child.second->window && child.second->window->parentWidget() &&
+            panelOfWidget(child.second->window->parentWidget()) == p.get())
+            DiscardPanel(child.first);
+    std::erase(g_popups, panel);
+    discardMenuBarsOf(*p);
+    for (int t : std::vector<int>(p->toolbars)) Toolbar_Discard(t);
+    for (auto &[id, c] : p->controls) {
+        c->dead = true;
+        if (c->timer) c->timer->stop();
+    }
+    p->dead = true;
+    if (p->window) {
+        p->window->hide();
+        p->window->deleteLater();
+    }
+    g_panels.erase(panel);
+    return 0;
+}
+
+int InstallPanelCallback(int panel, PanelCallbackPtr fn, void *callbackData)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    p->callback = fn;
+    p->callbackData = callbackData;
+    return 0;
+}
+
+int SetPanelPos(int panel, int top, int left)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    p->window->move(left, top);
+    return 0;
+}
+
+int SetActivePanel(int panel)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    p->window->raise();
+    p->window->activateWindow();
+    return 0;
+}
+
+int GetActivePanel(void)
+{
+    if (!QApplication::instance()) return 0;
+    if (Panel *p = panelOfWidget(QApplication::activeWindow())) return p->handle;
+    return 0;
+}
+
+int SetPanelAttribute(int panel, int attribute, int value)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    QWidget *w = p->window;
+    Programmatic programmatic;
+    switch (attribute) {
+    case ATTR_DIMMED:
+        // Controls dimmed on their own stay dimmed when the panel is undimmed: Qt keeps each
+        // widget's own state apart from its parent's.
+        p->canvas->setEnabled(!value);
+        setMenuBarEnabled(*p, !value);
+        return 0;
+    case ATTR_TOP: w->move(w->x(), value); return 0;
+    case ATTR_LEFT: w->move(value, w->y()); return 0;
+    case ATTR_WIDTH: w->resize(std::max(1, value), w->height()); relayoutPanel(*p); return 0;
+    case ATTR_HEIGHT: w->resize(w->width(), std::max(1, value + p->menuTop)); relayoutPanel(*p); return 0;
+    case ATTR_VISIBLE: return value ? DisplayPanel(panel) : HidePanel(panel);
+    case ATTR_VSCROLL_OFFSET:
+        relayoutPanel(*p);
+        p->vscroll->setValue(value);
+        relayoutPanel(*p);
+        return 0;
+    case ATTR_SCROLL_BARS: p->scrollBars = value; relayoutPanel(*p); return 0;
+    case ATTR_MOVABLE: p->window->setProperty("rt_movable", value != 0); return 0;
+    case ATTR_HAS_TASKBAR_BUTTON: w->setWindowFlag(Qt::Tool, value == 0); return 0;
+    case ATTR_BACKCOLOR: {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(value)));
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        return 0;
+    }
+    default: return RT_ERR_BAD_ATTRIBUTE;
+    }
+}
+
+int SetPanelAttribute(int panel, int attribute, const char *value)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE) return RT_ERR_BAD_ATTRIBUTE;
+    p->window->setWindowTitle(toQ(value));
+    return 0;
+}
+
+int GetPanelAttribute(int panel, int attribute, int *value)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (!value) return RT_ERR_BAD_VALUE;
+    QWidget *w = p->window;
+    int menu = p->menuTop;
+    switch (attribute) {
+    case ATTR_DIMMED: *value = p->canvas->isEnabled() ? 0 : 1; return 0;
+    case ATTR_TOP: *value = w->y(); return 0;
+    case ATTR_LEFT: *value = w->x(); return 0;
+    case ATTR_WIDTH: *value = w->width(); return 0;
+    case ATTR_HEIGHT: *value = w->height() - menu; return 0;
+    case ATTR_VISIBLE: *value = w->isVisible() ? 1 : 0; return 0;
+    case ATTR_VSCROLL_OFFSET: *value = p->scrollBars & VAL_VERT_SCROLL_BAR ? p->vscroll->value() : 0; return 0;
+    case ATTR_SCROLL_BARS: *value = p->scrollBars; return 0;
+    case ATTR_MOVABLE: *value = w->property("rt_movable").toBool() ? 1 : 0; return 0;
+    default: return RT_ERR_BAD_ATTRIBUTE;
+    }
+}
+
+int GetPanelAttributeStr(int panel, int attribute, char *buffer, std::size_t size)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    if (attribute != ATTR_TITLE) return RT_ERR_BAD_ATTRIBUTE;
+    copyBounded(fromQ(p->window->windowTitle()), buffer, size);
+    return 0;
+}
+
+int SetSystemAttribute(int attribute, int value)
+{
+    if (attribute != ATTR_TASKBAR_BUTTON_VISIBLE) return RT_ERR_BAD_ATTRIBUTE;
+    return 0;  // no taskbar button of the program itself exists here
+}
+
+int GetRelativeMouseState(int panel, int control, int *x, int *y, int *left, int *right, int *keys)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    QWidget *origin = p->canvas;
+    if (control) {
+        auto c = findCtrl(panel, control);
+        if (!c) return RT_ERR_BAD_CTRL;
+        origin = c->widget;
+    }
+    QPoint at = origin->mapFromGlobal(QCursor::pos());
+    if (x) *x = at.x();
+    if (y) *y = at.y();
+    auto buttons = QApplication::mouseButtons();
+    if (left) *left = (buttons & Qt::LeftButton) ? 1 : 0;
+    if (right) *right = (buttons & Qt::RightButton) ? 1 : 0;
+    if (keys) *keys = 0;
+    return 0;
+}
+
+int GetPanelMonitorGeometry(int panel, int *top, int *left, int *height, int *width)
+{
+    auto p = findPanel(panel);
+    if (!p) return RT_ERR_BAD_PANEL;
+    QScreen *screen = p->window->screen() ? p->window->screen() : QGuiApplication::primaryScreen();
+    QRect r = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (top) *top = r.top();
+    if (left) *left = r.left();
+    if (height) *height = r.height();
+    if (width) *width = r.width();
+    return 0;
+}
