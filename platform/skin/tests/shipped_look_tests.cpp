@@ -12,10 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMovie>
 #include <QPushButton>
 #include <QSet>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -282,13 +284,27 @@ TEST_F(ShippedSkins, TextIsLegibleOnEveryControl)
         struct Pair {
             const char *what;
             QColor ink, ground;
-        } pairs[] = {
+        };
+        std::vector<Pair> pairs = {
             {"panel", s.panel.palette().color(QPalette::WindowText), s.panel.palette().color(QPalette::Window)},
             {"label", s.label->palette().color(QPalette::WindowText), s.panel.palette().color(QPalette::Window)},
             {"string", s.line->palette().color(QPalette::Text), s.line->palette().color(QPalette::Base)},
             {"text box", s.text->palette().color(QPalette::Text), s.text->palette().color(QPalette::Base)},
             {"list", s.list->palette().color(QPalette::Text), s.list->palette().color(QPalette::Base)},
         };
+        QMenu menu;
+        menu.addAction(QString::fromUtf8(u8"退出程序"));
+        menu.ensurePolished();
+        QToolTip::showText(QPoint(10, 10), QString::fromUtf8(u8"IF条件结构开始"));
+        QWidget *tip = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qtooltip_label")
+                tip = w;
+        ASSERT_NE(tip, nullptr);
+        tip->ensurePolished();
+        pairs.push_back({"menu", menu.palette().color(QPalette::WindowText), menu.palette().color(QPalette::Window)});
+        pairs.push_back({"tooltip", tip->palette().color(QPalette::WindowText), tip->palette().color(QPalette::Window)});
+        QToolTip::hideText();
         for (const Pair &p : pairs)
             EXPECT_GE(contrast(p.ink, p.ground), 7.0) << skin << " " << p.what << " " << p.ink.name().toStdString()
                                                       << " on " << p.ground.name().toStdString();
