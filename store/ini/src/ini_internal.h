@@ -1,0 +1,61 @@
+// Records of the INI store, shared by the store and its text reader and writer.
+#pragma once
+#include "ini.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct IniItem {
+    std::string name;
+    std::string value;  // as stored: escaped for string puts
+    bool quoted = true;
+    int line = 0;
+    std::optional<std::string> comment;
+};
+
+struct IniSection {
+    std::string name;
+    std::vector<std::unique_ptr<IniItem>> items;
+    std::vector<IniItem *> index;  // sorted lookup index, when has_index
+    bool has_index = false;
+    bool sorted = false;
+    int line = 0;
+    std::optional<std::string> comment;
+};
+
+struct IniStruct {
+    std::vector<std::unique_ptr<IniSection>> sections;
+    std::vector<IniSection *> index;  // sorted lookup index, when has_index
+    bool has_index = false;
+    IniSection *last_found = nullptr;
+    bool sorting = false;
+    bool keeps_comments = true;  // false for the older, comment-less release
+    int line_of_last_access = -1;
+    char section_start = '[';
+    char section_end = ']';
+    std::string separator = "=";
+    std::string written_separator = " = ";
+    std::string comment_marker = ";";
+    bool duplicate_checking = true;
+    Ini_SectionFilterFunc filter = nullptr;
+    void *filter_data = nullptr;
+    std::string value_buffer;  // decoded values; grows in 1,024-byte steps, never shrinks
+    std::optional<std::string> header_comment;
+    std::optional<std::string> trailing_comment;
+};
+
+namespace brivale::ini {
+
+std::string_view trim(std::string_view text);
+// Name order: blanks around ignored, ASCII letters folded to upper case, a double-byte character
+// compared as lead * 256 + trail; a prefix orders first.
+int compare_names(std::string_view a, std::string_view b);
+void sort_store(IniStruct *store);
+int rebuild_indexes(IniStruct *store);
+std::string escape(std::string_view text);
+void decode_into(std::string_view stored, std::string &out);
+
+}  // namespace brivale::ini

@@ -1,0 +1,904 @@
+// The in-memory INI store: sections and items, lookups, puts, escaping and typed values.
+#include "gbk.h"
+#include "ini_internal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
+
+namespace gbk = brivale::gbk;
+
+namespace brivale::ini {
+
+std::string_view trim(std::string_view text)
+{
+    // Blanks are below 0x40, so they are never the trail byte of a double-byte character.
+    while (!text.empty() && gbk::is_blank(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && gbk::is_blank(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+namespace {
+
+unsigned next_name_char(const char *&p, const char *end)
+{
+    if (gbk::char_len(p, end) == 2) {
+        unsigned c = static_cast<unsigned char>(p[0]) * 256u + static_cast<unsigned char>(p[1]);
+        p += 2;
+        return c;
+    }
+    unsigned c = static_cast<unsigned char>(*p++);
+    return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c;
+}
+
+}  // namespace
+
+int compare_names(std::string_view a, std::string_view b)
+{
+    a = trim(a);
+    b = trim(b);
+    const char *pa = a.data(), *ea = pa + a.size();
+    const char *pb = b.data(), *eb = pb + b.size();
+    while (pa < ea && pb < eb) {
+        unsigned ca = next_name_char(pa, ea);
+        unsigned cb = next_name_char(pb, eb);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    if (pb < eb)
+        return -1;
+    return 0;
+}
+
+std::string escape(std::string_view text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size() + text.size() / 8 + 1);
+    const char *p = text.data(), *end = p + text.size();
+    while (p < end) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (gbk::is_lead(c)) {
+            if (gbk::char_len(p, end) == 2) {
+                out.append(p, 2);
+                p += 2;
+                continue;
+            }
+            // A lead byte without its trail is written as a number, so that decoding cannot pair it
+            // with the backslash of the next escape and a closing quote cannot be taken as its trail.
+        } else {
+            ++p;
+            switch (c) {
+            case '\t': out += "\\t"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\\': out += "\\\\"; continue;
+            case '"': out += "\\\""; continue;
+            default:
+                if (c >= 0x20 && c != 0x7F) {
+                    out += static_cast<char>(c);
+                    continue;
+                }
+            }
+            --p;
+        }
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+        ++p;
+    }
+    return out;
+}
+
+namespace {
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void decode_into(std::string_view stored, std::string &out)
+{
+    std::size_t needed = stored.size() + 1;
+    if (out.capacity() < needed)
+        out.reserve((needed + 1023) / 1024 * 1024);
+    out.clear();
+    const char *p = stored.data(), *end = p + stored.size();
+    while (p < end) {
+        std::size_t len = gbk::char_len(p, end);
+        if (len == 2 || *p != '\\') {
+            out.append(p, len);
+            p += len;
+            continue;
+        }
+        if (++p == end)
+            break;  // a backslash at the very end produces nothing
+        switch (*p) {
+        case 'n': out += '\n'; ++p; continue;
+        case 'r': out += '\r'; ++p; continue;
+        case 't': out += '\t'; ++p; continue;
+        case 'x':
+            if (end - p >= 3 && hex_digit(p[1]) >= 0 && hex_digit(p[2]) >= 0) {
+                out += static_cast<char>(hex_digit(p[1]) * 16 + hex_digit(p[2]));
+                p += 3;
+                continue;
+            }
+            break;
+        }
+        len = gbk::char_len(p, end);
+        out.append(p, len);
+        p += len;
+    }
+}
+
+namespace {
+
+bool item_less(const std::unique_ptr<IniItem> &a, const std::unique_ptr<IniItem> &b)
+{
+    return compare_names(a->name, b->name) < 0;
+}
+
+bool section_less(const std::unique_ptr<IniSection> &a, const std::unique_ptr<IniSection> &b)
+{
+    return compare_names(a->name, b->name) < 0;
+}
+
+template <class Ptr>
+const std::string &name_of(const Ptr &p)
+{
+    return p->name;
+}
+
+// First element whose name equals key in a sequence sorted by name, or null.
+template <class Seq>
+auto binary_find(const Seq &seq, std::string_view key) -> decltype(&*seq[0])
+{
+    auto it = std::lower_bound(seq.begin(), seq.end(), key, [](const auto &e, std::string_view k) {
+        return compare_names(name_of(e), k) < 0;
+    });
+    if (it != seq.end() && compare_names(name_of(*it), key) == 0)
+        return &**it;
+    return nullptr;
+}
+
+template <class Seq>
+auto linear_find(const Seq &seq, std::string_view key) -> decltype(&*seq[0])
+{
+    for (const auto &e : seq)
+        if (compare_names(e->name, key) == 0)
+            return &*e;
+    return nullptr;
+}
+
+// Insertion point after every element that orders before or equal to name.
+template <class Seq>
+std::size_t upper_position(const Seq &seq, std::string_view name)
+{
+    auto it = std::upper_bound(seq.begin(), seq.end(), name, [](std::string_view k, const auto &e) {
+        return compare_names(k, name_of(e)) < 0;
+    });
+    return static_cast<std::size_t>(it - seq.begin());
+}
+
+IniSection *find_section(IniStruct *store, std::string_view name)
+{
+    if (store->last_found && compare_names(store->last_found->name, name) == 0)
+        return store->last_found;
+    IniSection *found;
+    if (store->has_index)
+        found = binary_find(store->index, name);
+    else if (store->sorting)
+        found = binary_find(store->sections, name);
+    else
+        found = linear_find(store->sections, name);
+    if (found)
+        store->last_found = found;
+    return found;
+}
+
+IniItem *find_item(IniSection *section, std::string_view name)
+{
+    if (section->has_index)
+        return binary_find(section->index, name);
+    if (section->sorted)
+        return binary_find(section->items, name);
+    return linear_find(section->items, name);
+}
+
+IniItem *lookup(IniStruct *store, const char *section, const char *item)
+{
+    IniSection *s = find_section(store, section);
+    return s ? find_item(s, item) : nullptr;
+}
+
+void drop_index(IniSection *s)
+{
+    s->index.clear();
+    s->index.shrink_to_fit();
+    s->has_index = false;
+}
+
+void build_item_index(IniSection *s)
+{
+    s->index.clear();
+    for (auto &it : s->items)
+        s->index.push_back(it.get());
+    std::stable_sort(s->index.begin(), s->index.end(),
+                     [](const IniItem *a, const IniItem *b) { return compare_names(a->name, b->name) < 0; });
+    s->has_index = true;
+}
+
+// Removes every item of that name; returns the position of the first one removed, or -1.
+long remove_items(IniSection *s, std::string_view name)
+{
+    long first = -1;
+    for (std::size_t i = 0; i < s->items.size();) {
+        if (compare_names(s->items[i]->name, name) == 0) {
+            IniItem *victim = s->items[i].get();
+            if (s->has_index)
+                s->index.erase(std::find(s->index.begin(), s->index.end(), victim));
+            if (first < 0)
+                first = static_cast<long>(i);
+            s->items.erase(s->items.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    return first;
+}
+
+IniSection *add_section(IniStruct *store, std::string_view name)
+{
+    auto sec = std::make_unique<IniSection>();
+    sec->name = std::string(trim(name));
+    sec->sorted = store->sorting;
+    sec->has_index = store->has_index;
+    IniSection *raw = sec.get();
+    std::size_t pos = store->sorting ? upper_position(store->sections, raw->name) : store->sections.size();
+    store->sections.insert(store->sections.begin() + static_cast<long>(pos), std::move(sec));
+    if (store->has_index) {
+        try {
+            store->index.insert(store->index.begin() + static_cast<long>(upper_position(store->index, raw->name)),
+                                raw);
+        } catch (const std::bad_alloc &) {
+            store->index.clear();
+            store->has_index = false;
+        }
+    }
+    return raw;
+}
+
+int put(IniStruct *store, const char *section, const char *item, std::string value, bool quoted)
+{
+    if (!store || !section || !item)
+        return INI_ERR_NULL_ARGUMENT;
+    try {
+        auto rec = std::make_unique<IniItem>();
+        rec->name = std::string(trim(item));
+        rec->value = std::move(value);
+        rec->quoted = quoted;
+        IniSection *s = find_section(store, trim(section));
+        long pos = -1;
+        if (!s)
+            s = add_section(store, section);
+        else if (store->duplicate_checking)
+            pos = remove_items(s, rec->name);
+        IniItem *raw = rec.get();
+        std::size_t at = s->sorted ? upper_position(s->items, raw->name)
+                                   : (pos >= 0 ? static_cast<std::size_t>(pos) : s->items.size());
+        s->items.insert(s->items.begin() + static_cast<long>(at), std::move(rec));
+        if (s->has_index) {
+            try {
+                s->index.insert(s->index.begin() + static_cast<long>(upper_position(s->index, raw->name)), raw);
+            } catch (const std::bad_alloc &) {
+                drop_index(s);
+            }
+        }
+        return 0;
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+}
+
+int copy_bounded(std::string_view text, char *buffer, int size)
+{
+    if (!buffer)
+        return INI_ERR_NULL_ARGUMENT;
+    if (size <= 0)
+        return 0;
+    std::size_t n = gbk::bounded_length(text.data(), text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return 0;
+}
+
+int raw_value(IniStruct *store, const char *section, const char *item, std::string_view *value)
+{
+    if (!store || !section || !item)
+        return INI_ERR_NULL_ARGUMENT;
+    IniItem *it = lookup(store, section, item);
+    if (!it)
+        return 0;
+    store->line_of_last_access = it->line;
+    *value = it->value;
+    return 1;
+}
+
+// Looks the item up and decodes it into the shared value buffer: 1 found, 0 missing, or an error.
+int decoded_value(IniStruct *store, const char *section, const char *item, std::string_view *value)
+{
+    int found = raw_value(store, section, item, value);
+    if (found != 1)
+        return found;
+    try {
+        decode_into(*value, store->value_buffer);
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    *value = store->value_buffer;
+    return 1;
+}
+
+using ValueGetter = int (*)(IniStruct *, const char *, const char *, std::string_view *);
+
+int into_buffer(ValueGetter get, IniStruct *store, const char *section, const char *item, char *buffer, int size)
+{
+    if (!buffer)
+        return INI_ERR_NULL_ARGUMENT;
+    if (size > 0)
+        buffer[0] = '\0';
+    std::string_view value;
+    int found = get(store, section, item, &value);
+    if (found == 1)
+        copy_bounded(value, buffer, size);
+    return found;
+}
+
+// The decoded value lives in the shared buffer, the raw one in the item itself.
+int pointer_to(ValueGetter get, IniStruct *store, const char *section, const char *item, char **text)
+{
+    if (!text)
+        return INI_ERR_NULL_ARGUMENT;
+    std::string_view value;
+    int found = get(store, section, item, &value);
+    if (found == 1)
+        *text = const_cast<char *>(value.data());
+    return found;
+}
+
+int copy_of(ValueGetter get, IniStruct *store, const char *section, const char *item, char **copy)
+{
+    if (!copy)
+        return INI_ERR_NULL_ARGUMENT;
+    *copy = nullptr;
+    std::string_view value;
+    int found = get(store, section, item, &value);
+    if (found != 1)
+        return found;
+    char *p = static_cast<char *>(std::malloc(value.size() + 1));
+    if (!p)
+        return INI_ERR_NO_MEMORY;
+    std::memcpy(p, value.data(), value.size());
+    p[value.size()] = '\0';
+    *copy = p;
+    return 1;
+}
+
+// Strict whole-number conversion of a decoded value; blanks around it are allowed.
+template <class T>
+int get_number(IniStruct *store, const char *section, const char *item, T *value, int error, bool blank_is_missing)
+{
+    if (!value)
+        return INI_ERR_NULL_ARGUMENT;
+    std::string_view text;
+    int found = decoded_value(store, section, item, &text);
+    if (found <= 0)
+        return found;
+    text = trim(text);
+    if (text.empty())
+        return blank_is_missing ? 0 : error;
+    if (text.front() == '+' && text.size() > 1 && text[1] != '-')
+        text.remove_prefix(1);
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return error;
+    *value = v;
+    return 1;
+}
+
+bool equal_nocase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+IniStruct *new_store(int sorting, bool keeps_comments)
+{
+    IniStruct *s = new (std::nothrow) IniStruct;
+    if (s) {
+        s->sorting = sorting != 0;
+        s->keeps_comments = keeps_comments;
+    }
+    return s;
+}
+
+// Copies every item of from into section name of target as raw quoted strings.
+int copy_items(const IniSection *from, IniStruct *target, const std::string &name, int overwrite)
+{
+    if (overwrite)
+        while (Ini_RemoveSection(target, name.c_str()) == 1) {
+        }
+    try {
+        if (!find_section(target, name))
+            add_section(target, name);
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    for (const auto &it : from->items) {
+        int rc = put(target, name.c_str(), it->name.c_str(), it->value, true);
+        if (rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void sort_store(IniStruct *store)
+{
+    for (auto &s : store->sections) {
+        std::stable_sort(s->items.begin(), s->items.end(), item_less);
+        s->sorted = true;
+    }
+    std::stable_sort(store->sections.begin(), store->sections.end(), section_less);
+    store->sorting = true;
+}
+
+int rebuild_indexes(IniStruct *store)
+{
+    try {
+        store->index.clear();
+        for (auto &s : store->sections) {
+            store->index.push_back(s.get());
+            build_item_index(s.get());
+        }
+        std::stable_sort(store->index.begin(), store->index.end(), [](const IniSection *a, const IniSection *b) {
+            return compare_names(a->name, b->name) < 0;
+        });
+        store->has_index = true;
+        return 0;
+    } catch (const std::bad_alloc &) {
+        Ini_DisableInternalSorting(store);
+        return INI_ERR_NO_MEMORY;
+    }
+}
+
+}  // namespace brivale::ini
+
+using namespace brivale::ini;
+
+extern "C" {
+
+IniText Ini_New(int sorting) { return new_store(sorting, true); }
+
+IniText Ini_NewOlderRelease(int sorting) { return new_store(sorting, false); }
+
+void Ini_Dispose(IniText store) { delete store; }
+
+int Ini_PutString(IniText store, const char *section, const char *item, const char *text)
+{
+    try {
+        return put(store, section, item, escape(text ? text : ""), true);
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+}
+
+int Ini_PutRawString(IniText store, const char *section, const char *item, const char *text)
+{
+    try {
+        return put(store, section, item, text ? text : "", true);
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+}
+
+int Ini_PutInt(IniText store, const char *section, const char *item, int value)
+{
+    return put(store, section, item, std::to_string(value), false);
+}
+
+int Ini_PutUInt(IniText store, const char *section, const char *item, unsigned int value)
+{
+    return put(store, section, item, std::to_string(value), false);
+}
+
+int Ini_PutDouble(IniText store, const char *section, const char *item, double value)
+{
+    // "%.16g" without the locale's decimal comma.
+    char text[64];
+    auto res = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 16);
+    return put(store, section, item, std::string(text, res.ptr), false);
+}
+
+int Ini_PutBoolean(IniText store, const char *section, const char *item, int value)
+{
+    return put(store, section, item, value ? "True" : "False", false);
+}
+
+int Ini_PutData(IniText store, const char *section, const char *item, const void *data, long size)
+{
+    if (!data && size > 0)
+        return INI_ERR_NULL_ARGUMENT;
+    const unsigned char *b = static_cast<const unsigned char *>(data);
+    std::string text;
+    try {
+        text.reserve(static_cast<std::size_t>(size > 0 ? size : 0) / 3 * 4 + 4);
+        for (long i = 0; i < size; i += 3) {
+            long n = std::min(3L, size - i);
+            unsigned top = 0;
+            for (long k = 0; k < 3; ++k)
+                top = (top << 2) | (k < n ? b[i + k] >> 6 : 0u);
+            text += static_cast<char>('0' + top);
+            for (long k = 0; k < n; ++k)
+                text += static_cast<char>('0' + (b[i + k] & 0x3F));
+        }
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    return put(store, section, item, std::move(text), true);
+}
+
+int Ini_GetStringIntoBuffer(IniText store, const char *section, const char *item, char *buffer, int size)
+{
+    return into_buffer(decoded_value, store, section, item, buffer, size);
+}
+
+int Ini_GetRawStringIntoBuffer(IniText store, const char *section, const char *item, char *buffer, int size)
+{
+    return into_buffer(raw_value, store, section, item, buffer, size);
+}
+
+int Ini_GetPointerToString(IniText store, const char *section, const char *item, char **text)
+{
+    return pointer_to(decoded_value, store, section, item, text);
+}
+
+int Ini_GetPointerToRawString(IniText store, const char *section, const char *item, char **text)
+{
+    return pointer_to(raw_value, store, section, item, text);
+}
+
+int Ini_GetStringCopy(IniText store, const char *section, const char *item, char **copy)
+{
+    return copy_of(decoded_value, store, section, item, copy);
+}
+
+int Ini_GetRawStringCopy(IniText store, const char *section, const char *item, char **copy)
+{
+    return copy_of(raw_value, store, section, item, copy);
+}
+
+int Ini_GetInt(IniText store, const char *section, const char *item, int *value)
+{
+    return get_number(store, section, item, value, INI_ERR_NOT_AN_INT, true);
+}
+
+int Ini_GetUInt(IniText store, const char *section, const char *item, unsigned int *value)
+{
+    return get_number(store, section, item, value, INI_ERR_NOT_AN_UINT, true);
+}
+
+int Ini_GetInt64(IniText store, const char *section, const char *item, long long *value)
+{
+    return get_number(store, section, item, value, INI_ERR_NOT_AN_INT, true);
+}
+
+int Ini_GetUInt64(IniText store, const char *section, const char *item, unsigned long long *value)
+{
+    return get_number(store, section, item, value, INI_ERR_NOT_AN_UINT, true);
+}
+
+int Ini_GetDouble(IniText store, const char *section, const char *item, double *value)
+{
+    if (!value)
+        return INI_ERR_NULL_ARGUMENT;
+    std::string_view text;
+    int found = decoded_value(store, section, item, &text);
+    if (found <= 0)
+        return found;
+    text = trim(text);
+    if (equal_nocase(text, "+Inf") || equal_nocase(text, "Inf")) {
+        *value = std::numeric_limits<double>::infinity();
+        return 1;
+    }
+    if (equal_nocase(text, "-Inf")) {
+        *value = -std::numeric_limits<double>::infinity();
+        return 1;
+    }
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return INI_ERR_NOT_A_DOUBLE;
+    *value = v;
+    return 1;
+}
+
+int Ini_GetBoolean(IniText store, const char *section, const char *item, int *value)
+{
+    if (!value)
+        return INI_ERR_NULL_ARGUMENT;
+    std::string_view text;
+    int found = decoded_value(store, section, item, &text);
+    if (found <= 0)
+        return found;
+    text = trim(text);
+    if (equal_nocase(text, "True"))
+        *value = 1;
+    else if (equal_nocase(text, "False"))
+        *value = 0;
+    else
+        return INI_ERR_NOT_A_BOOLEAN;
+    return 1;
+}
+
+int Ini_GetData(IniText store, const char *section, const char *item, void **data, long *size)
+{
+    if (!data || !size)
+        return INI_ERR_NULL_ARGUMENT;
+    *data = nullptr;
+    *size = 0;
+    std::string_view text;
+    int found = raw_value(store, section, item, &text);
+    if (found <= 0)
+        return found;
+    std::size_t groups = text.size() / 4, rest = text.size() % 4;
+    std::size_t n = groups * 3 + (rest > 1 ? rest - 1 : 0);
+    unsigned char *out = static_cast<unsigned char *>(std::malloc(n ? n : 1));
+    if (!out)
+        return INI_ERR_NO_MEMORY;
+    std::size_t o = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 4) {
+        std::size_t count = std::min<std::size_t>(3, text.size() - i - 1);
+        unsigned top = static_cast<unsigned char>(text[i] - '0');
+        for (std::size_t k = 0; k < count; ++k) {
+            unsigned low = static_cast<unsigned char>(text[i + 1 + k] - '0') & 0x3F;
+            unsigned high = (top >> (4 - 2 * k)) & 3;
+            out[o++] = static_cast<unsigned char>(high << 6 | low);
+        }
+    }
+    *data = out;
+    *size = static_cast<long>(o);
+    return 1;
+}
+
+int Ini_NumberOfSections(IniText store)
+{
+    return store ? static_cast<int>(store->sections.size()) : INI_ERR_NULL_ARGUMENT;
+}
+
+int Ini_NthSectionName(IniText store, int n, char **name)
+{
+    if (!store || !name)
+        return INI_ERR_NULL_ARGUMENT;
+    if (n < 1 || static_cast<std::size_t>(n) > store->sections.size())
+        return 0;
+    *name = store->sections[static_cast<std::size_t>(n - 1)]->name.data();
+    return 1;
+}
+
+int Ini_NumberOfItems(IniText store, const char *section)
+{
+    if (!store || !section)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *s = find_section(store, section);
+    return s ? static_cast<int>(s->items.size()) : 0;
+}
+
+int Ini_NthItemName(IniText store, const char *section, int n, char **name)
+{
+    if (!store || !section || !name)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *s = find_section(store, section);
+    if (!s || n < 1 || static_cast<std::size_t>(n) > s->items.size())
+        return 0;
+    *name = s->items[static_cast<std::size_t>(n - 1)]->name.data();
+    return 1;
+}
+
+int Ini_SectionExists(IniText store, const char *section)
+{
+    if (!store || !section)
+        return INI_ERR_NULL_ARGUMENT;
+    return find_section(store, section) ? 1 : 0;
+}
+
+int Ini_ItemExists(IniText store, const char *section, const char *item)
+{
+    std::string_view ignored;
+    return raw_value(store, section, item, &ignored);
+}
+
+int Ini_ItemOrMultiLineItemExists(IniText store, const char *section, const char *item)
+{
+    return Ini_ItemExists(store, section, item);
+}
+
+int Ini_RemoveSection(IniText store, const char *section)
+{
+    if (!store || !section)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *s = find_section(store, section);
+    if (!s)
+        return 0;
+    if (store->has_index)
+        store->index.erase(std::find(store->index.begin(), store->index.end(), s));
+    if (store->last_found == s)
+        store->last_found = nullptr;
+    store->sections.erase(std::find_if(store->sections.begin(), store->sections.end(),
+                                       [s](const auto &p) { return p.get() == s; }));
+    return 1;
+}
+
+int Ini_RemoveItem(IniText store, const char *section, const char *item)
+{
+    if (!store || !section || !item)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *s = find_section(store, section);
+    if (!s)
+        return 0;
+    return remove_items(s, trim(item)) >= 0 ? 1 : 0;
+}
+
+int Ini_LineOfLastAccess(IniText store)
+{
+    return store ? store->line_of_last_access : INI_ERR_NULL_ARGUMENT;
+}
+
+int Ini_Sort(IniText store)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    sort_store(store);
+    return 0;
+}
+
+int Ini_DisableSorting(IniText store)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    store->sorting = false;
+    for (auto &s : store->sections)
+        s->sorted = false;
+    return 0;
+}
+
+int Ini_SortInternally(IniText store)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    return rebuild_indexes(store);
+}
+
+int Ini_DisableInternalSorting(IniText store)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    store->index.clear();
+    store->index.shrink_to_fit();
+    store->has_index = false;
+    for (auto &s : store->sections)
+        drop_index(s.get());
+    return 0;
+}
+
+int Ini_SetTokens(IniText store, char section_start, char section_end, const char *separator,
+                  const char *comment_marker)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    if (section_start)
+        store->section_start = section_start;
+    if (section_end)
+        store->section_end = section_end;
+    if (separator && *separator)
+        store->separator = std::string(separator, strnlen(separator, 7));
+    if (comment_marker && *comment_marker)
+        store->comment_marker = std::string(comment_marker, strnlen(comment_marker, 7));
+    store->written_separator = " " + store->separator + " ";
+    return 0;
+}
+
+int Ini_SetSectionFilter(IniText store, Ini_SectionFilterFunc filter, void *data)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    store->filter = filter;
+    store->filter_data = data;
+    return 0;
+}
+
+int Ini_SetDuplicateChecking(IniText store, int on)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    int previous = store->duplicate_checking ? 1 : 0;
+    store->duplicate_checking = on != 0;
+    return previous;
+}
+
+int Ini_CopySection(IniText source, const char *section, IniText target, int overwrite)
+{
+    if (!source || !target)
+        return INI_ERR_NULL_ARGUMENT;
+    if (source == target)
+        return 0;
+    if (section) {
+        IniSection *s = find_section(source, section);
+        return s ? copy_items(s, target, s->name, overwrite) : 0;
+    }
+    for (const auto &s : source->sections) {
+        int rc = copy_items(s.get(), target, s->name, overwrite);
+        if (rc < 0)
+            return rc;
+    }
+    return 0;
+}
+
+int Ini_CopySectionEx(IniText source, const char *source_section, IniText target,
+                      const char *target_section, int overwrite)
+{
+    if (!source || !target || !source_section || !target_section)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *s = linear_find(source->sections, trim(source_section));
+    if (!s)
+        return 0;
+    if (source == target && compare_names(s->name, target_section) == 0)
+        return 0;
+    // Copy from a snapshot: the target may be the source store itself.
+    IniSection snapshot;
+    try {
+        for (const auto &it : s->items) {
+            auto copy = std::make_unique<IniItem>();
+            copy->name = it->name;
+            copy->value = it->value;
+            snapshot.items.push_back(std::move(copy));
+        }
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    return copy_items(&snapshot, target, std::string(trim(target_section)), overwrite);
+}
+
+}  // extern "C"

@@ -1,0 +1,503 @@
+// The INI text format: the generic reader and writer over line functions, and files.
+#include "gbk.h"
+#include "ini_internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gbk = brivale::gbk;
+using namespace brivale::ini;
+
+namespace {
+
+// ---------------------------------------------------------------- writing
+
+struct Writer {
+    IniStruct *store;
+    Ini_WriteLineFunc write_line;
+    void *data;
+    std::string line;
+
+    int emit(const std::string &text) { return write_line(data, text.c_str()); }
+
+    int emit_checked()
+    {
+        if (line.size() > INI_MAX_LINE_LENGTH)
+            return INI_ERR_IO;  // it could not be read back whole
+        return emit(line);
+    }
+
+    int item_line(const IniItem &item, const char *piece_name, std::string_view value)
+    {
+        line.assign(item.name);
+        if (piece_name)
+            line += piece_name;
+        line += store->written_separator;
+        if (item.quoted)
+            line += '"';
+        line += value;
+        if (item.quoted)
+            line += '"';
+        return emit_checked();
+    }
+
+    int item(const IniItem &item)
+    {
+        std::string_view value = item.value;
+        if (value.size() <= INI_VALUE_PIECE_LENGTH)
+            return item_line(item, nullptr, value);
+        int number = 1;
+        while (!value.empty()) {
+            std::size_t take = gbk::bounded_length(value.data(), value.size(), INI_VALUE_PIECE_LENGTH);
+            char piece_name[24];
+            std::snprintf(piece_name, sizeof piece_name, " Line%04d", number++);
+            if (int rc = item_line(item, piece_name, value.substr(0, take)); rc < 0)
+                return rc;
+            value.remove_prefix(take);
+        }
+        return 0;
+    }
+
+    int run()
+    {
+        const bool comments = store->keeps_comments;
+        int rc;
+        if (comments && store->header_comment) {
+            if ((rc = emit(*store->header_comment)) < 0 || (rc = emit("")) < 0)
+                return rc;
+        }
+        for (const auto &s : store->sections) {
+            if (comments && s->comment && (rc = emit(*s->comment)) < 0)
+                return rc;
+            line.assign(1, store->section_start);
+            line += s->name;
+            line += store->section_end;
+            if ((rc = emit_checked()) < 0)
+                return rc;
+            for (const auto &it : s->items) {
+                if (comments && it->comment && (rc = emit(*it->comment)) < 0)
+                    return rc;
+                if ((rc = item(*it)) < 0)
+                    return rc;
+            }
+            if ((rc = emit("")) < 0)
+                return rc;
+        }
+        if (comments && store->trailing_comment && (rc = emit(*store->trailing_comment)) < 0)
+            return rc;
+        return 0;
+    }
+};
+
+// ---------------------------------------------------------------- reading
+
+// Offset of the first occurrence of token in text, scanning by characters, or npos.
+std::size_t find_by_chars(std::string_view text, std::string_view token)
+{
+    const char *p = text.data(), *end = p + text.size();
+    while (p < end) {
+        if (static_cast<std::size_t>(end - p) >= token.size() && std::memcmp(p, token.data(), token.size()) == 0)
+            return static_cast<std::size_t>(p - text.data());
+        p += gbk::char_len(p, end);
+    }
+    return std::string_view::npos;
+}
+
+// Offset of the last single-byte character c in text, or npos.
+std::size_t rfind_by_chars(std::string_view text, char c)
+{
+    std::size_t found = std::string_view::npos;
+    const char *p = text.data(), *end = p + text.size();
+    while (p < end) {
+        std::size_t len = gbk::char_len(p, end);
+        if (len == 1 && *p == c)
+            found = static_cast<std::size_t>(p - text.data());
+        p += len;
+    }
+    return found;
+}
+
+bool all_blank(std::string_view text) { return trim(text).empty(); }
+
+// The number after " Line" when the name has the form of a piece of a long value, else 0.
+long piece_number(std::string_view name, std::size_t *base_length)
+{
+    std::size_t at = name.find(" Line");
+    if (at == std::string_view::npos)
+        return 0;
+    std::string_view digits = name.substr(at + 5);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    long number = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc())
+        return 0;  // too large to convert: not a piece
+    *base_length = at;
+    return number == 0 ? -1 : number;  // -1: a piece, but not a first one
+}
+
+void join_long_values(IniSection *s)
+{
+    auto &items = s->items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::size_t base = 0;
+        if (piece_number(items[i]->name, &base) != 1)
+            continue;
+        std::size_t j = i + 1;
+        std::size_t ignored;
+        while (j < items.size()) {
+            long n = piece_number(items[j]->name, &ignored);
+            if (n == 0 || n == 1)
+                break;
+            items[i]->value += items[j]->value;
+            ++j;
+        }
+        items[i]->name = std::string(trim(std::string_view(items[i]->name).substr(0, base)));
+        items.erase(items.begin() + static_cast<long>(i) + 1, items.begin() + static_cast<long>(j));
+    }
+}
+
+struct Reader {
+    IniStruct *store;
+    std::optional<std::string> pending;
+    IniSection *current = nullptr;
+
+    void add_comment(std::string_view line)
+    {
+        if (pending)
+            *pending += "\r\n";
+        else
+            pending.emplace();
+        *pending += line;
+    }
+
+    void invalid_line()
+    {
+        if (!current && pending && !store->header_comment) {
+            store->header_comment = std::move(pending);
+            pending.reset();
+        }
+        // A pending comment stays pending across invalid lines inside a section.
+    }
+
+    // Returns true when the line is a section header (valid or refused).
+    bool section_header(std::string_view text, int line_number)
+    {
+        if (text.empty() || text.front() != store->section_start)
+            return false;
+        std::string_view inner = text.substr(1);
+        std::size_t close = rfind_by_chars(inner, store->section_end);
+        if (close == std::string_view::npos || !all_blank(inner.substr(close + 1)))
+            return false;
+        std::string_view name = trim(inner.substr(0, close));
+        if (name.empty())
+            return false;
+        std::string name_copy(name);
+        if (store->filter && !store->filter(store, name_copy.c_str(), store->filter_data)) {
+            current = nullptr;
+            pending.reset();
+            return true;
+        }
+        auto sec = std::make_unique<IniSection>();
+        sec->name = std::move(name_copy);
+        sec->sorted = store->sorting;
+        sec->line = line_number;
+        sec->comment = std::move(pending);
+        pending.reset();
+        current = sec.get();
+        store->sections.push_back(std::move(sec));
+        return true;
+    }
+
+    bool item(std::string_view text, int line_number)
+    {
+        std::size_t at = find_by_chars(text, store->separator);
+        if (at == std::string_view::npos)
+            return false;
+        std::string_view name = trim(text.substr(0, at));
+        std::string_view value = trim(text.substr(at + store->separator.size()));
+        if (name.empty() || value.empty())
+            return false;
+        if (!current) {
+            pending.reset();
+            return true;
+        }
+        auto it = std::make_unique<IniItem>();
+        it->name = std::string(name);
+        // '"' is below 0x40, so a final quote is never the trail byte of a double-byte character.
+        it->quoted = value.size() > 1 && value.front() == '"' && value.back() == '"';
+        if (it->quoted)
+            value = value.substr(1, value.size() - 2);
+        it->value = std::string(value);
+        it->line = line_number;
+        it->comment = std::move(pending);
+        pending.reset();
+        current->items.push_back(std::move(it));
+        return true;
+    }
+
+    void line(std::string_view raw, int line_number)
+    {
+        std::string_view text = raw;
+        while (!text.empty() && gbk::is_blank(static_cast<unsigned char>(text.front())))
+            text.remove_prefix(1);
+        if (text.substr(0, store->comment_marker.size()) == store->comment_marker) {
+            if (store->keeps_comments)
+                add_comment(raw);
+            else
+                invalid_line();
+            return;
+        }
+        if (text.empty() || text.front() != store->section_start) {
+            if (!item(text, line_number))
+                invalid_line();
+        } else if (!section_header(text, line_number)) {
+            invalid_line();
+        }
+    }
+
+    // Joins long values of the sections read, then restores order and indexes.
+    void finish(std::size_t first_new)
+    {
+        if (pending && !store->trailing_comment)
+            store->trailing_comment = std::move(pending);
+        pending.reset();
+        for (std::size_t i = first_new; i < store->sections.size(); ++i)
+            join_long_values(store->sections[i].get());
+        if (store->sorting)
+            sort_store(store);
+        if (store->has_index)
+            rebuild_indexes(store);
+    }
+};
+
+// ---------------------------------------------------------------- files
+
+struct FileLines {
+    LineFile lf;
+};
+
+int read_file_line(void *data, char *line, int *end_of_input, int *line_number)
+{
+    LineFile lf = static_cast<FileLines *>(data)->lf;
+    int rc = LineFile_Read(lf, line, INI_MAX_LINE_LENGTH + 1, end_of_input);
+    *line_number = LineFile_NumLinesRead(lf);
+    return rc;
+}
+
+int write_error_code(int err)
+{
+    switch (err) {
+    case ENOMEM: return INI_ERR_NO_MEMORY;
+    case EACCES:
+    case EPERM:
+    case EROFS: return INI_ERR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT: return INI_ERR_DISK_FULL;
+    default: return INI_ERR_IO;
+    }
+}
+
+int rename_error_code(int err)
+{
+    switch (err) {
+    case ENOENT: return INI_ERR_NOT_FOUND;
+    case EINVAL:
+    case ENAMETOOLONG:
+    case ENOTDIR:
+    case EISDIR:
+    case ELOOP: return INI_ERR_INVALID_PATH;
+    default: return write_error_code(err);
+    }
+}
+
+int write_file_line(void *data, const char *line)
+{
+    FILE *f = static_cast<FILE *>(data);
+    errno = 0;
+    std::size_t n = std::strlen(line);
+    if (std::fwrite(line, 1, n, f) != n || std::fwrite("\r\n", 1, 2, f) != 2)
+        return write_error_code(errno);
+    return 0;
+}
+
+// The target must be writable: an existing one must open for update, a missing one be creatable.
+int examine_target(const char *path, struct stat *st, bool *exists)
+{
+    *exists = false;
+    if (::stat(path, st) == 0) {
+        if (S_ISDIR(st->st_mode))
+            return INI_ERR_ACCESS_DENIED;
+        int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)
+                       ? INI_ERR_ACCESS_DENIED
+                       : INI_ERR_CANNOT_EXAMINE_PATH;
+        ::close(fd);
+        *exists = true;
+        return 0;
+    }
+    if (errno != ENOENT)
+        return INI_ERR_CANNOT_EXAMINE_PATH;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return (errno == EACCES || errno == EPERM || errno == EROFS) ? INI_ERR_ACCESS_DENIED
+                                                                      : INI_ERR_CANNOT_EXAMINE_PATH;
+    ::close(fd);
+    ::unlink(path);
+    return 0;
+}
+
+std::string folder_of(const std::string &path)
+{
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates "ini$$n.TMP" in folder with the first free n; the open descriptor or a code.
+int create_temporary(const std::string &folder, std::string *name)
+{
+    for (int n = 0; n < 1000; ++n) {
+        *name = folder + (folder == "/" ? "" : "/") + "ini$$" + std::to_string(n) + ".TMP";
+        int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return INI_ERR_CANNOT_OPEN_TEMP;
+    }
+    return INI_ERR_NO_TEMP_NAME;
+}
+
+// Writes every line to the temporary file and closes it; on failure the file is closed too.
+int fill_temporary(IniStruct *store, int fd, const struct stat *target, bool target_exists)
+{
+    if (target_exists)
+        (void)::fchmod(fd, target->st_mode & 07777);  // keep the file's permissions
+    FILE *f = ::fdopen(fd, "wb");
+    if (!f) {
+        int code = write_error_code(errno);
+        ::close(fd);
+        return code;
+    }
+    static thread_local char buffer[16384];
+    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    int rc = Ini_WriteGeneric(store, write_file_line, f);
+    if (rc == 0) {
+        errno = 0;
+        if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)
+            rc = errno ? write_error_code(errno) : INI_ERR_IO;
+    }
+    errno = 0;
+    if (std::fclose(f) != 0 && rc == 0)
+        rc = errno ? write_error_code(errno) : INI_ERR_IO;
+    return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+int Ini_WriteGeneric(IniText store, Ini_WriteLineFunc write_line, void *data)
+{
+    if (!store || !write_line)
+        return INI_ERR_NULL_ARGUMENT;
+    try {
+        Writer w{store, write_line, data, {}};
+        return w.run();
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+}
+
+int Ini_ReadGeneric(IniText store, Ini_ReadLineFunc read_line, void *data)
+{
+    if (!store || !read_line)
+        return INI_ERR_NULL_ARGUMENT;
+    Reader r{store, {}, nullptr};
+    std::size_t first_new = store->sections.size();
+    int rc = 0;
+    try {
+        char line[INI_MAX_LINE_LENGTH + 1];
+        for (;;) {
+            int end = 0, number = 0;
+            line[0] = '\0';
+            rc = read_line(data, line, &end, &number);
+            if (rc < 0 || end)
+                break;
+            line[INI_MAX_LINE_LENGTH] = '\0';
+            r.line(std::string_view(line, strnlen(line, INI_MAX_LINE_LENGTH)), number);
+        }
+    } catch (const std::bad_alloc &) {
+        rc = INI_ERR_NO_MEMORY;
+    }
+    try {
+        r.finish(first_new);
+    } catch (const std::bad_alloc &) {
+        rc = INI_ERR_NO_MEMORY;
+    }
+    return rc < 0 ? rc : 0;
+}
+
+int Ini_ReadFromFile(IniText store, const char *path)
+{
+    if (!store || !path)
+        return INI_ERR_NULL_ARGUMENT;
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return INI_ERR_CANNOT_OPEN_FOR_READING;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return INI_ERR_CANNOT_OPEN_FOR_READING;
+    }
+    FileLines lines{LineFile_New(LineFile_ReadFromFile, f)};
+    if (!lines.lf) {
+        std::fclose(f);
+        return INI_ERR_NO_MEMORY;
+    }
+    int rc = Ini_ReadGeneric(store, read_file_line, &lines);
+    LineFile_Dispose(lines.lf);
+    std::fclose(f);
+    return rc;
+}
+
+int Ini_WriteToFile(IniText store, const char *path)
+{
+    if (!store)
+        return INI_ERR_NULL_ARGUMENT;
+    if (!path) {
+        int rc = Ini_WriteGeneric(store, write_file_line, stdout);
+        return rc < 0 ? rc : (std::fflush(stdout) == 0 ? 0 : INI_ERR_IO);
+    }
+    struct stat target;
+    bool exists = false;
+    if (int rc = examine_target(path, &target, &exists); rc < 0)
+        return rc;
+    std::string temporary;
+    int fd;
+    try {
+        fd = create_temporary(folder_of(path), &temporary);
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    if (fd < 0)
+        return fd;
+    int rc = fill_temporary(store, fd, &target, exists);
+    // One atomic rename: the target holds either its old or its new contents, never neither.
+    if (rc == 0 && std::rename(temporary.c_str(), path) != 0)
+        rc = rename_error_code(errno);
+    if (rc < 0)
+        ::unlink(temporary.c_str());
+    return rc;
+}
+
+}  // extern "C"
