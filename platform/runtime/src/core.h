@@ -103,6 +103,7 @@ void discardMenuBarsOf(Panel &panel);
 void setMenuBarEnabled(Panel &panel, bool enabled);
 void dispatchMenuItem(int menuBar, int item);
 QAction *menuAction(int menuBar, int item);
+std::vector<int> menuItemsWithShortcut(int menuBar, const class QKeySequence &keys);
 int toolbarButtonCount(int toolbar);
 QToolButton *toolbarButton(int toolbar, int button);
 void stepControlTimers(double seconds);

@@ -174,3 +174,234 @@ void clearRecords()
 void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 
 }  // namespace rt_test
+
+// ---- user input ------------------------------------------------------------------------------
+
+#include "../src/core.h"
+#include "../src/rt_internal.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace rt_test {
+namespace {
+
+struct Target {
+    std::shared_ptr<rt::Panel> panel;
+    std::shared_ptr<rt::Control> control;
+    QWidget *widget = nullptr;
+};
+
+Target target(int panel, int control)
+{
+    Target t;
+    t.panel = rt::findPanel(panel);
+    if (!t.panel) return t;
+    if (control) {
+        t.control = rt::findCtrl(panel, control);
+        if (t.control) t.widget = t.control->widget;
+    } else {
+        t.widget = t.panel->canvas;
+    }
+    return t;
+}
+
+bool allowed(const Target &t)
+{
+    return t.panel && t.widget && rt::acceptsInput(*t.panel, t.control.get());
+}
+
+// Buttons with a check box or radio indicator take clicks on the indicator.
+QPoint clickPoint(QWidget *w)
+{
+    if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) return {8, w->height() / 2};
+    return w->rect().center();
+}
+
+}  // namespace
+
+bool acceptsInput(int panel, int control) { return allowed(target(panel, control)); }
+
+bool click(int panel, int control)
+{
+    Target t = target(panel, control);
+    if (!t.widget) return false;
+    bool ok = allowed(t);
+    QTest::mouseClick(t.widget, Qt::LeftButton, {}, clickPoint(t.widget));
+    return ok;
+}
+
+bool doubleClick(int panel, int control)
+{
+    Target t = target(panel, control);
+    if (!t.widget) return false;
+    bool ok = allowed(t);
+    QWidget *w = t.widget;
+    if (auto *list = qobject_cast<QListWidget *>(w)) w = list->viewport();
+    QPointer<QWidget> alive = w;
+    QPoint at = clickPoint(w);
+    QTest::mouseClick(w, Qt::LeftButton, {}, at);
+    if (alive) QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    return ok;
+}
+
+bool rightClick(int panel, int control)
+{
+    Target t = target(panel, control);
+    if (!t.widget) return false;
+    bool ok = allowed(t);
+    QTest::mouseClick(t.widget, Qt::RightButton, {}, clickPoint(t.widget));
+    return ok;
+}
+
+bool typeText(int panel, int control, const std::string &text)
+{
+    Target t = target(panel, control);
+    if (!t.widget || !allowed(t)) return false;
+    QWidget *w = t.widget;
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit()) w = combo->lineEdit();
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(w, &in);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) e->selectAll();
+    if (auto *box = qobject_cast<QPlainTextEdit *>(w)) box->selectAll();
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(w)) spin->selectAll();
+    QTest::keyClick(w, Qt::Key_Delete);
+    // Key by key with the character as the event's text, as an input method delivers it.
+    for (QChar ch : rt::toQ(text)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    }
+    if (qobject_cast<QDoubleSpinBox *>(w)) {
+        QTest::keyClick(w, Qt::Key_Return);
+        return true;
+    }
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(w, &out);
+    return true;
+}
+
+bool pickRingItem(int panel, int control, const std::string &label)
+{
+    Target t = target(panel, control);
+    auto *ring = qobject_cast<QComboBox *>(t.widget);
+    if (!ring || !allowed(t)) return false;
+    int index = ring->findText(rt::toQ(label), Qt::MatchExactly);
+    if (index < 0) return false;
+    ring->setCurrentIndex(index);
+    emit ring->activated(index);
+    return true;
+}
+
+bool pickListLine(int panel, int control, int index)
+{
+    Target t = target(panel, control);
+    auto *list = qobject_cast<QListWidget *>(t.widget);
+    if (!list || !allowed(t) || index < 0 || index >= list->count()) return false;
+    list->setCurrentRow(index);
+    return true;
+}
+
+bool tickListLine(int panel, int control, int index)
+{
+    Target t = target(panel, control);
+    auto *list = qobject_cast<QListWidget *>(t.widget);
+    if (!list || !allowed(t) || index < 0 || index >= list->count()) return false;
+    auto *item = list->item(index);
+    if (!(item->flags() & Qt::ItemIsUserCheckable)) return false;
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    return true;
+}
+
+bool chooseMenuItem(int panel, int item)
+{
+    auto p = rt::findPanel(panel);
+    if (!p || !p->menuBar) return false;
+    QAction *action = rt::menuAction(p->menuBar, item);
+    if (!action || !action->isEnabled() || !rt::acceptsInput(*p, nullptr)) return false;
+    action->trigger();
+    return true;
+}
+
+bool pressShortcut(int panel, const std::string &keys)
+{
+    auto p = rt::findPanel(panel);
+    if (!p || !p->menuBar) return false;
+    QKeySequence wanted(QString::fromStdString(keys));
+    for (int id : rt::menuItemsWithShortcut(p->menuBar, wanted))
+        if (chooseMenuItem(panel, id)) return true;
+    return false;
+}
+
+bool pressToolbarButton(int toolbar, int button)
+{
+    QToolButton *b = rt::toolbarButton(toolbar, button);
+    if (!b) return false;
+    rt::Panel *p = rt::panelOfWidget(b);
+    bool ok = p && rt::acceptsInput(*p, nullptr) && b->isVisible() && b->isEnabled();
+    QTest::mouseClick(b, Qt::LeftButton);
+    return ok;
+}
+
+bool pressCloseBox(int panel)
+{
+    Target t = target(panel, 0);
+    if (!t.panel) return false;
+    bool ok = allowed(t);
+    t.panel->window->close();
+    return ok;
+}
+
+bool mouseMove(int panel, int control, int x, int y)
+{
+    Target t = target(panel, control);
+    if (!t.widget) return false;
+    bool ok = allowed(t);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), t.widget->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(t.widget, &move);
+    return ok;
+}
+
+bool scrollPanel(int panel, int offset)
+{
+    Target t = target(panel, 0);
+    if (!allowed(t) || !t.panel->vscroll->isVisible()) return false;
+    t.panel->vscroll->setValue(offset);
+    emit t.panel->vscroll->actionTriggered(QAbstractSlider::SliderMove);
+    processEvents();
+    return true;
+}
+
+int topPopup() { return rt::popupStack().empty() ? 0 : rt::popupStack().back(); }
+
+void advanceTimers(double seconds) { rt::stepControlTimers(seconds); }
+void setClock(int year, int month, int day, int hour, int minute, int second) { rt::setClock(year, month, day, hour, minute, second); }
+
+void processEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+bool grabPanel(int panel, const std::string &pngPath)
+{
+    auto p = rt::findPanel(panel);
+    if (!p) return false;
+    rt::relayoutPanel(*p);
+    return p->window->grab().save(QString::fromStdString(pngPath), "PNG");
+}
+
+}  // namespace rt_test

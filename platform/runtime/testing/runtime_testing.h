@@ -42,4 +42,34 @@ void clearRecords();
 // The result OpenDocumentInDefaultViewer and LaunchProgram report while recording (default: success).
 void setOpenSucceeds(bool succeeds);
 
+// ---- user input ------------------------------------------------------------------------------
+// Each goes through real Qt events or the layer's own injection, and through the same gate as the
+// user's input: a dimmed, hidden or pop-up-blocked target takes nothing and the call returns false.
+bool acceptsInput(int panel, int control);            // control 0: the panel itself
+bool click(int panel, int control);                   // press and release of the left button
+bool doubleClick(int panel, int control);
+bool rightClick(int panel, int control);
+bool typeText(int panel, int control, const std::string &text);  // replace by typing, then leave
+bool pickRingItem(int panel, int control, const std::string &label);
+bool pickListLine(int panel, int control, int index);
+bool tickListLine(int panel, int control, int index); // flips the line's check mark
+bool chooseMenuItem(int panel, int item);             // the panel's menu bar
+bool pressShortcut(int panel, const std::string &keys);  // "Ctrl+O"
+bool pressToolbarButton(int toolbar, int button);     // button from 1
+bool pressCloseBox(int panel);
+bool mouseMove(int panel, int control, int x, int y); // position inside the control (or panel)
+bool scrollPanel(int panel, int offset);              // the user drags the vertical bar
+int topPopup();                                       // handle of the top pop-up, 0 when none
+
+// ---- time --------------------------------------------------------------------------------------
+// Timers tick only when stepped: every enabled timer ticks once per interval passed.
+void advanceTimers(double seconds);
+void setClock(int year, int month, int day, int hour, int minute, int second);
+// Runs posted events (deferred deletions, posted callbacks).
+void processEvents();
+
+// ---- pictures ----------------------------------------------------------------------------------
+// Writes the panel as drawn (it need not be shown) to a PNG file; false on failure.
+bool grabPanel(int panel, const std::string &pngPath);
+
 }  // namespace rt_test

@@ -1,0 +1,376 @@
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "rt_test_uir.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+struct Event {
+    int panel, control, event;
+    bool operator==(const Event &) const = default;
+};
+std::vector<Event> g_events;
+int g_discardOnCommit = 0;   // the control to discard inside its own callback
+bool g_discardPanelOnCommit = false;
+
+int rt_ctrl_cb(int panel, int control, int event, void *, int, int)
+{
+    g_events.push_back({panel, control, event});
+    if (event == EVENT_COMMIT && control == g_discardOnCommit) DiscardCtrl(panel, control);
+    if (event == EVENT_COMMIT && g_discardPanelOnCommit) DiscardPanel(panel);
+    return 0;
+}
+int rt_panel_cb(int panel, int event, void *, int, int)
+{
+    g_events.push_back({panel, 0, event});
+    return 0;
+}
+std::vector<int> g_menuPicks;
+void rt_menu_cb(int, int item, void *, int) { g_menuPicks.push_back(item); }
+RT_CALLBACK(rt_ctrl_cb);
+RT_CALLBACK(rt_panel_cb);
+RT_CALLBACK(rt_menu_cb);
+
+class Panels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt_test::start();
+        g_events.clear();
+        g_menuPicks.clear();
+        g_discardOnCommit = 0;
+        g_discardPanelOnCommit = false;
+        panel = LoadPanel(0, "rt_test.uir", MAINPAN);
+        ASSERT_GT(panel, 0);
+    }
+    void TearDown() override
+    {
+        DiscardPanel(panel);
+        rt_test::processEvents();
+    }
+    std::vector<Event> eventsOf(int control) const
+    {
+        std::vector<Event> out;
+        for (auto &e : g_events)
+            if (e.control == control && e.event != EVENT_MOUSE_MOVE) out.push_back(e);
+        return out;
+    }
+    int panel = 0;
+};
+
+TEST_F(Panels, LoadFailuresGiveNegativeHandles)
+{
+    EXPECT_LT(LoadPanel(0, "no_such_file.uir", 1), 0);
+    EXPECT_LT(LoadPanel(0, "rt_test.uir", 99), 0);
+    EXPECT_EQ(LoadPanel(0, "rt_test.uir", BADPAN), RT_ERR_UNKNOWN_CALLBACK);
+    auto bad = std::filesystem::temp_directory_path() / "rt_bad.uir";
+    std::ofstream(bad) << "{ \"panels\": [ {";
+    EXPECT_EQ(LoadPanel(0, bad.c_str(), 1), RT_ERR_BAD_RESOURCE);
+}
+
+TEST_F(Panels, EachLoadIsANewInstanceWithResourceDefaults)
+{
+    char text[16];
+    SetCtrlVal(panel, STR_NAME, "changed");
+    int second = LoadPanel(0, "rt_test.uir", MAINPAN);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(second, panel);
+    GetCtrlVal(second, STR_NAME, text);
+    EXPECT_STREQ(text, "abc");
+    GetCtrlVal(panel, STR_NAME, text);
+    EXPECT_STREQ(text, "changed");
+    char title[32];
+    GetPanelAttribute(second, ATTR_TITLE, title);
+    EXPECT_STREQ(title, "主面板");
+    DiscardPanel(second);
+}
+
+TEST_F(Panels, ProgrammaticChangesFireNoCallbacks)
+{
+    DisplayPanel(panel);
+    SetCtrlVal(panel, TOGGLE_A, 1);
+    SetCtrlAttribute(panel, TOGGLE_A, ATTR_CTRL_VAL, 0);
+    SetCtrlVal(panel, STR_NAME, "x");
+    SetCtrlVal(panel, RING_TYPE, "int");
+    SetCtrlVal(panel, NUM_U, 5u);
+    CheckListItem(panel, LIST_PROG, 1, 1);
+    SetCtrlIndex(panel, LIST_PROG, 1);
+    ResetTextBox(panel, TEXTBOX_A, "");
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(Panels, UserClickOnToggleFlipsThenCommits)
+{
+    DisplayPanel(panel);
+    int seen = -1;
+    static int *seenPtr;
+    seenPtr = &seen;
+    InstallCtrlCallback(panel, TOGGLE_A, [](int p, int c, int e, void *, int, int) {
+        if (e == EVENT_COMMIT) GetCtrlVal(p, c, seenPtr);
+        return 0;
+    }, nullptr);
+    ASSERT_TRUE(rt_test::click(panel, TOGGLE_A));
+    EXPECT_EQ(seen, 1);  // already on when the commit arrives
+    ASSERT_TRUE(rt_test::click(panel, TOGGLE_A));
+    EXPECT_EQ(seen, 0);
+}
+
+TEST_F(Panels, ClickGivesLeftClickThenCommit)
+{
+    DisplayPanel(panel);
+    ASSERT_TRUE(rt_test::click(panel, BTN_OK));
+    EXPECT_EQ(eventsOf(BTN_OK), (std::vector<Event>{{panel, BTN_OK, EVENT_LEFT_CLICK}, {panel, BTN_OK, EVENT_COMMIT}}));
+}
+
+TEST_F(Panels, TextBoxAppendsStringReplacesAndReadsAreBounded)
+{
+    SetCtrlVal(panel, TEXTBOX_A, "\n第二行");
+    char text[64];
+    GetCtrlVal(panel, TEXTBOX_A, text);
+    EXPECT_STREQ(text, "第一行\n第二行");
+    SetCtrlVal(panel, STR_NAME, "变量名字");
+    char small[6];  // room for two Chinese characters and a half: the half is not copied
+    GetCtrlValStr(panel, STR_NAME, small, sizeof small);
+    EXPECT_STREQ(small, "变量");
+}
+
+TEST_F(Panels, RingsAndNumericsKeepTheirValues)
+{
+    char value[16] = "";
+    GetCtrlVal(panel, RING_TYPE, value);
+    EXPECT_STREQ(value, "char");
+    EXPECT_LT(SetCtrlVal(panel, RING_TYPE, "double"), 0);  // not an item: nothing changes
+    GetCtrlVal(panel, RING_TYPE, value);
+    EXPECT_STREQ(value, "char");
+    unsigned crystal = 0;
+    GetCtrlVal(panel, NUM_U, &crystal);
+    EXPECT_EQ(crystal, 11059200u);
+    SetCtrlVal(panel, NUM_U, 4294967295u);
+    GetCtrlVal(panel, NUM_U, &crystal);
+    EXPECT_EQ(crystal, 4294967295u);
+    ClearListCtrl(panel, RING_TYPE);
+    std::snprintf(value, sizeof value, "keep");
+    EXPECT_LT(GetCtrlVal(panel, RING_TYPE, value), 0);
+    EXPECT_STREQ(value, "keep");
+}
+
+TEST_F(Panels, UserPicksAndTypingCommit)
+{
+    DisplayPanel(panel);
+    ASSERT_TRUE(rt_test::pickRingItem(panel, RING_TYPE, "整型"));
+    char value[16];
+    GetCtrlVal(panel, RING_TYPE, value);
+    EXPECT_STREQ(value, "int");
+    ASSERT_TRUE(rt_test::typeText(panel, STR_NAME, "新名字"));
+    GetCtrlVal(panel, STR_NAME, value);
+    EXPECT_STREQ(value, "新名字");
+    auto ring = eventsOf(RING_TYPE);
+    EXPECT_EQ(std::count(ring.begin(), ring.end(), Event{panel, RING_TYPE, EVENT_COMMIT}), 1);
+    auto str = eventsOf(STR_NAME);
+    EXPECT_EQ(std::count(str.begin(), str.end(), Event{panel, STR_NAME, EVENT_COMMIT}), 1);
+}
+
+TEST_F(Panels, TickingALineGivesMarkChangeThenCommit)
+{
+    DisplayPanel(panel);
+    ASSERT_TRUE(rt_test::tickListLine(panel, LIST_PROG, 1));
+    int checked = 0, count = 0;
+    IsListItemChecked(panel, LIST_PROG, 1, &checked);
+    GetNumCheckedItems(panel, LIST_PROG, &count);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(eventsOf(LIST_PROG),
+              (std::vector<Event>{{panel, LIST_PROG, EVENT_MARK_STATE_CHANGE}, {panel, LIST_PROG, EVENT_COMMIT}}));
+    SetListItemImage(panel, LIST_PROG, 0, VAL_MARKER);
+    int image = 0;
+    GetListItemImage(panel, LIST_PROG, 0, &image);
+    EXPECT_EQ(image, VAL_MARKER);
+}
+
+TEST_F(Panels, HiddenAndDimmedTargetsTakeNoInput)
+{
+    EXPECT_FALSE(rt_test::click(panel, BTN_OK));  // panel never shown
+    DisplayPanel(panel);
+    EXPECT_FALSE(rt_test::click(panel, BTN_DIM));
+    SetCtrlAttribute(panel, BTN_OK, ATTR_VISIBLE, 0);
+    EXPECT_FALSE(rt_test::click(panel, BTN_OK));
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(Panels, DimmedPanelBlocksControlsMenusAndShortcutsAndUndimKeepsOwnDimming)
+{
+    DisplayPanel(panel);
+    SetPanelAttribute(panel, ATTR_DIMMED, 1);
+    EXPECT_FALSE(rt_test::click(panel, BTN_OK));
+    EXPECT_FALSE(rt_test::chooseMenuItem(panel, MENUBAR_open));
+    EXPECT_FALSE(rt_test::pressShortcut(panel, "Ctrl+O"));
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_menuPicks.empty());
+    SetPanelAttribute(panel, ATTR_DIMMED, 0);
+    int dimmed = 0;
+    GetCtrlAttribute(panel, BTN_DIM, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 1);
+    EXPECT_FALSE(rt_test::click(panel, BTN_DIM));
+    EXPECT_TRUE(rt_test::click(panel, BTN_OK));
+    EXPECT_TRUE(rt_test::pressShortcut(panel, "Ctrl+O"));
+    EXPECT_FALSE(rt_test::pressShortcut(panel, "Ctrl+T"));  // a dimmed item
+    EXPECT_EQ(g_menuPicks, (std::vector<int>{MENUBAR_open}));
+}
+
+TEST_F(Panels, PopupsStackAndAnyCanBeHidden)
+{
+    DisplayPanel(panel);
+    int first = LoadPanel(0, "rt_test.uir", POPPAN);
+    int second = LoadPanel(0, "rt_test.uir", POPPAN);
+    InstallPopup(first);
+    InstallPopup(second);
+    EXPECT_EQ(rt_test::topPopup(), second);
+    EXPECT_FALSE(rt_test::click(panel, BTN_OK));
+    EXPECT_FALSE(rt_test::click(first, BTN_POP));
+    EXPECT_TRUE(rt_test::click(second, BTN_POP));
+    HidePanel(first);  // not the top one
+    EXPECT_EQ(rt_test::topPopup(), second);
+    HidePanel(second);
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_TRUE(rt_test::click(panel, BTN_OK));
+    DiscardPanel(first);
+    DiscardPanel(second);
+}
+
+TEST_F(Panels, DiscardInsideOwnCallbackIsSafeAndHandlesGoStale)
+{
+    DisplayPanel(panel);
+    g_discardOnCommit = BTN_OK;
+    EXPECT_TRUE(rt_test::click(panel, BTN_OK));
+    rt_test::processEvents();
+    EXPECT_EQ(SetCtrlVal(panel, BTN_OK, 1), RT_ERR_BAD_CTRL);
+    int other = LoadPanel(0, "rt_test.uir", MAINPAN);
+    DisplayPanel(other);
+    g_discardPanelOnCommit = true;
+    EXPECT_TRUE(rt_test::click(other, TOGGLE_A));
+    rt_test::processEvents();
+    EXPECT_EQ(DisplayPanel(other), RT_ERR_BAD_PANEL);
+    EXPECT_EQ(SetCtrlVal(other, STR_NAME, "x"), RT_ERR_BAD_PANEL);
+    EXPECT_EQ(DiscardPanel(other), RT_ERR_BAD_PANEL);
+    EXPECT_EQ(DiscardPanel(MAINPAN), RT_ERR_BAD_PANEL);  // a resource id is not a handle
+    EXPECT_FALSE(rt_test::click(other, BTN_OK));
+}
+
+TEST_F(Panels, NewControlsTakeIdsAfterTheResourceIds)
+{
+    int a = NewCtrl(panel, CTRL_PICTURE_TOGGLE_BUTTON, "块", 50, 250);
+    int b = NewCtrl(panel, CTRL_TEXT_MSG, "说明", 50, 300);
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, 13);
+    DiscardCtrl(panel, a);
+    EXPECT_EQ(NewCtrl(panel, CTRL_PICTURE_BUTTON, "", 0, 0), 12);
+    int width = 0;
+    GetCtrlAttribute(panel, b, ATTR_LEFT, &width);
+    EXPECT_EQ(width, 300);
+}
+
+TEST_F(Panels, SetActiveCtrlFiresGotFocus)
+{
+    DisplayPanel(panel);
+    SetActiveCtrl(panel, STR_NAME);
+    EXPECT_EQ(eventsOf(STR_NAME), (std::vector<Event>{{panel, STR_NAME, EVENT_GOT_FOCUS}}));
+}
+
+TEST_F(Panels, TimersTickOnlyWhileEnabledAlsoOnHiddenPanels)
+{
+    rt_test::advanceTimers(2.5);
+    EXPECT_EQ(eventsOf(TIMER_A).size(), 2u);
+    SetCtrlAttribute(panel, TIMER_A, ATTR_ENABLED, 0);
+    rt_test::advanceTimers(3.0);
+    EXPECT_EQ(eventsOf(TIMER_A).size(), 2u);
+    SetCtrlAttribute(panel, TIMER_A, ATTR_INTERVAL, 0.5);
+    SetCtrlAttribute(panel, TIMER_A, ATTR_ENABLED, 1);
+    rt_test::advanceTimers(1.0);
+    EXPECT_EQ(eventsOf(TIMER_A).size(), 4u);
+}
+
+TEST_F(Panels, CloseBoxOnlyTellsTheProgram)
+{
+    DisplayPanel(panel);
+    EXPECT_TRUE(rt_test::pressCloseBox(panel));
+    EXPECT_EQ(eventsOf(0), (std::vector<Event>{{panel, 0, EVENT_CLOSE}}));
+    int visible = 0;
+    GetPanelAttribute(panel, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+}
+
+TEST_F(Panels, PopupMenuIdsAndItemCallbackBeforeReturn)
+{
+    int m1 = NewPopupMenu(), m2 = NewPopupMenu();
+    EXPECT_EQ(m2, m1 + 1);
+    EXPECT_GE(m1, 2);
+    static std::vector<int> picked;
+    picked.clear();
+    NewPopupMenuItem(m2, "删除", [](int, int item, void *, int) { picked.push_back(item); }, nullptr);
+    NewPopupMenuItem(m2, "插入", [](int, int item, void *, int) { picked.push_back(item); }, nullptr);
+    rt_test::answerPopupMenu("插入");
+    EXPECT_EQ(RunPopupMenu(m2, panel, 0, 0), 2);
+    EXPECT_EQ(picked, (std::vector<int>{2}));
+    rt_test::answerPopupMenuNone();
+    EXPECT_EQ(RunPopupMenu(m2, panel, 0, 0), 0);
+}
+
+TEST_F(Panels, ToolbarButtonsCallTheirMenuItemAndObeyDimming)
+{
+    DisplayPanel(panel);
+    int toolbar = 0;
+    Toolbar_New(panel, GetPanelMenuBar(panel), "工具", 0, 300, 0, 0, 0, 0, &toolbar);
+    Toolbar_InsertItem(toolbar, -1, kToolbarButton, 1, "打开", kMenuCallback, MENUBAR_open, nullptr, nullptr, "");
+    Toolbar_Display(toolbar);
+    EXPECT_TRUE(rt_test::pressToolbarButton(toolbar, 1));
+    SetPanelAttribute(panel, ATTR_DIMMED, 1);
+    EXPECT_FALSE(rt_test::pressToolbarButton(toolbar, 1));
+    EXPECT_EQ(g_menuPicks, (std::vector<int>{MENUBAR_open}));
+}
+
+TEST_F(Panels, QuitBeforeRunReturnsAtOnce)
+{
+    QuitUserInterface(7);
+    EXPECT_EQ(RunUserInterface(), 7);
+}
+
+TEST_F(Panels, PictureOfANeverShownPanelAndScreenshot)
+{
+    int bitmap = 0;
+    ASSERT_EQ(GetScaledPanelDisplayBitmap(panel, VAL_FULL_PANEL, 0, 0, -1, -1, &bitmap), 0);
+    int pic = NewCtrl(panel, CTRL_PICTURE, "", 0, 0);
+    EXPECT_EQ(SetCtrlBitmap(panel, pic, 0, bitmap), 0);
+    DiscardBitmap(bitmap);
+    auto png = std::filesystem::temp_directory_path() / "rt_panel.png";
+    ASSERT_TRUE(rt_test::grabPanel(panel, png.string()));
+    QImage image(QString::fromStdString(png.string()));
+    EXPECT_EQ(image.width(), 420);
+    // Drawn text, not an empty canvas: more than one colour.
+    QRgb first = image.pixel(0, image.height() - 1);
+    bool varied = false;
+    for (int y = 0; y < image.height() && !varied; y += 3)
+        for (int x = 0; x < image.width() && !varied; x += 3) varied = image.pixel(x, y) != first;
+    EXPECT_TRUE(varied);
+}
+
+TEST_F(Panels, ClipboardRoundTripsGbk)
+{
+    ClipboardPutText("复制的文字");
+    char *text = nullptr;
+    int available = 0;
+    ClipboardGetText(&text, &available);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(available, 1);
+    EXPECT_STREQ(text, "复制的文字");
+    free(text);
+}
+
+}  // namespace
