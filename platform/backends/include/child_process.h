@@ -1,0 +1,54 @@
+// Running outside programs (compilers, the 8051 simulator) safely: an argument list, never a
+// shell; a private process group so a time limit can stop the program and all it started.
+#pragma once
+
+#include <string>
+#include <vector>
+
+
+namespace brivale::proc {
+
+struct RunResult {
+  bool started = false;     // false: the program could not be started (see `output`)
+  bool timed_out = false;   // stopped by the time limit
+  int exit_code = -1;       // exit status, or -1 when killed or not started
+  std::string output;       // stderr, and stdout too unless it went to a file
+};
+
+// Runs argv[0] (a path) with the arguments argv[1..] in `cwd`, waits at most `limit`, then kills
+// its process group. Times are in milliseconds. When `stdout_file` is not empty, stdout is written to that file instead of
+// being captured.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+                      long long limit_ms, const std::string& stdout_file = {});
+
+// The full path of `name` from PATH ("" when absent); a name with a slash is returned as is.
+std::string find_program(const std::string& name);
+
+// A program that keeps running and talks through its stdin and stdout (stderr joins stdout).
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  // Starts the program; false (with `error()`) when it cannot be started.
+  bool start(const std::vector<std::string>& argv, const std::string& cwd);
+  bool running() const { return pid_ > 0; }
+  const std::string& error() const { return error_; }
+
+  bool write(const std::string& bytes);
+  // Reads what is there, waiting at most `wait` for the first bytes; false at end of output.
+  bool read_some(std::string& into, int wait_ms);
+  // Closes stdin and waits up to `grace` for the program to end, then kills its group.
+  void finish(int grace_ms);
+  void kill_now();
+
+ private:
+  int pid_ = -1;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  std::string error_;
+};
+
+}  // namespace brivale::proc

@@ -1,0 +1,18 @@
+// Pieces both back ends share.
+#pragma once
+
+#include <string>
+
+namespace brivale::backends {
+
+// Replaces `path` by `bytes` through a temporary file in the same folder and a rename, so a
+// reader never sees half a file. Empty string on success, otherwise the reason.
+std::string write_file_atomically(const std::string& path, const std::string& bytes);
+
+// Fills the caller's status and message and returns the status (0 ok, -1 failed).
+int finish(bool ok, const std::string& message, int* status, char* msg, int msg_size);
+
+// "123" for the time limit in whole seconds, for messages.
+std::string limit_seconds_text();
+
+}  // namespace brivale::backends

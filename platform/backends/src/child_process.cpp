@@ -1,0 +1,284 @@
+#include "child_process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace brivale::proc {
+namespace {
+
+long long now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+struct Pipe {
+  int fd[2] = {-1, -1};
+  bool open() { return ::pipe2(fd, O_CLOEXEC) == 0; }
+  void close_all() {
+    for (int& f : fd) {
+      if (f >= 0) ::close(f);
+      f = -1;
+    }
+  }
+};
+
+// Starts argv in its own process group with the given descriptors as stdin/stdout/stderr
+// (-1 leaves the parent's; stdout_path opens a file instead). Returns the pid or -1.
+int spawn(const std::vector<std::string>& argv, const std::string& cwd, int in_fd, int out_fd,
+          const std::string& stdout_path, std::string& error) {
+  if (argv.empty() || argv[0].empty()) {
+    error = "no program given";
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (in_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
+  if (!stdout_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else if (out_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  }
+
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    error = std::strerror(rc);
+    return -1;
+  }
+  return pid;
+}
+
+void kill_group(int pid) {
+  if (pid > 0) ::kill(-pid, SIGKILL);
+}
+
+int wait_exit(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True when the child has ended. It is left a zombie, so its process group id stays ours until
+// `wait_exit` reaps it and the group can still be killed safely.
+bool ended_now(int pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == pid;
+}
+
+int ms_left(long long deadline) {
+  long long left = deadline - now_ms();
+  return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+}  // namespace
+
+std::string find_program(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty()) {
+      std::string candidate = dir + "/" + name;
+      struct stat st{};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+                      long long limit_ms, const std::string& stdout_file) {
+  RunResult result;
+  Pipe out;
+  if (!out.open()) {
+    result.output = std::strerror(errno);
+    return result;
+  }
+  std::string error;
+  int pid = spawn(argv, cwd, -1, out.fd[1], stdout_file, error);
+  ::close(out.fd[1]);
+  out.fd[1] = -1;
+  if (pid < 0) {
+    out.close_all();
+    result.output = error;
+    return result;
+  }
+  result.started = true;
+
+  const long long deadline = now_ms() + limit_ms;
+  char buf[4096];
+  bool eof = false;
+  bool ended = false;
+  // Read until the output closes and the child is gone: a grandchild holding the pipe open does
+  // not keep us past the limit.
+  while (!(eof && ended)) {
+    if (!ended) ended = ended_now(pid);
+    if (eof) {
+      if (ended) break;
+      if (ms_left(deadline) == 0) break;
+      ::usleep(2000);
+      continue;
+    }
+    pollfd p{out.fd[0], POLLIN, 0};
+    int wait = ms_left(deadline);
+    if (wait == 0) break;
+    int n = ::poll(&p, 1, std::min(wait, 50));
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) continue;
+    ssize_t got = ::read(out.fd[0], buf, sizeof buf);
+    if (got > 0) {
+      result.output.append(buf, static_cast<size_t>(got));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      eof = true;
+    }
+  }
+  out.close_all();
+  if (!ended && !ended_now(pid)) result.timed_out = true;
+  // Whatever the program left running in its group goes with it.
+  kill_group(pid);
+  int code = wait_exit(pid);
+  result.exit_code = result.timed_out ? -1 : code;
+  return result;
+}
+
+ChildProcess::~ChildProcess() { kill_now(); }
+
+bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& cwd) {
+  Pipe in, out;
+  if (!in.open() || !out.open()) {
+    error_ = std::strerror(errno);
+    in.close_all();
+    out.close_all();
+    return false;
+  }
+  pid_ = spawn(argv, cwd, in.fd[0], out.fd[1], {}, error_);
+  ::close(in.fd[0]);
+  ::close(out.fd[1]);
+  if (pid_ < 0) {
+    ::close(in.fd[1]);
+    ::close(out.fd[0]);
+    return false;
+  }
+  in_fd_ = in.fd[1];
+  out_fd_ = out.fd[0];
+  return true;
+}
+
+bool ChildProcess::write(const std::string& bytes) {
+  if (in_fd_ < 0) return false;
+  // A child that has gone must not take us down with SIGPIPE: block it on this thread and
+  // swallow the one our write raises.
+  sigset_t pipe_set, old;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(in_fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      if (errno == EPIPE) {
+        timespec zero{0, 0};
+        sigtimedwait(&pipe_set, nullptr, &zero);
+      }
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+bool ChildProcess::read_some(std::string& into, int wait_ms) {
+  if (out_fd_ < 0) return false;
+  pollfd p{out_fd_, POLLIN, 0};
+  int n = ::poll(&p, 1, wait_ms);
+  if (n < 0) return errno == EINTR;
+  if (n == 0) return true;
+  char buf[8192];
+  ssize_t got = ::read(out_fd_, buf, sizeof buf);
+  if (got > 0) {
+    into.append(buf, static_cast<size_t>(got));
+    return true;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  return false;
+}
+
+void ChildProcess::finish(int grace_ms) {
+  if (pid_ <= 0) return;
+  if (in_fd_ >= 0) ::close(in_fd_);
+  in_fd_ = -1;
+  const long long deadline = now_ms() + grace_ms;
+  while (!ended_now(pid_) && ms_left(deadline) > 0) {
+    std::string drain;
+    if (!read_some(drain, 20)) ::usleep(2000);
+  }
+  kill_group(pid_);
+  wait_exit(pid_);
+  pid_ = -1;
+  if (out_fd_ >= 0) ::close(out_fd_);
+  out_fd_ = -1;
+}
+
+void ChildProcess::kill_now() {
+  if (pid_ > 0) {
+    kill_group(pid_);
+    wait_exit(pid_);
+    pid_ = -1;
+  }
+  if (in_fd_ >= 0) ::close(in_fd_);
+  if (out_fd_ >= 0) ::close(out_fd_);
+  in_fd_ = out_fd_ = -1;
+}
+
+}  // namespace brivale::proc

@@ -1,0 +1,69 @@
+// The external-compiler back end: the C text becomes the main file in the compiler program's
+// folder, and the program runs there.
+#include <filesystem>
+#include <unistd.h>
+
+#include "backend_common.h"
+#include "backends.h"
+#include "child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace brivale::backends {
+namespace {
+
+// A plain file name: it must not lead out of the compiler's folder.
+bool plain_file_name(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
+         name != ".";
+}
+
+struct Outcome {
+  bool ok = false;
+  std::string message;
+};
+
+Outcome run_external(const std::string& compiler, const std::string& main_file,
+                     const std::string& c_text) {
+  if (!plain_file_name(main_file))
+    return {false, "外部编译失败：主程序文件名“" + main_file +
+                       "”不合法，只能是一个文件名，不能含有路径。"};
+  std::error_code ec;
+  if (compiler.empty() || !fs::is_regular_file(compiler, ec))
+    return {false, "外部编译失败：没有找到扩展编译器“" + compiler + "”。"};
+  if (::access(compiler.c_str(), X_OK) != 0)
+    return {false, "外部编译失败：扩展编译器“" + compiler + "”不是可执行程序。"};
+
+  fs::path program = fs::absolute(compiler, ec);
+  const std::string folder = program.parent_path().string();
+  const std::string main_path = (program.parent_path() / main_file).string();
+  std::string why = write_file_atomically(main_path, c_text);
+  if (!why.empty())
+    return {false, "外部编译失败：无法写入主程序文件“" + main_path + "”（" + why + "）。"};
+
+  proc::RunResult r = proc::run_program({program.string(), main_file}, folder, time_limit_ms());
+  if (!r.started)
+    return {false, "外部编译失败：无法运行扩展编译器“" + compiler + "”（" + r.output + "）。"};
+  std::string head;
+  if (r.timed_out)
+    head = "外部编译失败：扩展编译器运行超过" + limit_seconds_text() + "秒，已被停止。";
+  else if (r.exit_code != 0)
+    head = "外部编译失败：扩展编译器返回" + std::to_string(r.exit_code) + "。";
+  else
+    head = "外部编译完成：扩展编译器返回0。";
+  head += "主程序文件：" + main_path + "\n";
+  if (!r.output.empty()) head += "\n" + r.output;
+  return {!r.timed_out && r.exit_code == 0, head};
+}
+
+}  // namespace
+}  // namespace brivale::backends
+
+extern "C" int Zelkor_extern_compiler(const char* compiler, const char* main_file, int* status,
+                                      const char* c_text, char* msg, int msg_size) {
+  using namespace brivale::backends;
+  Outcome o = run_external(compiler ? compiler : "", main_file ? main_file : "",
+                           c_text ? c_text : "");
+  return finish(o.ok, o.message, status, msg, msg_size);
+}

@@ -1,0 +1,198 @@
+// The 8051 C back end: Keil-dialect C text in, HEX image out, through SDCC and packihx.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+#include "backend_common.h"
+#include "backends.h"
+#include "child_process.h"
+#include "keil_dialect.h"
+
+namespace fs = std::filesystem;
+
+namespace brivale::backends {
+namespace {
+
+constexpr const char* kInstalledSdcc = "/usr/bin/sdcc";
+constexpr const char* kSourceName = "main.c";
+
+// The classic 8052: 8 KB of code memory, 256 bytes of internal RAM.
+const std::vector<std::string> kTargetOptions = {"-mmcs51", "--model-small", "--code-size",
+                                                 "8192",    "--iram-size",   "256"};
+
+bool executable(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string installed_sdcc() {
+  if (executable(kInstalledSdcc)) return kInstalledSdcc;
+  std::string found = proc::find_program("sdcc");
+  return found.empty() ? kInstalledSdcc : found;
+}
+
+bool windows_path(const std::string& s) {
+  return s.find('\\') != std::string::npos ||
+         (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':');
+}
+
+// packihx beside the sdcc in use, else the installed one.
+std::string packihx_for(const std::string& sdcc) {
+  std::string beside = fs::path(sdcc).parent_path() / "packihx";
+  if (executable(beside)) return beside;
+  std::string found = proc::find_program("packihx");
+  return found.empty() ? "/usr/bin/packihx" : found;
+}
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/brivale-sdcc-XXXXXX";
+    if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(f);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+struct Counts {
+  int errors = 0;
+  int warnings = 0;
+};
+
+Counts count_messages(const std::string& output) {
+  Counts c;
+  std::stringstream lines(output);
+  std::string line;
+  static const std::regex error_re("(^|[^a-z])error([^a-z]|$)", std::regex::icase);
+  static const std::regex warning_re("(^|[^a-z])warning([^a-z]|$)", std::regex::icase);
+  while (std::getline(lines, line)) {
+    if (std::regex_search(line, warning_re)) ++c.warnings;
+    else if (std::regex_search(line, error_re)) ++c.errors;
+  }
+  return c;
+}
+
+// Compiler messages with the private folder taken out and the source file named the way the
+// user knows it: "C代码第12行: error 20: ...".
+std::string user_facing(std::string output, const std::string& dir) {
+  for (size_t p; (p = output.find(dir + "/")) != std::string::npos;) output.erase(p, dir.size() + 1);
+  static const std::regex source_line("(^|\\n)(\\./)?main\\.c:([0-9]+):([0-9]+:)?");
+  output = std::regex_replace(output, source_line, "$1C代码第$3行:");
+  static const std::regex header_line("(^|\\n)\\./([A-Za-z0-9_]+\\.h):");
+  output = std::regex_replace(output, header_line, "$1$2:");
+  return output;
+}
+
+std::string counts_text(const Counts& c) {
+  return std::to_string(c.errors) + "个错误，" + std::to_string(c.warnings) + "个警告";
+}
+
+struct Build {
+  bool ok = false;
+  std::string summary;
+  std::string details;
+};
+
+Build build_hex(const std::string& sdcc, const std::string& c_text, const std::string& hex_path) {
+  Build b;
+  const std::string no_hex = "没有写入HEX文件。";
+  if (!executable(sdcc)) {
+    b.summary = "编译失败：没有找到SDCC编译器“" + sdcc + "”，请在编译器设置中选择sdcc程序。" + no_hex;
+    return b;
+  }
+  TempDir dir;
+  if (dir.path.empty()) {
+    b.summary = "编译失败：无法建立临时编译目录。" + no_hex;
+    return b;
+  }
+  bool files_ok = write_file(dir.path + "/" + kSourceName, keil::to_sdcc(c_text));
+  for (const keil::HeaderFile& h : keil::compat_headers())
+    files_ok = write_file(dir.path + "/" + h.name, h.text) && files_ok;
+  if (!files_ok) {
+    b.summary = "编译失败：无法写入临时编译目录。" + no_hex;
+    return b;
+  }
+
+  std::vector<std::string> argv = {sdcc};
+  argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
+  argv.insert(argv.end(), {"-I.", "-o", "main.ihx", kSourceName});
+  proc::RunResult cc = proc::run_program(argv, dir.path, time_limit_ms());
+  b.details = user_facing(cc.output, dir.path);
+  Counts counts = count_messages(cc.output);
+  if (!cc.started) {
+    b.summary = "编译失败：无法运行SDCC编译器“" + sdcc + "”。" + no_hex;
+    return b;
+  }
+  if (cc.timed_out) {
+    b.summary = "编译失败：编译器运行超过" + limit_seconds_text() + "秒，已被停止。" + no_hex;
+    return b;
+  }
+  const std::string ihx = dir.path + "/main.ihx";
+  if (cc.exit_code != 0 || !fs::exists(ihx)) {
+    if (counts.errors == 0) counts.errors = 1;
+    b.summary = "编译失败：" + counts_text(counts) + "。" + no_hex;
+    return b;
+  }
+
+  const std::string packed = dir.path + "/main.hex";
+  proc::RunResult pack =
+      proc::run_program({packihx_for(sdcc), "main.ihx"}, dir.path, time_limit_ms(), packed);
+  std::string hex = read_file(packed);
+  if (!pack.started || pack.timed_out || pack.exit_code != 0 || hex.empty()) {
+    b.details += user_facing(pack.output, dir.path);
+    b.summary = "编译失败：HEX文件打包失败。" + no_hex;
+    return b;
+  }
+  std::string why = write_file_atomically(hex_path, hex);
+  if (!why.empty()) {
+    b.summary = "编译成功，但HEX文件“" + hex_path + "”无法写入（" + why + "）。" + no_hex;
+    return b;
+  }
+  b.ok = true;
+  b.summary = "编译成功：" + counts_text(counts) + "。HEX文件已写入：" + hex_path;
+  return b;
+}
+
+}  // namespace
+
+std::string sdcc_program(const std::string& setting) {
+  std::string s = setting;
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(0, 1);
+  if (s.empty() || windows_path(s)) return installed_sdcc();
+  std::error_code ec;
+  if (fs::is_directory(s, ec)) return (fs::path(s) / "sdcc").string();
+  return s;
+}
+
+}  // namespace brivale::backends
+
+extern "C" int Zelkor_genarate_code(const char* compiler, const char* c_text, const char* hex_path,
+                                    int* status, char* msg, int msg_size) {
+  using namespace brivale::backends;
+  if (hex_path == nullptr || *hex_path == '\0')
+    return finish(false, "编译失败：没有指定HEX文件路径。没有写入HEX文件。", status, msg, msg_size);
+  Build b = build_hex(sdcc_program(compiler ? compiler : ""), c_text ? c_text : "", hex_path);
+  std::string message = b.summary + "\n";
+  if (!b.details.empty()) message += "\n" + b.details;
+  return finish(b.ok, message, status, msg, msg_size);
+}
