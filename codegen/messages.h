@@ -1,0 +1,32 @@
+// Texts that generation puts into the message text, in GBK. Each one is a whole line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace codegen::messages {
+
+// Title of the message box that shows a refused generation.
+extern const char* const refused_title;
+
+// Where a block stands, as the user knows it: "第3个控件", or with the sub-program file.
+std::string block_place(int index, const std::string& file);
+
+std::string value_too_long(const std::string& place, const std::string& item, std::size_t limit);
+std::string template_too_long(const std::string& section);
+std::string c_text_too_long(const std::string& place);
+
+std::string sub_program_calls_itself(const std::string& path);
+std::string sub_program_missing(const std::string& path, const std::string& place);
+std::string sub_program_unreadable(const std::string& path, const std::string& place);
+std::string sub_program_outside(const std::string& path, const std::string& place);
+
+std::string library_outside(const std::string& reference, const std::string& place);
+std::string library_missing(const std::string& path, const std::string& place);
+std::string library_unreadable(const std::string& path, const std::string& place);
+std::string library_block_missing(const std::string& reference, const std::string& block,
+                                  const std::string& place);
+std::string library_argument_count(const std::string& reference, const std::string& block,
+                                   long long count, const std::string& place);
+
+}  // namespace codegen::messages
