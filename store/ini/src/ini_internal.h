@@ -50,8 +50,8 @@ struct IniStruct {
 namespace brivale::ini {
 
 std::string_view trim(std::string_view text);
-// Name order: blanks around ignored, ASCII letters folded to upper case, a double-byte character
-// compared as lead * 256 + trail; a prefix orders first.
+// Name order of trimmed names (callers trim lookup keys; stored names are trimmed): ASCII letters
+// folded to upper case, a double-byte character compared as lead * 256 + trail; a prefix first.
 int compare_names(std::string_view a, std::string_view b);
 void sort_store(IniStruct *store);
 int rebuild_indexes(IniStruct *store);

@@ -43,11 +43,23 @@ unsigned next_name_char(const char *&p, const char *end)
 
 int compare_names(std::string_view a, std::string_view b)
 {
-    a = trim(a);
-    b = trim(b);
     const char *pa = a.data(), *ea = pa + a.size();
     const char *pb = b.data(), *eb = pb + b.size();
     while (pa < ea && pb < eb) {
+        unsigned char x = static_cast<unsigned char>(*pa), y = static_cast<unsigned char>(*pb);
+        if (x < 0x80 && y < 0x80) {  // the common case: two single bytes
+            if (x != y) {
+                if (x >= 'a' && x <= 'z')
+                    x = static_cast<unsigned char>(x - ('a' - 'A'));
+                if (y >= 'a' && y <= 'z')
+                    y = static_cast<unsigned char>(y - ('a' - 'A'));
+                if (x != y)
+                    return x < y ? -1 : 1;
+            }
+            ++pa;
+            ++pb;
+            continue;
+        }
         unsigned ca = next_name_char(pa, ea);
         unsigned cb = next_name_char(pb, eb);
         if (ca != cb)
@@ -200,6 +212,7 @@ std::size_t upper_position(const Seq &seq, std::string_view name)
 
 IniSection *find_section(IniStruct *store, std::string_view name)
 {
+    name = trim(name);
     if (store->last_found && compare_names(store->last_found->name, name) == 0)
         return store->last_found;
     IniSection *found;
@@ -216,6 +229,7 @@ IniSection *find_section(IniStruct *store, std::string_view name)
 
 IniItem *find_item(IniSection *section, std::string_view name)
 {
+    name = trim(name);
     if (section->has_index)
         return binary_find(section->index, name);
     if (section->sorted)
@@ -475,11 +489,14 @@ int copy_items(const IniSection *from, IniStruct *target, const std::string &nam
 
 void sort_store(IniStruct *store)
 {
+    // Files written by a sorted store come back in order: check before sorting.
     for (auto &s : store->sections) {
-        std::stable_sort(s->items.begin(), s->items.end(), item_less);
+        if (!std::is_sorted(s->items.begin(), s->items.end(), item_less))
+            std::stable_sort(s->items.begin(), s->items.end(), item_less);
         s->sorted = true;
     }
-    std::stable_sort(store->sections.begin(), store->sections.end(), section_less);
+    if (!std::is_sorted(store->sections.begin(), store->sections.end(), section_less))
+        std::stable_sort(store->sections.begin(), store->sections.end(), section_less);
     store->sorting = true;
 }
 
@@ -884,7 +901,7 @@ int Ini_CopySectionEx(IniText source, const char *source_section, IniText target
     IniSection *s = linear_find(source->sections, trim(source_section));
     if (!s)
         return 0;
-    if (source == target && compare_names(s->name, target_section) == 0)
+    if (source == target && compare_names(s->name, trim(target_section)) == 0)
         return 0;
     // Copy from a snapshot: the target may be the source store itself.
     IniSection snapshot;

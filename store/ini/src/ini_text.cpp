@@ -103,7 +103,8 @@ std::size_t find_by_chars(std::string_view text, std::string_view token)
 {
     const char *p = text.data(), *end = p + text.size();
     while (p < end) {
-        if (static_cast<std::size_t>(end - p) >= token.size() && std::memcmp(p, token.data(), token.size()) == 0)
+        if (*p == token[0] && static_cast<std::size_t>(end - p) >= token.size() &&
+            std::memcmp(p, token.data(), token.size()) == 0)
             return static_cast<std::size_t>(p - text.data());
         p += gbk::char_len(p, end);
     }

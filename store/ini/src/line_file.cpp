@@ -3,6 +3,7 @@
 #include "ini.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 struct LineFileStruct {
@@ -85,9 +86,20 @@ int read_line(LineFileStruct *lf, char *line, int size, int *end_of_input, long 
             lf->may_skip = true;
             break;
         }
-        ++*total;
-        if (kept < size - 1)
-            line[kept++] = c;
+        // Take the rest of the run up to the next line end straight from the block.
+        const char *run = lf->block + lf->position - 1;
+        const char *block_end = lf->block + lf->length;
+        const char *stop = run + 1;
+        while (stop < block_end && !is_line_end(*stop))
+            ++stop;
+        long length = stop - run;
+        lf->position += static_cast<int>(length - 1);
+        lf->offset += length - 1;
+        *total += length;
+        long room = size - 1 - kept;
+        long take = length < room ? length : (room > 0 ? room : 0);
+        std::memcpy(line + kept, run, static_cast<std::size_t>(take));
+        kept += static_cast<int>(take);
     }
     if (size > 0)
         line[kept] = '\0';

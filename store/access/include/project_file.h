@@ -1,0 +1,35 @@
+/* The project store and the format functions of project files: version mark, block count and the
+ * two name counters. All of them work on stores in memory; none writes a file. */
+#ifndef BRIVALE_PROJECT_FILE_H
+#define BRIVALE_PROJECT_FILE_H
+
+#include "ini_access.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The store of the open project; null while none exists. */
+extern IniText project_store;
+
+int Zelkor_SetFileSystemVersion(IniText store);
+/* The version mark; 0 (after the old-file message) when it is missing, not a number, or 0. */
+int Zelkor_FileSystemVersion(IniText store);
+int zelkor_return_all_ctrl_numbers(const char *path);
+int zelkor_return_all_ctrl_numbers_FileHandle(IniText store, const char *path);
+void zelkor_detect_control_numbers_in_file(void);
+int zelkor_variety_define_com_cn(void);
+int zelkor_variety_define_for(void);
+
+/* The two ways numbers are read back from stores. Strict: a whole decimal int, blanks around it
+ * allowed; 1 and *value set, or 0 with *value untouched. */
+int zelkor_strict_decimal(const char *text, int *value);
+/* Digit arithmetic on a text of 1 to 5 characters (not checked to be digits); other lengths give
+ * other_length. */
+int zelkor_digit_value(const char *text, int other_length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,130 @@
+// Project file format: version mark, block count and name counters, all through the access layer.
+#include "project_file.h"
+
+#include "runtime.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+extern "C" {
+IniText project_store = nullptr;
+}
+
+namespace {
+
+const char version_section[] = "Zelkor_FileSystemVerion";
+const char version_item[] = "FileSystemVerion";
+const char count_section[] = "zelkor_ctrl_numbers_section";
+const char count_item[] = "zelkor_ctrl_numbers_key";
+const char counters_section[] = "zelkor_varieties";
+
+void put(IniText store, const char *section, const char *item, const char *value)
+{
+    Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section, item, value);
+}
+
+// 1 when found; the value (at most size - 1 bytes) in buffer.
+int read(IniText store, const char *section, const char *item, char *buffer, int size)
+{
+    Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section, item,
+                         &ini_found_flag, buffer, size);
+    return ini_found_flag;
+}
+
+int block_count(IniText store)
+{
+    char text[200];
+    int count = 0;
+    if (read(store, count_section, count_item, text, 100) == 1 && zelkor_strict_decimal(text, &count))
+        return count;
+    return 0;
+}
+
+// Adds one to a stored counter: a missing one starts at 1, any other length counts as missing_as.
+int increment(const char *section, const char *item, int missing_as)
+{
+    if (!project_store)
+        return 0;
+    char text[200];
+    int next = 1;
+    if (read(project_store, section, item, text, 100) == 1)
+        next = zelkor_digit_value(text, missing_as) + 1;
+    char out[16];
+    std::snprintf(out, sizeof out, "%d", next);
+    put(project_store, section, item, out);
+    return next;
+}
+
+}  // namespace
+
+extern "C" {
+
+int zelkor_strict_decimal(const char *text, int *value)
+{
+    if (!text)
+        return 0;
+    std::string_view t(text);
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!t.empty() && blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && blank(t.back()))
+        t.remove_suffix(1);
+    if (t.size() > 1 && t.front() == '+' && t[1] != '-')
+        t.remove_prefix(1);
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        return 0;
+    *value = v;
+    return 1;
+}
+
+int zelkor_digit_value(const char *text, int other_length)
+{
+    std::size_t n = text ? std::strlen(text) : 0;
+    if (n < 1 || n > 5)
+        return other_length;
+    int value = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        value = value * 10 + (static_cast<unsigned char>(text[i]) - '0');
+    return value;
+}
+
+int Zelkor_SetFileSystemVersion(IniText store)
+{
+    return Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, version_section, version_item,
+                          "1");
+}
+
+int Zelkor_FileSystemVersion(IniText store)
+{
+    char text[1000];
+    int version = 0;
+    if (read(store, version_section, version_item, text, sizeof text) != 1 ||
+        !zelkor_strict_decimal(text, &version))
+        version = 0;
+    if (version == 0)
+        MessageBoxA(nullptr, "您好！此文件系统为旧系统，请先运行安装目录下面的升级程序进行升级！！", "文件升级提示",
+                    MB_OK | MB_ICONWARNING);
+    return version;
+}
+
+int zelkor_return_all_ctrl_numbers(const char *path)
+{
+    return project_store ? block_count(project_store) : 0;
+}
+
+int zelkor_return_all_ctrl_numbers_FileHandle(IniText store, const char *path)
+{
+    return store ? block_count(store) : 0;
+}
+
+void zelkor_detect_control_numbers_in_file(void) { increment(count_section, count_item, 0); }
+
+int zelkor_variety_define_com_cn(void) { return increment(counters_section, "zelkor_variety_numbers_com_cn", 1); }
+
+int zelkor_variety_define_for(void) { return increment(counters_section, "zelkor_variety_numbers_key", 1); }
+
+}  // extern "C"

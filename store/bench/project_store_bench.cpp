@@ -1,0 +1,136 @@
+// A project of 10,000 blocks of 13 items: writing it, reading it back and looking up every item
+// through the access layer. Items per second are reported for each.
+#include "ini_access.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int blocks = 10000;
+
+const char *const block_items[] = {
+    "zelkor_control_type", "zelkor_control_name", "zelkor_control_ID",  "zelkor_control_NO",
+    "zelkor_ctrl_cn_name", "zelkor_parameter_1",  "zelkor_parameter_2", "zelkor_parameter_3",
+    "zelkor_parameter_4",  "zelkor_parameter_5",  "zelkor_parameter_6", "zelkor_user_explain_textbox",
+    "zelkor_user_input_programme_textbox"};
+constexpr int items_per_block = sizeof block_items / sizeof block_items[0];
+
+std::string value_for(int block, int item)
+{
+    switch (item) {
+    case 0: return "CTRL_PICTURE_TOGGLE_BUTTON";
+    case 1: return block % 3 ? "zelkor_set_io" : "zelkor_if_start";
+    case 2: return std::to_string(20 + block);
+    case 3: return std::to_string(block % 35 + 1);
+    case 4: return block % 3 ? "设置IO口" : "如果开始";
+    case 5:  // a C fragment, every third one longer than a line piece
+        return block % 3 ? "P1_" + std::to_string(block % 8) + "=1;\n"
+                         : "if(zelkor_serial_buffer[" + std::to_string(block % 16) +
+                               "]==0x55 && \"条件\"!=0)\n{\n\tP2=0xFF; /* 等待串口数据 */\n";
+    case 11: return "第" + std::to_string(block) + "个模块的说明：设置端口";
+    case 12: return block % 5 ? "0" : "\tdelay_ms(10);\n\tP3_2 = !P3_2;\n\t/* 用户代码 \\ 引号\"结束\" */\n";
+    default: return std::to_string(block % 10);
+    }
+}
+
+IniText build_project()
+{
+    IniText store = Ini_New(1);
+    for (int b = 0; b < blocks; ++b) {
+        std::string section = std::to_string(130 + 80 * b);
+        for (int i = 0; i < items_per_block; ++i)
+            Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), block_items[i],
+                           value_for(b, i).c_str());
+    }
+    return store;
+}
+
+std::string scratch_path()
+{
+    static std::string path = [] {
+        char tmpl[] = "/tmp/store-bench-XXXXXX";
+        return std::string(mkdtemp(tmpl)) + "/project.vlx";
+    }();
+    return path;
+}
+
+void items_processed(benchmark::State &state)
+{
+    state.SetItemsProcessed(state.iterations() * blocks * items_per_block);
+}
+
+void BM_BuildThroughAccessLayer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        IniText store = build_project();
+        state.PauseTiming();
+        Ini_Dispose(store);
+        state.ResumeTiming();
+    }
+    items_processed(state);
+}
+
+void BM_WriteProject(benchmark::State &state)
+{
+    IniText store = build_project();
+    for (auto _ : state)
+        if (Ini_WriteToFile(store, scratch_path().c_str()) != 0)
+            state.SkipWithError("write failed");
+    items_processed(state);
+    Ini_Dispose(store);
+}
+
+void BM_ReadProject(benchmark::State &state)
+{
+    IniText original = build_project();
+    Ini_WriteToFile(original, scratch_path().c_str());
+    Ini_Dispose(original);
+    for (auto _ : state) {
+        IniText store = Ini_New(1);
+        if (Ini_ReadFromFile(store, scratch_path().c_str()) != 0)
+            state.SkipWithError("read failed");
+        state.PauseTiming();
+        Ini_Dispose(store);
+        state.ResumeTiming();
+    }
+    items_processed(state);
+}
+
+void BM_LookUpEveryItem(benchmark::State &state)
+{
+    IniText original = build_project();
+    Ini_WriteToFile(original, scratch_path().c_str());
+    Ini_Dispose(original);
+    IniText store = Ini_New(1);
+    Ini_ReadFromFile(store, scratch_path().c_str());
+    std::vector<std::string> sections;
+    for (int b = 0; b < blocks; ++b)
+        sections.push_back(std::to_string(130 + 80 * b));
+    std::vector<char> buffer(100000);
+    for (auto _ : state) {
+        for (const auto &section : sections)
+            for (const char *item : block_items) {
+                Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section.c_str(),
+                                     item, &ini_found_flag, buffer.data(), 100000);
+                if (ini_found_flag != 1)
+                    state.SkipWithError("item missing");
+            }
+    }
+    items_processed(state);
+    Ini_Dispose(store);
+}
+
+BENCHMARK(BM_BuildThroughAccessLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookUpEveryItem)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
