@@ -1,0 +1,9 @@
+SCON=0x50;
+RCAP2H=0xFF;
+RCAP2L=0xDC;
+TH2=0xFF;
+TL2=0xDC;
+T2CON=0x34;
+zelkor_serial_receive_bytes=0;
+ES=1;
+EA=1;

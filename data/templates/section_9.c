@@ -1,0 +1,1 @@
+zelkor_get_ad_value(
