@@ -1,0 +1,43 @@
+// Stand-in for the board library: builds the board project and leaves the HEX image as "2.hex"
+// in the current directory.
+#pragma once
+
+#ifdef __cplusplus
+#include <chrono>
+#include <string>
+#include <vector>
+extern "C" {
+#endif
+
+// Runs the build command named in "board_build.txt" in the program directory, in the current
+// directory. 0 when the build succeeded and "2.hex" is there; negative otherwise, and then no
+// "2.hex" is left.
+int Zelkor_arm_board(void);
+
+#ifdef __cplusplus
+}
+
+namespace zelkor_board {
+
+enum Result {
+    kBuilt = 0,
+    kNoSetting = -1,      // no settings file, or no command in it
+    kCannotStart = -2,    // the program could not be started
+    kFailed = -3,         // the build ended with a non-zero status or a signal
+    kTimedOut = -4,       // the build ran past the limit and was stopped
+    kNoHex = -5,          // the build succeeded but left no "2.hex"
+};
+
+inline constexpr const char *kSettingsFile = "board_build.txt";
+inline constexpr const char *kHexFile = "2.hex";
+inline constexpr std::chrono::seconds kTimeLimit{600};
+
+// The arguments of the build command: one per line, blank lines and lines starting with "#"
+// left out, a final carriage return dropped.
+std::vector<std::string> parse_build_command(const std::string &settingsText);
+
+// What Zelkor_arm_board does, with the settings file and the time limit given.
+Result build_board_project(const std::string &settingsPath, std::chrono::milliseconds limit);
+
+}  // namespace zelkor_board
+#endif

@@ -1,0 +1,128 @@
+#include "zelkor_brivale_board.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zelkor_board;
+using namespace std::chrono_literals;
+
+// Each test works in a folder of its own, made current for the build.
+class Board : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("board_test_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    std::string script(const std::string &name, const std::string &body)
+    {
+        fs::path p = dir / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+        chmod(p.c_str(), 0755);
+        return p.string();
+    }
+    std::string settings(const std::string &text)
+    {
+        fs::path p = dir / "settings.txt";
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    static std::string slurp(const fs::path &p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    fs::path old, dir;
+};
+
+TEST(BoardSettings, OneArgumentPerLine)
+{
+    struct Case { const char *text; std::vector<std::string> args; };
+    const Case cases[] = {
+        {"", {}},
+        {"# only a comment\n\n", {}},
+        {"make\n-C\n/home/u/my board\n", {"make", "-C", "/home/u/my board"}},
+        {"make\r\nall\r\n", {"make", "all"}},                 // written on Windows
+        {"tool\n  two  blanks kept \nlast", {"tool", "  two  blanks kept ", "last"}},
+        {"a;b\n$(x) `y` | z\n", {"a;b", "$(x) `y` | z"}},     // no shell: nothing is special
+    };
+    for (const Case &c : cases) EXPECT_EQ(parse_build_command(c.text), c.args) << c.text;
+}
+
+TEST_F(Board, SuccessfulBuildLeavesHexFromTheCurrentDirectory)
+{
+    std::string tool = script("build.sh", "printf ':00000001FF\\n' > 2.hex; printf '%s|' \"$@\" > args.txt");
+    EXPECT_EQ(build_board_project(settings(tool + "\nfirst arg\n$HOME;rm x\n"), 10s), kBuilt);
+    EXPECT_EQ(slurp("2.hex"), ":00000001FF\n");
+    EXPECT_EQ(slurp("args.txt"), "first arg|$HOME;rm x|");
+}
+
+TEST_F(Board, FailuresLeaveNoHexNotEvenAStaleOne)
+{
+    struct Case { const char *what; std::string settingsText; Result result; };
+    const Case cases[] = {
+        {"no command", "# nothing set\n", kNoSetting},
+        {"missing program", (dir / "no_such_tool").string() + "\n", kCannotStart},
+        {"failing build", script("fail.sh", "echo half > 2.hex; exit 2") + "\n", kFailed},
+        {"killed build", script("crash.sh", "echo half > 2.hex; kill -9 $$") + "\n", kFailed},
+        {"no output", script("quiet.sh", "exit 0") + "\n", kNoHex},
+    };
+    for (const Case &c : cases) {
+        std::ofstream("2.hex") << "stale";
+        EXPECT_EQ(build_board_project(settings(c.settingsText), 10s), c.result) << c.what;
+        EXPECT_FALSE(fs::exists("2.hex")) << c.what;
+    }
+    std::ofstream("2.hex") << "stale";
+    EXPECT_EQ(build_board_project((dir / "absent.txt").string(), 10s), kNoSetting);
+    EXPECT_FALSE(fs::exists("2.hex"));
+}
+
+TEST_F(Board, BuildPastTheLimitIsStoppedWithItsChildren)
+{
+    std::string tool = script("slow.sh", "echo half > 2.hex; sleep 30 & echo $! > child.pid; wait");
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(build_board_project(settings(tool + "\n"), 300ms), kTimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_FALSE(fs::exists("2.hex"));
+    pid_t child = std::stoi(slurp("child.pid"));
+    std::this_thread::sleep_for(100ms);
+    // Gone, or a zombie waiting for whoever adopted it.
+    std::string stat = slurp("/proc/" + std::to_string(child) + "/stat");
+    bool running = !stat.empty() && stat.find(") Z ") == std::string::npos;
+    EXPECT_FALSE(running) << "the build's own child still runs: " << stat;
+}
+
+TEST_F(Board, ExportedCallReadsTheSettingsBesideTheProgram)
+{
+    // The test program's folder holds no settings file for the board.
+    char exe[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    ASSERT_FALSE(fs::exists(fs::path(exe).parent_path() / kSettingsFile));
+    std::ofstream("2.hex") << "stale";
+    EXPECT_EQ(Zelkor_arm_board(), kNoSetting);
+    EXPECT_FALSE(fs::exists("2.hex"));
+}
+
+}  // namespace
