@@ -1,0 +1,48 @@
+#include "compiler_launcher.h"
+
+#include "compiler_uir.h"
+#include "runtime.h"
+#include "zelkor_brivale_board.h"
+
+int quit(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
+{
+    if (event == EVENT_COMMIT) QuitUserInterface(0);
+    return 0;
+}
+RT_CALLBACK(quit);
+
+namespace {
+
+const char kBuildOutput[] = "2.hex";
+
+// Asks where the HEX image goes and copies it there; false when it could not be written.
+bool save_hex()
+{
+    static char target[10000];
+    int chosen = FileSelectPopup("c:\\", "zelkor.hex", ".hex", "brivale-请选择保存HEX文件的路径", VAL_SAVE_BUTTON,
+                                 0, 0, 0, 1, target);
+    // An existing target is replaced by the copy itself, only once the new image is complete, so
+    // a failed copy leaves the user's old file as it was.
+    if (chosen == VAL_NO_FILE_SELECTED || CVI_CopyFile(kBuildOutput, target) != 0) return false;
+    CVI_DeleteFile(kBuildOutput);
+    return true;
+}
+
+}  // namespace
+
+int compiler_main(int argc, char *argv[])
+{
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return -1;
+    int panel = LoadPanel(0, "compiler.uir", PANEL);
+    if (panel < 0) return -1;
+    DisplayPanel(panel);
+    ProcessDrawEvents();  // the waiting text is up before the build takes the program over
+    Zelkor_arm_board();
+    long size = 0;
+    if (GetFileInfo(kBuildOutput, &size) != 1) MessageBoxA(nullptr, kNoHexText, kNoHexCaption, MB_OK | MB_ICONWARNING);
+    else if (!save_hex()) MessageBoxA(nullptr, kNotSavedText, kNoHexCaption, MB_OK | MB_ICONWARNING);
+    QuitUserInterface(0);
+    RunUserInterface();
+    DiscardPanel(panel);
+    return 0;
+}

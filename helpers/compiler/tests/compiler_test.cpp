@@ -1,0 +1,186 @@
+#include "compiler_launcher.h"
+
+#include "compiler_uir.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path programDirectory()
+{
+    char dir[MAX_PATHNAME_LEN];
+    GetProjectDir(dir);
+    return dir;
+}
+
+std::string slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+const char kImage[] = ":0300000002003BC0\n:00000001FF\n";
+
+// Every test builds in a folder of its own through "./fake_build.sh" there; the board's settings
+// beside the program name that script, the same for every test.
+class Launcher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt_test::start();
+        fs::path settings = programDirectory() / "board_build.txt";
+        fs::path temp = settings.string() + "." + std::to_string(getpid());
+        std::ofstream(temp) << "# the test's fake board build\n./fake_build.sh\n";
+        fs::rename(temp, settings);
+        old = fs::current_path();
+        dir = fs::temp_directory_path() / ("compiler_test_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    void fakeBuild(const std::string &body)
+    {
+        std::ofstream("fake_build.sh") << "#!/bin/sh\n" << body << "\n";
+        chmod("fake_build.sh", 0755);
+    }
+    int runLauncher()
+    {
+        static char name[] = "compiler";
+        char *argv[] = {name, nullptr};
+        int result = compiler_main(1, argv);
+        rt_test::processEvents();
+        return result;
+    }
+    std::vector<rt_test::PopupRecord> shown(const std::string &api) const
+    {
+        std::vector<rt_test::PopupRecord> out;
+        for (auto &p : rt_test::popups())
+            if (p.api == api) out.push_back(p);
+        return out;
+    }
+    fs::path old, dir;
+};
+
+TEST_F(Launcher, SavesTheBuiltHexAtTheChosenPathAndRemoves2Hex)
+{
+    struct Case { const char *what; bool targetExists; };
+    for (Case c : {Case{"new file", false}, Case{"existing file replaced", true}}) {
+        rt_test::clearRecords();
+        fakeBuild(std::string("printf '") + kImage + "' > 2.hex");
+        fs::path target = dir / "out" / "zelkor.hex";
+        fs::create_directories(target.parent_path());
+        if (c.targetExists) std::ofstream(target) << "an older, longer image that must be gone entirely\n";
+        else fs::remove(target);
+        rt_test::answerFileSelect(1, target.string());
+        EXPECT_EQ(runLauncher(), 0) << c.what;
+        EXPECT_EQ(slurp(target), kImage) << c.what;
+        EXPECT_FALSE(fs::exists("2.hex")) << c.what;
+        auto picks = shown("FileSelectPopup");
+        ASSERT_EQ(picks.size(), 1u) << c.what;
+        EXPECT_EQ(picks[0].title, "brivale-请选择保存HEX文件的路径");
+        EXPECT_EQ(picks[0].text, "zelkor.hex|.hex");
+        EXPECT_EQ(picks[0].style, unsigned(VAL_SAVE_BUTTON));
+        EXPECT_TRUE(shown("MessageBoxA").empty()) << c.what;
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+    }
+}
+
+TEST_F(Launcher, NoHexFromTheBuildIsReportedAndNothingIsWritten)
+{
+    struct Case { const char *what; const char *script; };
+    const Case cases[] = {
+        {"failing build", "echo half > 2.hex; exit 1"},
+        {"build writes nothing", "exit 0"},
+        {"build cannot start", nullptr},
+    };
+    for (const Case &c : cases) {
+        rt_test::clearRecords();
+        fs::remove("fake_build.sh");
+        if (c.script) fakeBuild(c.script);
+        std::ofstream("2.hex") << "stale image of an earlier build";
+        rt_test::answerMessageBox(IDOK);
+        EXPECT_EQ(runLauncher(), 0) << c.what;
+        auto boxes = shown("MessageBoxA");
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].text, kNoHexText);
+        EXPECT_EQ(boxes[0].title, kNoHexCaption);
+        EXPECT_EQ(boxes[0].style, unsigned(MB_OK | MB_ICONWARNING));
+        EXPECT_TRUE(shown("FileSelectPopup").empty()) << c.what << ": nothing to save, no path asked";
+        for (auto &entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().extension(), ".hex") << c.what << ": " << entry.path();
+    }
+}
+
+TEST_F(Launcher, HexThatCannotBeSavedIsReportedAndKept)
+{
+    fakeBuild(std::string("printf '") + kImage + "' > 2.hex");
+    fs::path target = dir / "no_such_folder" / "zelkor.hex";
+    rt_test::answerFileSelect(1, target.string());
+    rt_test::answerMessageBox(IDOK);
+    EXPECT_EQ(runLauncher(), 0);
+    auto boxes = shown("MessageBoxA");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kNotSavedText);
+    EXPECT_EQ(boxes[0].style, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(slurp("2.hex"), kImage);
+}
+
+TEST_F(Launcher, QuitButtonEndsTheEventLoop)
+{
+    int panel = LoadPanel(0, "compiler.uir", PANEL);
+    ASSERT_GT(panel, 0);
+    DisplayPanel(panel);
+    bool clicked = false;
+    QTimer::singleShot(0, [&] { clicked = rt_test::click(panel, BTN_quit); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { ADD_FAILURE() << "the quit button left the loop running"; QuitUserInterface(0); });
+    watchdog.start(5000);
+    RunUserInterface();
+    EXPECT_TRUE(clicked);
+    DiscardPanel(panel);
+}
+
+TEST_F(Launcher, PanelShowsItsChineseTexts)
+{
+    int panel = LoadPanel(0, "compiler.uir", PANEL);
+    ASSERT_GT(panel, 0);
+    char title[100], wait[100], label[100];
+    GetPanelAttribute(panel, ATTR_TITLE, title);
+    GetCtrlVal(panel, TEXTMSG, wait);
+    GetCtrlAttribute(panel, BTN_quit, ATTR_LABEL_TEXT, label);
+    EXPECT_STREQ(title, "brivale-arm board compiler");
+    EXPECT_STREQ(wait, "编译中,请稍候......");
+    EXPECT_STREQ(label, "退出");
+    fs::path png = programDirectory() / "compiler_panel.png";
+    ASSERT_TRUE(rt_test::grabPanel(panel, png.string()));
+    QImage image(QString::fromStdString(png.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 420);
+    DiscardPanel(panel);
+}
+
+}  // namespace
