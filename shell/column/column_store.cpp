@@ -1,0 +1,77 @@
+#include "column_store.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "column_text.h"
+#include "ini_access.h"
+#include "project_file.h"
+#include "runtime.h"
+
+namespace column {
+
+namespace {
+
+std::vector<char>& value_buffer() {
+  static std::vector<char> buffer(item_buffer_size);
+  return buffer;
+}
+
+}  // namespace
+
+std::string read_item(IniText store, const std::string& section, const char* item, int size) {
+  if (!store) return {};
+  std::vector<char>& buffer = value_buffer();
+  size = std::clamp(size, 1, item_buffer_size);
+  int found = 0;
+  Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section.c_str(), item,
+                       &found, buffer.data(), size);
+  return found == 1 ? std::string(buffer.data()) : std::string();
+}
+
+void write_item(IniText store, const std::string& section, const char* item, const std::string& value) {
+  if (!store) return;
+  Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item, value.c_str());
+}
+
+std::string section_name(int number) { return std::to_string(number); }
+
+int loader_block_count(IniText store) {
+  const std::string text = read_item(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", 100);
+  return std::clamp(zelkor_digit_value(text.c_str(), 0), 0, max_block_count);
+}
+
+int strict_block_count(IniText store) {
+  const std::string text = read_item(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", 100);
+  int count = 0;
+  if (!zelkor_strict_decimal(text.c_str(), &count) || count < 0) return 0;
+  return std::min(count, max_block_count);
+}
+
+int stored_control_id(IniText store, int section) {
+  int id = 0;
+  const std::string text = read_item(store, section_name(section), "zelkor_control_ID", 200);
+  return zelkor_strict_decimal(text.c_str(), &id) && id > 0 ? id : 0;
+}
+
+std::string userlib_path(const std::string& relative) {
+  char directory[MAX_PATHNAME_LEN] = "";
+  GetProjectDir(directory);
+  std::string path = std::string(directory) + "/userlib" + relative;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+LibraryBlock read_library_block(const std::string& library_relative_path, const std::string& block_section) {
+  LibraryBlock block;
+  IniText library = Ini_New(1);
+  if (!library) return block;
+  Ini_ReadFromFile(library, userlib_path(library_relative_path).c_str());
+  block.name = read_item(library, block_section, "zelkor_ctrl_name", 1000);
+  block.icon = userlib_path(read_item(library, block_section, "zelkor_ctrl_ico_path", 1000));
+  zelkor_strict_decimal(read_item(library, block_section, "zelkor_ctrl_type", 1000).c_str(), &block.kind);
+  Ini_Dispose(library);
+  return block;
+}
+
+}  // namespace column
