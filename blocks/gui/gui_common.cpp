@@ -1,0 +1,55 @@
+#include "blocks/gui/gui_common.h"
+
+#include <vector>
+
+#include "brivale_uir.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "shell/panels.h"
+#include "blocks/gui/shell_links.h"
+
+namespace blocks_gui {
+
+int fronpan() { return panel_handle(FRONPAN); }
+int controlpan() { return panel_handle(CONTROLPAN); }
+
+std::string read_text(int panel, int control)
+{
+    int length = 0;
+    if (GetCtrlAttribute(panel, control, ATTR_STRING_TEXT_LENGTH, &length) < 0 || length < 0) length = 0;
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 2, '\0');
+    if (GetCtrlValStr(panel, control, buffer.data(), buffer.size()) < 0) return {};
+    return buffer.data();
+}
+
+std::string decimal(int value)
+{
+    char text[16];
+    Fmt(text, "%d", value);
+    return text;
+}
+
+std::string read_project_item(const std::string &section, const char *item)
+{
+    std::vector<char> buffer(ZELKOR_VALUE_SIZE, '\0');
+    int found = 0;
+    Zelkor_read_file_Ini(project_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, project_path,
+                         section.c_str(), item, &found, buffer.data(), static_cast<int>(buffer.size()));
+    return found == 1 ? std::string(buffer.data()) : std::string();
+}
+
+void write_project_items(const std::string &section, const blocks::Items &items)
+{
+    for (const blocks::Item &item : items)
+        Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, project_path, &ini_write_status, section.c_str(),
+                       item.name.c_str(), item.value.c_str());
+}
+
+int project_block_count() { return project_store ? zelkor_return_all_ctrl_numbers(project_path) : 0; }
+
+void tell(const std::string &text, const char *title)
+{
+    MessageBoxA(nullptr, text.c_str(), title, MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace blocks_gui

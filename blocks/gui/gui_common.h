@@ -1,0 +1,30 @@
+// Small pieces every block window shares: whole texts of controls, the project's items, the
+// panels the blocks work on.
+#pragma once
+
+#include <string>
+
+#include "blocks/block_items.h"
+
+namespace blocks_gui {
+
+int fronpan();
+int controlpan();
+
+// The whole text (or ring value) of a control, however long; "" when it cannot be read.
+std::string read_text(int panel, int control);
+
+// Decimal text of a number, as section names and stored numbers are written.
+std::string decimal(int value);
+
+// One item of the project store ("" when missing), and the items written in order.
+std::string read_project_item(const std::string &section, const char *item);
+void write_project_items(const std::string &section, const blocks::Items &items);
+
+// Block count of the project.
+int project_block_count();
+
+// Warning box with one OK button, the way the program tells the user something.
+void tell(const std::string &text, const char *title);
+
+}  // namespace blocks_gui

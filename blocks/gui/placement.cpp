@@ -1,0 +1,143 @@
+// The palette: tooltips, and the insertion callbacks that place a block into the column.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "blocks/block_types.h"
+#include "blocks/edit_modes.h"
+#include "blocks/gui/block_gui.h"
+#include "blocks/gui/gui_common.h"
+#include "blocks/gui/shell_links.h"
+#include "brivale_uir.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "shell/panels.h"
+
+using blocks_gui::controlpan;
+using blocks_gui::fronpan;
+
+namespace {
+
+// The block count is kept in at most five digits; one more would read back as no block at all.
+constexpr int max_block_count = 99999;
+const char *const block_count_full_message =
+    "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
+const char *const block_count_full_title = "控件数量已达上限";
+const char *const project_write_failed_message = "您好！无法写入程序文件，请检查文件路径和写入权限！";
+const char *const project_write_failed_title = "程序文件写入失败";
+
+bool project_open() { return project_path[0] != '\0'; }
+
+// With no project open, the user names the new project file; it is created at once, empty.
+// false when the user left the pop-up without a path: then nothing is placed.
+bool make_project_for_first_block(const blocks::BlockType &type)
+{
+    char path[MAX_PATHNAME_LEN] = "";
+    int allow_make_directory = type.number == 4 ? 0 : 1;
+    int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 0,
+                                 allow_make_directory, path);
+    if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
+    if (std::string(path).size() >= sizeof project_path) {
+        blocks_gui::tell(project_write_failed_message, project_write_failed_title);
+        return false;
+    }
+    if (chosen == VAL_EXISTING_FILE_SELECTED) CVI_DeleteFile(path);
+    // A store left behind without a path belongs to no project.
+    if (project_store) Ini_Dispose(project_store);
+    project_store = Ini_New(0);
+    std::snprintf(project_path, sizeof project_path, "%s", path);
+    if (Ini_WriteToFile(project_store, project_path) < 0)
+        blocks_gui::tell(project_write_failed_message, project_write_failed_title);
+    return true;
+}
+
+void lock_for_serial_send(bool lock)
+{
+    if (lock) {
+        SetPanelAttribute(fronpan(), ATTR_DIMMED, 1);
+        SetPanelAttribute(controlpan(), ATTR_DIMMED, 1);
+    } else {
+        SetPanelAttribute(controlpan(), ATTR_DIMMED, 0);
+        SetPanelAttribute(fronpan(), ATTR_DIMMED, 0);
+    }
+}
+
+void place(const blocks::BlockType &type)
+{
+    const bool serial_send = type.number == 19;
+    const bool start = type.role == blocks::BlockRole::structure_start;
+    const bool end = type.role == blocks::BlockRole::structure_end;
+    // Read before the finishing steps clear it: a start placed after a chosen block keeps the
+    // column's indentation, with or without a dialog.
+    const bool inserting = mode_insert_flag != 0;
+    const bool replacing = mode_replace_flag && replace_pending;
+
+    if (serial_send) lock_for_serial_send(true);
+    else zelkor_user_interface_process(1);
+    auto unlock = [&] {
+        if (serial_send) lock_for_serial_send(false);
+        else zelkor_user_interface_process(0);
+    };
+
+    if (!replacing && project_open() && blocks_gui::project_block_count() >= max_block_count) {
+        unlock();
+        blocks_gui::tell(block_count_full_message, block_count_full_title);
+        return;
+    }
+    if (!project_open() && !make_project_for_first_block(type)) {
+        unlock();
+        return;
+    }
+
+    if (end) ctrlYAccodinateSub();
+    zelkor_new_block_button(type);
+    blocks_gui::write_project_items(blocks_gui::decimal(next_block_top),
+                                    blocks::new_block_section_items(type, current_block_button_id));
+    if (!replacing) zelkor_detect_control_numbers_in_file();
+
+    // A type whose dialog has not joined this build yet keeps its defaults, as after Cancel.
+    int dialog = type.has_dialog() ? panel_handle(zelkor_block_dialog_panel_id(type.number)) : -1;
+    if (dialog < 0) {
+        zelkor_closing_steps();
+    }
+    zelkor_refresh_ctrl_list();
+    if (dialog >= 0) {
+        zelkor_prepare_block_dialog(zelkor_block_dialog_panel_id(type.number));
+        InstallPopup(dialog);
+    }
+    if (end) reArrangeCtrls();
+    unlock();
+    if (start && !inserting) ctrlYAccodinateAdd();
+}
+
+template <int Type>
+int insert_block_callback(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT) zelkor_place_block(Type);
+    return 0;
+}
+
+}  // namespace
+
+void zelkor_place_block(int type_number)
+{
+    const blocks::BlockType *type = blocks::find_block_type(type_number);
+    if (type && type_number != blocks::library_block_type) place(*type);
+}
+
+// One insertion callback per built-in type, bound by the names the type table gives.
+template <std::size_t... Index>
+constexpr std::array<CtrlCallbackPtr, sizeof...(Index)> insertion_callbacks(std::index_sequence<Index...>)
+{
+    return {&insert_block_callback<static_cast<int>(Index) + 1>...};
+}
+
+namespace {
+const bool insertion_callbacks_registered = [] {
+    constexpr auto callbacks = insertion_callbacks(std::make_index_sequence<35>());
+    for (int type = 1; type <= 35; ++type)
+        RegisterCtrlCallback(blocks::find_block_type(type)->insert_callback, callbacks[type - 1]);
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,99 @@
+// The code-template editor: shows one item of the settings store and writes it back to
+// "zelkor.dat". Its menu item stays dimmed; the editor works all the same.
+#include <string>
+#include <vector>
+
+#include "blocks/block_items.h"
+#include "blocks/gui/gui_common.h"
+#include "blocks/gui/shell_links.h"
+#include "brivale_uir.h"
+#include "ini_access.h"
+#include "runtime.h"
+#include "shell/panels.h"
+
+namespace {
+
+constexpr std::size_t name_buffer = 100;
+constexpr std::size_t value_buffer = 100000;
+const char *const empty_name_message = "您好！请先输入Control NO和Control name！";
+const char *const write_failed_message = "您好！无法写入zelkor.dat文件，请检查文件是否可写！";
+const char *const write_failed_title = "保存失败";
+
+struct TemplateKey {
+    std::string section;
+    std::string item;
+};
+
+// The section and item names typed in; false after a message when one is too long, or empty
+// where a write needs it.
+bool read_key(int panel, TemplateKey &key, bool for_writing)
+{
+    key.section = blocks_gui::read_text(panel, PANEL_CUST_STRING_CUST_NO);
+    key.item = blocks_gui::read_text(panel, PANEL_CUST_STRING_CUST_NAME);
+    std::string refusal = blocks::check_inputs(
+        {{key.section, name_buffer, "Control NO"}, {key.item, name_buffer, "Control name"}}, "");
+    if (refusal.empty() && for_writing && (key.section.empty() || key.item.empty())) refusal = empty_name_message;
+    if (refusal.empty()) return true;
+    blocks_gui::tell(refusal, blocks::input_refused_title);
+    return false;
+}
+
+}  // namespace
+
+void zelkor_customize_callback(int, int, void *, int)
+{
+    DisplayPanel(panel_handle(PANEL_CUST));
+}
+RT_CALLBACK(zelkor_customize_callback);
+
+int zelkor_read_customized_data_callback(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT) return 0;
+    ResetTextBox(panel, PANEL_CUST_TEXTBOX_DATA, "");
+    TemplateKey key;
+    if (!read_key(panel, key, false)) return 0;
+    std::vector<char> value(value_buffer, '\0');
+    int found = 0;
+    Zelkor_read_file_Ini(settings_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", key.section.c_str(),
+                         key.item.c_str(), &found, value.data(), static_cast<int>(value.size()));
+    SetCtrlVal(panel, PANEL_CUST_TEXTBOX_DATA, found == 1 ? value.data() : "");
+    return 0;
+}
+RT_CALLBACK(zelkor_read_customized_data_callback);
+
+int zelkor_save_customize_data_callback(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT) return 0;
+    TemplateKey key;
+    if (!read_key(panel, key, true)) return 0;
+    const std::string value = blocks_gui::read_text(panel, PANEL_CUST_TEXTBOX_DATA);
+    std::string refusal = blocks::check_inputs({{value, value_buffer, "Control value"}}, "");
+    if (!refusal.empty()) {
+        blocks_gui::tell(refusal, blocks::input_refused_title);
+        return 0;
+    }
+    Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, key.section.c_str(),
+                   key.item.c_str(), value.c_str());
+    char directory[MAX_PATHNAME_LEN] = "";
+    GetProjectDir(directory);
+    const std::string path = std::string(directory) + "/zelkor.dat";
+    if (Ini_WriteToFile(settings_store, path.c_str()) < 0) {
+        blocks_gui::tell(write_failed_message, write_failed_title);
+        return 0;
+    }
+    ResetTextBox(panel, PANEL_CUST_TEXTBOX_DATA, "");
+    SetCtrlVal(panel, PANEL_CUST_STRING_CUST_NO, "");
+    HidePanel(panel);
+    return 0;
+}
+RT_CALLBACK(zelkor_save_customize_data_callback);
+
+int zelkor_cust_cancle_callback(int panel, int, int event, void *, int, int)
+{
+    if (event != EVENT_COMMIT) return 0;
+    SetCtrlVal(panel, PANEL_CUST_STRING_CUST_NO, "");
+    ResetTextBox(panel, PANEL_CUST_TEXTBOX_DATA, "");
+    HidePanel(panel);
+    return 0;
+}
+RT_CALLBACK(zelkor_cust_cancle_callback);
