@@ -1,0 +1,193 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "blocks/block_types.h"
+#include "brivale_uir.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "shell/later_parts.h"
+#include "shell/menus.h"
+#include "shell/panels.h"
+#include "shell/portals.h"
+#include "skin.h"
+#include "skinclear.h"
+#include "store/files/project_files.h"
+
+namespace {
+
+constexpr std::size_t skin_name_limit = 100;
+
+void apply_skin_from_file()
+{
+    char bytes[skin_name_limit] = {};
+    std::size_t size = 0;
+    if (FILE *file = std::fopen("skin.txt", "rb")) {
+        size = std::fread(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+    }
+    SkinApply(skin_name_from_bytes(bytes, size).c_str(), 1, "", 1, 0, 0);
+}
+
+void place_picture_panel()
+{
+    int pic = panel_handle(PANEL_PIC);
+    int top = 0, left = 0, height = 0, width = 0, panel_width = 0;
+    if (GetPanelMonitorGeometry(pic, &top, &left, &height, &width) < 0) return;
+    GetPanelAttribute(pic, ATTR_PANEL_WIDTH, &panel_width);
+    SetPanelPos(pic, 20, width - panel_width);
+}
+
+void fill_serial_variable_names()
+{
+    int table = panel_handle(panel_c_v_id);
+    if (table < 0) return;
+    InsertListItem(table, 2, -1, "zelkor_serial_buffer", "zelkor_serial_buffer");
+    InsertListItem(table, 2, -1, "zelkor_serial_receive_bytes", "zelkor_serial_receive_bytes");
+}
+
+void place_path_button()
+{
+    int fronpan = panel_handle(FRONPAN);
+    int banner_top = 0;
+    GetCtrlAttribute(fronpan, WEBBROWSER_AD, ATTR_TOP, &banner_top);
+    SetCtrlAttribute(fronpan, BTN_DECORATION, ATTR_TOP, banner_top + 250);
+}
+
+// The updater is optional: started when it lies in the program directory, never waited for.
+void start_updater()
+{
+    char path[MAX_PATHNAME_LEN];
+    program_dir_path("netupdate", path, sizeof path);
+    long size = 0;
+    if (GetFileInfo(path, &size) != 1) return;
+    program_dir_path("netupdate.exe", path, sizeof path);
+    OpenDocumentInDefaultViewer(path, 0);
+}
+
+void clear_userlib_button_ids()
+{
+    if (userlib_button_ids) std::memset(userlib_button_ids, 0, userlib_button_ids_size);
+}
+
+void quit_or_exit()
+{
+    if (delete_or_insert_armed()) {
+        MessageBoxA(nullptr, "您好！请完成删除或插入操作后再退出！", "删除或插入工作未完成提示信息",
+                    MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (project_path[0] != '\0') {
+        int answer = MessageBoxA(nullptr, "您好！程序已改变，退出前需要保存吗？", "保存提示信息",
+                                 MB_YESNO | MB_ICONWARNING);
+        // A failed save keeps the program running, so the work is not lost.
+        if (answer == IDYES && !save_project_reporting_failure()) return;
+    }
+    QuitUserInterface(0);
+}
+
+void set_palette_tooltip(int palette, int control, const char *text)
+{
+    SetCtrlToolTipAttribute(palette, control, CTRL_TOOLTIP_ATTR_ENABLE, 1);
+    SetCtrlToolTipAttribute(palette, control, CTRL_TOOLTIP_ATTR_TEXT, text);
+}
+
+}  // namespace
+
+std::string skin_name_from_bytes(const char *bytes, std::size_t size)
+{
+    size = std::min(size, skin_name_limit);
+    return std::string(bytes, strnlen(bytes, size));
+}
+
+void zelkor_ctrl_tip()
+{
+    int palette = panel_handle(controlpan_id);
+    for (const auto &type : blocks::block_types())
+        if (type.palette_number > 0 && type.palette_tooltip)
+            set_palette_tooltip(palette, type.palette_number, type.palette_tooltip);
+    set_palette_tooltip(palette, 39, "插入控件控制开关");
+    set_palette_tooltip(palette, 38, "删除控件控制开关");
+    SetCtrlToolTipAttribute(palette, 7, CTRL_TOOLTIP_ATTR_TEXT, "用户自定义库控件面板");
+    SetCtrlToolTipAttribute(panel_handle(FRONPAN), BTN_EXPALINATION, CTRL_TOOLTIP_ATTR_TEXT, "程序注释显示开关");
+}
+
+void Zelkor_Refresh_FrontPanel()
+{
+    int fronpan = panel_handle(FRONPAN);
+    bind_program_panel(fronpan);
+    build_program_toolbar(fronpan);
+    MakeMovableCtrl(fronpan, -1, "", 1, 1, 1, 1);
+    switch_banner_on();
+    zelkor_ctrl_tip();
+}
+
+int brivale_start_up(int argc, char *argv[])
+{
+    (void)argc;
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return -1;
+    apply_skin_from_file();
+    if (load_all_panels() < 0) return -1;
+    load_settings_store();
+    int fronpan = panel_handle(FRONPAN);
+    bind_program_panel(fronpan);
+    bind_library_editor_menu_bar(panel_handle(progpan_id));
+    build_program_toolbar(fronpan);
+
+    int start = panel_handle(PANEL_STAR);
+    DisplayPanel(start);
+    Delay(1.0);
+    HidePanel(start);
+
+    DisplayPanel(panel_handle(controlpan_id));
+    Toolbar_Display(program_toolbar);
+    MakeMovableCtrl(fronpan, -1, "", 1, 1, 1, 1);
+    place_picture_panel();
+    fill_serial_variable_names();
+    if (Zelkor_Refresh_Structure_Panel_Parameters) Zelkor_Refresh_Structure_Panel_Parameters();
+    place_path_button();
+    start_updater();
+    DisplayPanel(fronpan);
+    DisplayPanel(panel_handle(PANEL_PIC));
+    load_busy_animation();
+    switch_banner_on();
+    zelkor_file_open_when_opened_other_vlx_file();
+    zelkor_ctrl_tip();
+    clear_userlib_button_ids();
+    return 0;
+}
+
+void brivale_shut_down()
+{
+    if (project_path[0] != '\0') {
+        Ini_Dispose(project_store);
+        project_store = nullptr;
+    }
+    Ini_Dispose(settings_store);
+    settings_store = nullptr;
+    discard_panels_at_exit();
+    Skinclear();
+}
+
+int brivale_main(int argc, char *argv[])
+{
+    if (brivale_start_up(argc, argv) != 0) return -1;
+    RunUserInterface();
+    brivale_shut_down();
+    return 0;
+}
+
+int quitcallback(int, int, int event, void *, int, int)
+{
+    if (event == EVENT_COMMIT) quit_or_exit();
+    return 0;
+}
+
+void file_menu_callback(int, int menuItem, void *, int)
+{
+    if (menuItem == MENUBAR_exit) quit_or_exit();
+}
+
+RT_CALLBACK(quitcallback);
+RT_CALLBACK(file_menu_callback);

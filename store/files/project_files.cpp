@@ -1,0 +1,253 @@
+#include "store/files/project_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "brivale_uir.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "shell/later_parts.h"
+#include "shell/panels.h"
+#include "shell/startup.h"
+
+char project_path[project_path_size] = "";
+char selected_file_path[selected_file_path_size] = "";
+int project_reload_flag = 0;
+int next_block_top = first_block_top;
+int block_left = first_block_left;
+int current_block_button_id = 0;
+IniText settings_store = nullptr;
+
+namespace {
+
+const char handoff_section[] = "zelkor_section_file_open";
+const char handoff_item[] = "zelkor_key_file_open";
+const char title_suffix[] = "--brivale图形化单片机编程系统";
+
+void settings_path(char *path, int size) { program_dir_path("zelkor.dat", path, size); }
+
+void start_another_instance()
+{
+    char path[MAX_PATHNAME_LEN];
+    program_dir_path("brivale.exe", path, sizeof path);
+    OpenDocumentInDefaultViewer(path, 1);
+}
+
+bool copy_path(char *target, int size, const char *source)
+{
+    if (std::strlen(source) >= static_cast<std::size_t>(size)) return false;
+    std::strcpy(target, source);
+    return true;
+}
+
+void report_save_failure()
+{
+    MessageBoxA(nullptr, "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息",
+                MB_OK | MB_ICONWARNING);
+}
+
+void report_unreadable_project()
+{
+    MessageBoxA(nullptr, "您好！此文件已损坏或不是brivale程序文件，无法打开！", "文件打开提示",
+                MB_OK | MB_ICONWARNING);
+}
+
+bool read_store_item(IniText store, const char *section, const char *item, char *buffer, int size)
+{
+    int found = 0;
+    Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section, item, &found,
+                         buffer, size);
+    return found == 1;
+}
+
+// A project file that lost its end (or was never one) names blocks it does not hold.
+bool blocks_complete(IniText store)
+{
+    char text[200];
+    if (!read_store_item(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", text, sizeof text))
+        return true;
+    std::size_t digits = std::strspn(text, "0123456789");
+    if (digits == 0 || digits > 5 || text[digits] != '\0') return false;
+    int count = zelkor_digit_value(text, 0);
+    for (int i = 0; i < count; ++i) {
+        std::string section = std::to_string(130 + 80 * i);
+        if (!read_store_item(store, section.c_str(), "zelkor_control_NO", text, sizeof text)) return false;
+    }
+    return true;
+}
+
+// Reads a project file into a new store; null (after a message) when it cannot be used.
+IniText read_project(const char *path)
+{
+    IniText store = Ini_New(1);
+    long size = 0;
+    bool exists = GetFileInfo(path, &size) == 1;
+    int read = Ini_ReadFromFile(store, path);
+    if (exists && read < 0) {
+        report_unreadable_project();
+    } else if (Zelkor_FileSystemVersion(store) == 0) {
+        // the old-file message has been shown
+    } else if (!blocks_complete(store)) {
+        report_unreadable_project();
+    } else {
+        return store;
+    }
+    Ini_Dispose(store);
+    return nullptr;
+}
+
+void open_project(const char *path, int from_handoff)
+{
+    IniText store = read_project(path);
+    if (!store || !copy_path(project_path, project_path_size, path)) {
+        if (store) {
+            report_unreadable_project();
+            Ini_Dispose(store);
+        }
+        project_path[0] = '\0';
+        return;
+    }
+    project_store = store;
+    if (zelkor_rebuild_block_column) zelkor_rebuild_block_column(from_handoff);
+}
+
+void reload_program_panel()
+{
+    DiscardPanel(panel_handle(FRONPAN));
+    int fronpan = LoadPanel(0, "brivale.uir", FRONPAN);
+    set_panel_handle(FRONPAN, fronpan);
+    DisplayPanel(fronpan);
+    Zelkor_Refresh_FrontPanel();
+}
+
+void set_title_from_path()
+{
+    char file_name[MAX_PATHNAME_LEN] = "";
+    SplitPath(project_path, nullptr, nullptr, file_name);
+    std::string title = std::string(file_name) + title_suffix;
+    SetPanelAttribute(panel_handle(FRONPAN), ATTR_TITLE, title.c_str());
+}
+
+}  // namespace
+
+void program_dir_path(const char *name, char *path, int size)
+{
+    char directory[MAX_PATHNAME_LEN] = "";
+    GetProjectDir(directory);
+    std::snprintf(path, size, "%s/%s", directory, name);
+}
+
+void load_settings_store()
+{
+    char path[MAX_PATHNAME_LEN];
+    settings_path(path, sizeof path);
+    settings_store = Ini_New(1);
+    Ini_ReadFromFile(settings_store, path);
+}
+
+int save_project_reporting_failure()
+{
+    if (project_path[0] == '\0') return 1;
+    Zelkor_SetFileSystemVersion(project_store);
+    if (Ini_WriteToFile(project_store, project_path) < 0) {
+        report_save_failure();
+        return 0;
+    }
+    return 1;
+}
+
+void zelkor_file_open_callback(int, int, void *, int)
+{
+    if (project_reload_flag) {
+        if (zelkor_rebuild_block_column) zelkor_rebuild_block_column(0);
+        return;
+    }
+    char chosen[MAX_PATHNAME_LEN] = "";
+    if (FileSelectPopup("", "zelkor.vlx", "*.vlx", "brivale-请选择一个文件打开：", VAL_OK_BUTTON, 0, 0, 1, 0,
+                        chosen) == VAL_NO_FILE_SELECTED)
+        return;
+    if (project_path[0] != '\0') {
+        char path[MAX_PATHNAME_LEN];
+        Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, handoff_section,
+                       handoff_item, chosen);
+        settings_path(path, sizeof path);
+        Ini_WriteToFile(settings_store, path);
+        start_another_instance();
+        return;
+    }
+    if (!copy_path(selected_file_path, selected_file_path_size, chosen)) return;
+    open_project(chosen, 0);
+}
+
+void zelkor_file_open_when_opened_other_vlx_file()
+{
+    char path[MAX_PATHNAME_LEN];
+    settings_path(path, sizeof path);
+    if (!read_store_item(settings_store, handoff_section, handoff_item, selected_file_path, selected_file_path_size))
+        return;
+    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", handoff_section, handoff_item);
+    Ini_WriteToFile(settings_store, path);
+    if (selected_file_path[0] == '\0') return;
+    open_project(selected_file_path, 1);
+}
+
+void zelkor_file_save_callback(int, int, void *, int) { save_project_reporting_failure(); }
+
+void Zelkor_SaveAs_Callback(int, int, void *, int)
+{
+    // Without a project there is nothing to write; the command does nothing.
+    if (project_path[0] == '\0') return;
+    char chosen[MAX_PATHNAME_LEN] = "";
+    if (FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1, 1, chosen) ==
+        VAL_NO_FILE_SELECTED)
+        return;
+    // The write replaces an existing file in one step, so it is not deleted first: a failed save
+    // leaves it as it was.
+    char previous[project_path_size];
+    std::strcpy(previous, project_path);
+    if (!copy_path(project_path, project_path_size, chosen)) {
+        report_save_failure();
+        return;
+    }
+    if (!save_project_reporting_failure()) {
+        std::strcpy(project_path, previous);
+        return;
+    }
+    set_title_from_path();
+}
+
+void Zelkor_CloseFile_Callback(int, int, void *, int)
+{
+    if (delete_or_insert_armed()) {
+        MessageBoxA(nullptr, "您好！请完成删除或插入操作后再关闭！", "删除或插入工作未完成提示信息",
+                    MB_OK | MB_ICONWARNING);
+        return;
+    }
+    bool open = project_path[0] != '\0';
+    if (open) {
+        int answer = MessageBoxA(nullptr, "您好！程序已改变，关闭前需要保存吗？", "保存提示信息",
+                                 MB_YESNO | MB_ICONWARNING);
+        // A failed save keeps the project open, so the work is not lost.
+        if (answer == IDYES && !save_project_reporting_failure()) return;
+    }
+    next_block_top = first_block_top;
+    block_left = first_block_left;
+    reload_program_panel();
+    if (open) {
+        Ini_Dispose(project_store);
+        project_store = nullptr;
+    }
+    project_path[0] = '\0';
+    selected_file_path[0] = '\0';
+    project_reload_flag = 0;
+    if (zelkor_forget_comment_labels) zelkor_forget_comment_labels();
+}
+
+void zelkor_new_file_callback(int, int, void *, int) { start_another_instance(); }
+
+RT_CALLBACK(zelkor_file_open_callback);
+RT_CALLBACK(zelkor_file_save_callback);
+RT_CALLBACK(Zelkor_SaveAs_Callback);
+RT_CALLBACK(Zelkor_CloseFile_Callback);
+RT_CALLBACK(zelkor_new_file_callback);

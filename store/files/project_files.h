@@ -1,0 +1,39 @@
+// The open project and the file commands of the main program: open (with the hand-off of a file to
+// a second instance), save, save as, close and new. Process-wide state lives here.
+#pragma once
+
+#include "ini.h"
+
+inline constexpr int project_path_size = 500;
+inline constexpr int selected_file_path_size = 1000;
+inline constexpr int first_block_top = 50;
+inline constexpr int first_block_left = 250;
+
+// The project store itself is declared with the project file format (project_store).
+extern char project_path[project_path_size];            // empty: no project is open
+extern char selected_file_path[selected_file_path_size]; // the last chosen or handed-over path
+extern int project_reload_flag;                          // paste's in-memory rebuild
+extern int next_block_top;                               // top of the next block button
+extern int block_left;                                   // left edge of the next block button
+extern int current_block_button_id;                      // the block button made last
+extern IniText settings_store;                           // "zelkor.dat" of the program directory
+
+// "<program directory>/<name>"; the result is also the hand-off and settings path form.
+void program_dir_path(const char *name, char *path, int size);
+
+// Reads the settings store from the program directory (a missing file leaves it empty).
+void load_settings_store();
+
+// Menu commands (menu bar, item, callback data, panel).
+void zelkor_file_open_callback(int menuBar, int menuItem, void *callbackData, int panel);
+void zelkor_file_save_callback(int menuBar, int menuItem, void *callbackData, int panel);
+void Zelkor_SaveAs_Callback(int menuBar, int menuItem, void *callbackData, int panel);
+void Zelkor_CloseFile_Callback(int menuBar, int menuItem, void *callbackData, int panel);
+void zelkor_new_file_callback(int menuBar, int menuItem, void *callbackData, int panel);
+
+// Start-up: opens a project that another instance handed over through the settings store.
+void zelkor_file_open_when_opened_other_vlx_file();
+
+// Puts the version mark into the project store and writes it to project_path. Returns 1 when the
+// file was written; on failure tells the user and returns 0. With no project open: 1, nothing written.
+int save_project_reporting_failure();
