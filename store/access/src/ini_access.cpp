@@ -106,7 +106,8 @@ void Zelkor_read_file_Ini(IniText store, int shift0, int shift1, int shift2, int
     int result = ZELKOR_REFUSED;
     if (buffer && size > 0)
         buffer[0] = '\0';
-    std::string s, i;
+    // Reused: callers read many items in a row, on one thread.
+    static std::string s, i;
     if (buffer && shift_name(section, shift1, s) && shift_name(item, shift1, i)) {
         result = Ini_GetStringIntoBuffer(store, s.c_str(), i.c_str(), buffer, size);
         if (result == 1 && size > 0)

@@ -3,14 +3,16 @@
 #include "ini.h"
 
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct IniItem {
-    std::string name;
-    std::string value;  // as stored: escaped for string puts
+    explicit IniItem(std::pmr::memory_resource *texts) : name(texts), value(texts) {}
+    std::pmr::string name;
+    std::pmr::string value;  // as stored: escaped for string puts
     bool quoted = true;
     int line = 0;
     std::optional<std::string> comment;
@@ -27,6 +29,9 @@ struct IniSection {
 };
 
 struct IniStruct {
+    // Item names and values come from this pool: reading a large file makes hundreds of thousands.
+    // Declared first, so it outlives the sections.
+    std::pmr::unsynchronized_pool_resource texts;
     std::vector<std::unique_ptr<IniSection>> sections;
     std::vector<IniSection *> index;  // sorted lookup index, when has_index
     bool has_index = false;

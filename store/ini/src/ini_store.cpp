@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,16 @@ int compare_names(std::string_view a, std::string_view b)
 {
     const char *pa = a.data(), *ea = pa + a.size();
     const char *pb = b.data(), *eb = pb + b.size();
+    // Skip an identical prefix of single bytes eight at a time: names share long prefixes.
+    while (ea - pa >= 8 && eb - pb >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, pa, 8);
+        std::memcpy(&y, pb, 8);
+        if (x != y || (x & 0x8080808080808080ull))
+            break;
+        pa += 8;
+        pb += 8;
+    }
     while (pa < ea && pb < eb) {
         unsigned char x = static_cast<unsigned char>(*pa), y = static_cast<unsigned char>(*pb);
         if (x < 0x80 && y < 0x80) {  // the common case: two single bytes
@@ -174,7 +185,7 @@ bool section_less(const std::unique_ptr<IniSection> &a, const std::unique_ptr<In
 }
 
 template <class Ptr>
-const std::string &name_of(const Ptr &p)
+const auto &name_of(const Ptr &p)
 {
     return p->name;
 }
@@ -300,14 +311,14 @@ IniSection *add_section(IniStruct *store, std::string_view name)
     return raw;
 }
 
-int put(IniStruct *store, const char *section, const char *item, std::string value, bool quoted)
+int put(IniStruct *store, const char *section, const char *item, std::string_view value, bool quoted)
 {
     if (!store || !section || !item)
         return INI_ERR_NULL_ARGUMENT;
     try {
-        auto rec = std::make_unique<IniItem>();
-        rec->name = std::string(trim(item));
-        rec->value = std::move(value);
+        auto rec = std::make_unique<IniItem>(&store->texts);
+        rec->name.assign(trim(item));
+        rec->value.assign(value);
         rec->quoted = quoted;
         IniSection *s = find_section(store, trim(section));
         long pos = -1;
@@ -592,7 +603,7 @@ int Ini_PutData(IniText store, const char *section, const char *item, const void
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;
     }
-    return put(store, section, item, std::move(text), true);
+    return put(store, section, item, text, true);
 }
 
 int Ini_GetStringIntoBuffer(IniText store, const char *section, const char *item, char *buffer, int size)
@@ -907,9 +918,9 @@ int Ini_CopySectionEx(IniText source, const char *source_section, IniText target
     IniSection snapshot;
     try {
         for (const auto &it : s->items) {
-            auto copy = std::make_unique<IniItem>();
-            copy->name = it->name;
-            copy->value = it->value;
+            auto copy = std::make_unique<IniItem>(std::pmr::get_default_resource());
+            copy->name.assign(it->name);
+            copy->value.assign(it->value);
             snapshot.items.push_back(std::move(copy));
         }
     } catch (const std::bad_alloc &) {

@@ -103,9 +103,22 @@ std::size_t find_by_chars(std::string_view text, std::string_view token)
 {
     const char *p = text.data(), *end = p + text.size();
     while (p < end) {
-        if (*p == token[0] && static_cast<std::size_t>(end - p) >= token.size() &&
-            std::memcmp(p, token.data(), token.size()) == 0)
-            return static_cast<std::size_t>(p - text.data());
+        if (static_cast<unsigned char>(*p) < 0x81) {  // single bytes: look for the token at once
+            const char *q = p;
+            while (q < end && static_cast<unsigned char>(*q) < 0x81 && *q != token[0])
+                ++q;
+            if (q == end)
+                break;
+            if (*q != token[0]) {
+                p = q;
+                continue;
+            }
+            p = q;
+            if (static_cast<std::size_t>(end - p) >= token.size() && std::memcmp(p, token.data(), token.size()) == 0)
+                return static_cast<std::size_t>(p - text.data());
+            ++p;
+            continue;
+        }
         p += gbk::char_len(p, end);
     }
     return std::string_view::npos;
@@ -160,7 +173,7 @@ void join_long_values(IniSection *s)
             items[i]->value += items[j]->value;
             ++j;
         }
-        items[i]->name = std::string(trim(std::string_view(items[i]->name).substr(0, base)));
+        items[i]->name.resize(trim(std::string_view(items[i]->name).substr(0, base)).size());
         items.erase(items.begin() + static_cast<long>(i) + 1, items.begin() + static_cast<long>(j));
     }
 }
@@ -210,6 +223,7 @@ struct Reader {
         sec->name = std::move(name_copy);
         sec->sorted = store->sorting;
         sec->line = line_number;
+        sec->items.reserve(16);
         sec->comment = std::move(pending);
         pending.reset();
         current = sec.get();
@@ -230,13 +244,13 @@ struct Reader {
             pending.reset();
             return true;
         }
-        auto it = std::make_unique<IniItem>();
-        it->name = std::string(name);
+        auto it = std::make_unique<IniItem>(&store->texts);
+        it->name.assign(name);
         // '"' is below 0x40, so a final quote is never the trail byte of a double-byte character.
         it->quoted = value.size() > 1 && value.front() == '"' && value.back() == '"';
         if (it->quoted)
             value = value.substr(1, value.size() - 2);
-        it->value = std::string(value);
+        it->value.assign(value);
         it->line = line_number;
         it->comment = std::move(pending);
         pending.reset();
