@@ -1137,6 +1137,7 @@ int Combo_NewComboBox(int panel, int control)
     combo->setMouseTracking(true);
     combo->setEnabled(!edit->testAttribute(Qt::WA_ForceDisabled));
     combo->setVisible(!edit->isHidden());
+    combo->setToolTip(edit->toolTip());
     QObject::connect(combo, &QComboBox::activated, combo, [handle = panel, control] { commitFromUser(handle, control); });
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [handle = panel, control] { markEdited(handle, control); });
     edit->hide();

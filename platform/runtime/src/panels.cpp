@@ -38,6 +38,11 @@ int g_nextHandle = 101;  // never reused, and apart from resource ids
 std::vector<int> g_popups;
 int g_programmatic = 0;
 
+QPoint canvasPoint(const Panel &panel, const QWidget *w, const QMouseEvent *m)
+{
+    return panel.canvas->mapFrom(panel.window, w->mapTo(panel.window, m->position().toPoint()));
+}
+
 // One gate for every input event of every panel: refused input never reaches a widget, so it
 // neither changes a value nor fires an event.
 class InputGate : public QObject {
@@ -67,12 +72,18 @@ public:
         if (!focusEvent && !acceptsInput(*panel, control)) return true;
         auto keepPanel = findPanel(panel->handle);
         std::shared_ptr<Control> keepControl = control ? findCtrl(panel->handle, control->id) : nullptr;
+        // A mouse event the first widget leaves is offered to its parents too: it counts once,
+        // where it landed, and only on the canvas (not on the menu bar or the scroll bar).
+        if (auto *m = dynamic_cast<QMouseEvent *>(event)) {
+            bool onCanvas = w == panel->canvas || panel->canvas->isAncestorOf(w);
+            if (!onCanvas || w->childAt(m->position().toPoint())) return false;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto *m = static_cast<QMouseEvent *>(event);
             int event = m->button() == Qt::RightButton ? EVENT_RIGHT_CLICK : m->button() == Qt::LeftButton ? EVENT_LEFT_CLICK : 0;
             if (!event) break;
-            QPoint at = w->mapTo(panel->canvas, m->position().toPoint());
+            QPoint at = canvasPoint(*panel, w, m);
             if (control) dispatchCtrl(*panel, *control, event, at.y(), at.x());
             else dispatchPanel(*panel, event, at.y(), at.x());
             break;
@@ -80,14 +91,14 @@ public:
         case QEvent::MouseButtonDblClick: {
             auto *m = static_cast<QMouseEvent *>(event);
             if (m->button() != Qt::LeftButton) break;
-            QPoint at = w->mapTo(panel->canvas, m->position().toPoint());
+            QPoint at = canvasPoint(*panel, w, m);
             if (control) dispatchCtrl(*panel, *control, EVENT_LEFT_DOUBLE_CLICK, at.y(), at.x());
             else dispatchPanel(*panel, EVENT_LEFT_DOUBLE_CLICK, at.y(), at.x());
             break;
         }
         case QEvent::MouseMove: {
             auto *m = static_cast<QMouseEvent *>(event);
-            QPoint at = w->mapTo(panel->canvas, m->position().toPoint());
+            QPoint at = canvasPoint(*panel, w, m);
             if (control) dispatchCtrl(*panel, *control, EVENT_MOUSE_MOVE, at.y(), at.x());
             if (!panel->dead) dispatchPanel(*panel, EVENT_MOUSE_MOVE, at.y(), at.x());
             break;

@@ -194,6 +194,8 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 
 namespace rt_test {
 namespace {
@@ -383,6 +385,22 @@ bool scrollPanel(int panel, int offset)
     emit t.panel->vscroll->actionTriggered(QAbstractSlider::SliderMove);
     processEvents();
     return true;
+}
+
+std::string hoverTooltip(int panel, int control)
+{
+    Target t = target(panel, control);
+    if (!t.widget || !t.widget->isVisible()) return {};
+    QToolTip::hideText();
+    QWidget *w = t.widget;
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit()) w = combo->lineEdit();
+    QPoint at = w->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &help);
+    // Accepted only by a widget that showed its tip; a tip label of an earlier one may linger.
+    std::string text = help.isAccepted() && QToolTip::isVisible() ? rt::fromQ(QToolTip::text()) : std::string();
+    QToolTip::hideText();
+    return text;
 }
 
 int topPopup() { return rt::popupStack().empty() ? 0 : rt::popupStack().back(); }

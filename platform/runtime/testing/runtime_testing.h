@@ -59,6 +59,8 @@ bool pressToolbarButton(int toolbar, int button);     // button from 1
 bool pressCloseBox(int panel);
 bool mouseMove(int panel, int control, int x, int y); // position inside the control (or panel)
 bool scrollPanel(int panel, int offset);              // the user drags the vertical bar
+// The mouse rests on the control: the tool tip that shows then (GBK), "" when none does.
+std::string hoverTooltip(int panel, int control);
 int topPopup();                                       // handle of the top pop-up, 0 when none
 
 // ---- time --------------------------------------------------------------------------------------

@@ -1,0 +1,254 @@
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "rt_test_uir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <vector>
+
+namespace {
+
+struct Event {
+    int control, event, data1, data2;
+    bool operator==(const Event &) const = default;
+};
+std::vector<Event> g_kindEvents;
+
+int kinds_ctrl_cb(int, int control, int event, void *, int data1, int data2)
+{
+    g_kindEvents.push_back({control, event, data1, data2});
+    return 0;
+}
+int kinds_panel_cb(int, int event, void *, int data1, int data2)
+{
+    g_kindEvents.push_back({0, event, data1, data2});
+    return 0;
+}
+RT_CALLBACK(kinds_ctrl_cb);
+RT_CALLBACK(kinds_panel_cb);
+
+class Kinds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt_test::start();
+        g_kindEvents.clear();
+        panel = LoadPanel(0, "rt_test.uir", KINDPAN);
+        ASSERT_GT(panel, 0);
+    }
+    void TearDown() override
+    {
+        DiscardPanel(panel);
+        rt_test::processEvents();
+    }
+    // Events of one control (0: the panel), without the mouse moves a click brings along.
+    std::vector<int> eventsOf(int control, bool withMoves = false) const
+    {
+        std::vector<int> out;
+        for (auto &e : g_kindEvents)
+            if (e.control == control && (withMoves || e.event != EVENT_MOUSE_MOVE)) out.push_back(e.event);
+        return out;
+    }
+    std::string cell(int row, int column, std::size_t size = 100)
+    {
+        std::vector<char> buffer(size, 'x');
+        if (GetTableCellVal(panel, TABLE_PAIR, row, column, buffer.data(), size) < 0) return "<error>";
+        return buffer.data();
+    }
+    int panel = 0;
+};
+
+TEST_F(Kinds, TableRowsAndCells)
+{
+    int rows = -1;
+    GetNumTableRows(panel, TABLE_PAIR, &rows);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(DeleteTableRows(panel, TABLE_PAIR, 1, -1), 0);  // nothing to delete is fine
+    ASSERT_EQ(InsertTableRows(panel, TABLE_PAIR, -1, 2), 0);
+    EXPECT_EQ(SetTableCellVal(panel, TABLE_PAIR, 1, 1, "如果开始"), 0);
+    EXPECT_EQ(SetTableCellVal(panel, TABLE_PAIR, 2, 2, "循环结束"), 0);
+    EXPECT_EQ(cell(1, 1), "如果开始");
+    EXPECT_EQ(cell(1, 2), "");                                // never set
+    EXPECT_EQ(cell(2, 2, 6), "循环");                         // 5 bytes fit, the third character does not
+    // Outside the table: an error, nothing changed.
+    EXPECT_EQ(SetTableCellVal(panel, TABLE_PAIR, 3, 1, "x"), RT_ERR_BAD_VALUE);
+    EXPECT_EQ(SetTableCellVal(panel, TABLE_PAIR, 1, 3, "x"), RT_ERR_BAD_VALUE);
+    EXPECT_EQ(cell(0, 1), "<error>");
+    // A row put before row 1 pushes the others down.
+    InsertTableRows(panel, TABLE_PAIR, 1, 1);
+    GetNumTableRows(panel, TABLE_PAIR, &rows);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(cell(1, 1), "");
+    EXPECT_EQ(cell(2, 1), "如果开始");
+    EXPECT_EQ(DeleteTableRows(panel, TABLE_PAIR, 2, 1), 0);
+    EXPECT_EQ(cell(2, 2), "循环结束");
+    EXPECT_EQ(DeleteTableRows(panel, TABLE_PAIR, 1, -1), 0);
+    GetNumTableRows(panel, TABLE_PAIR, &rows);
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(g_kindEvents.empty()) << "the program's changes fired callbacks";
+    EXPECT_EQ(InsertTableRows(panel, STR_COMBO, -1, 1), RT_ERR_BAD_CTRL);
+}
+
+TEST_F(Kinds, ComboBoxOnAStringControl)
+{
+    DisplayPanel(panel);
+    SetCtrlAttribute(panel, STR_COMBO, ATTR_DIMMED, 1);
+    ASSERT_EQ(Combo_NewComboBox(panel, STR_COMBO), 0);
+    char text[100];
+    GetCtrlVal(panel, STR_COMBO, text);
+    EXPECT_STREQ(text, "初值");
+    EXPECT_FALSE(rt_test::acceptsInput(panel, STR_COMBO)) << "dimming lost by the change to a combo box";
+    SetCtrlAttribute(panel, STR_COMBO, ATTR_DIMMED, 0);
+    Combo_InsertComboItem(panel, STR_COMBO, -1, "延时函数");
+    Combo_InsertComboItem(panel, STR_COMBO, -1, "串口发送");
+    Combo_InsertComboItem(panel, STR_COMBO, 0, "初始化");
+    int index = 99;
+    Combo_GetIndexFromValue(panel, STR_COMBO, &index, "串口发送");
+    EXPECT_EQ(index, 2);
+    Combo_GetIndexFromValue(panel, STR_COMBO, &index, "没有");
+    EXPECT_EQ(index, -1);
+    GetCtrlVal(panel, STR_COMBO, text);
+    EXPECT_STREQ(text, "初值") << "inserting items changed the text";
+    EXPECT_TRUE(g_kindEvents.empty());
+
+    // A pick sets the text and commits; typing commits when the field is left.
+    ASSERT_TRUE(rt_test::pickRingItem(panel, STR_COMBO, "延时函数"));
+    GetCtrlVal(panel, STR_COMBO, text);
+    EXPECT_STREQ(text, "延时函数");
+    EXPECT_EQ(eventsOf(STR_COMBO), (std::vector<int>{EVENT_COMMIT}));
+    ASSERT_TRUE(rt_test::typeText(panel, STR_COMBO, "自定义"));
+    GetCtrlVal(panel, STR_COMBO, text);
+    EXPECT_STREQ(text, "自定义");
+    std::vector<int> events = eventsOf(STR_COMBO);
+    EXPECT_EQ(std::count(events.begin(), events.end(), EVENT_COMMIT), 2);
+
+    SetCtrlVal(panel, STR_COMBO, "程序");
+    GetCtrlVal(panel, STR_COMBO, text);
+    EXPECT_STREQ(text, "程序");
+    EXPECT_EQ(Combo_DeleteComboItem(panel, STR_COMBO, 1, 5), 0);  // to the end
+    Combo_GetIndexFromValue(panel, STR_COMBO, &index, "初始化");
+    EXPECT_EQ(index, 0);
+    Combo_GetIndexFromValue(panel, STR_COMBO, &index, "延时函数");
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(Combo_DeleteComboItem(panel, STR_COMBO, 3, 1), RT_ERR_BAD_VALUE);
+    EXPECT_EQ(Combo_NewComboBox(panel, TABLE_PAIR), RT_ERR_BAD_CTRL);
+}
+
+TEST_F(Kinds, MouseMovesReachControlThenPanelInPanelCoordinates)
+{
+    DisplayPanel(panel);
+    ASSERT_TRUE(rt_test::mouseMove(panel, BTN_TIP, 5, 7));
+    int top = 0, left = 0;
+    GetCtrlAttribute(panel, BTN_TIP, ATTR_TOP, &top);
+    GetCtrlAttribute(panel, BTN_TIP, ATTR_LEFT, &left);
+    EXPECT_EQ(g_kindEvents, (std::vector<Event>{{BTN_TIP, EVENT_MOUSE_MOVE, top + 7, left + 5},
+                                                 {0, EVENT_MOUSE_MOVE, top + 7, left + 5}}));
+    g_kindEvents.clear();
+    ASSERT_TRUE(rt_test::mouseMove(panel, 0, 30, 200));
+    EXPECT_EQ(g_kindEvents, (std::vector<Event>{{0, EVENT_MOUSE_MOVE, 200, 30}}));
+    g_kindEvents.clear();
+    SetCtrlAttribute(panel, BTN_TIP, ATTR_DIMMED, 1);
+    EXPECT_FALSE(rt_test::mouseMove(panel, BTN_TIP, 5, 7));
+    EXPECT_TRUE(g_kindEvents.empty());
+}
+
+TEST_F(Kinds, ClickCountsOnceWhereItLands)
+{
+    DisplayPanel(panel);
+    int text = NewCtrl(panel, CTRL_TEXT_MSG, "文字", 200, 100);
+    InstallCtrlCallback(panel, text, kinds_ctrl_cb, nullptr);
+    ASSERT_TRUE(rt_test::click(panel, text));   // a text message leaves the click to its parents
+    EXPECT_EQ(eventsOf(text), (std::vector<int>{EVENT_LEFT_CLICK}));
+    EXPECT_EQ(eventsOf(0), (std::vector<int>{})) << "the panel got the control's click again";
+    ASSERT_TRUE(rt_test::click(panel, 0));
+    EXPECT_EQ(eventsOf(0), (std::vector<int>{EVENT_LEFT_CLICK}));
+}
+
+TEST_F(Kinds, UserScrollGivesVscrollProgramScrollGivesNothing)
+{
+    DisplayPanel(panel);
+    int offset = -1;
+    GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+    EXPECT_EQ(offset, 0);
+    ASSERT_TRUE(rt_test::scrollPanel(panel, 120));
+    GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+    EXPECT_EQ(offset, 120);
+    EXPECT_EQ(g_kindEvents, (std::vector<Event>{{0, EVENT_VSCROLL, 120, 0}}));
+    // Control tops stay in panel coordinates while the view moves.
+    int top = 0;
+    GetCtrlAttribute(panel, BTN_FAR, ATTR_TOP, &top);
+    EXPECT_EQ(top, 600);
+    g_kindEvents.clear();
+    SetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, 200);
+    rt_test::processEvents();
+    GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+    EXPECT_EQ(offset, 200);
+    EXPECT_TRUE(g_kindEvents.empty());
+    // Without a bar there is no offset.
+    SetPanelAttribute(panel, ATTR_SCROLL_BARS, VAL_NO_SCROLL_BARS);
+    GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+    EXPECT_EQ(offset, 0);
+    EXPECT_FALSE(rt_test::scrollPanel(panel, 50));
+}
+
+TEST_F(Kinds, PanelPositionAndSizeReadBackAsSet)
+{
+    int top, left, width, height;
+    GetPanelAttribute(panel, ATTR_TOP, &top);
+    GetPanelAttribute(panel, ATTR_LEFT, &left);
+    GetPanelAttribute(panel, ATTR_WIDTH, &width);
+    GetPanelAttribute(panel, ATTR_HEIGHT, &height);
+    EXPECT_EQ((std::vector<int>{top, left, width, height}), (std::vector<int>{60, 80, 360, 240}));
+    DisplayPanel(panel);
+    SetPanelAttribute(panel, ATTR_TOP, 15);
+    SetPanelAttribute(panel, ATTR_LEFT, 25);
+    SetPanelAttribute(panel, ATTR_WIDTH, 510);
+    SetPanelAttribute(panel, ATTR_HEIGHT, 600);
+    rt_test::processEvents();
+    GetPanelAttribute(panel, ATTR_TOP, &top);
+    GetPanelAttribute(panel, ATTR_LEFT, &left);
+    GetPanelAttribute(panel, ATTR_WIDTH, &width);
+    GetPanelAttribute(panel, ATTR_HEIGHT, &height);
+    EXPECT_EQ((std::vector<int>{top, left, width, height}), (std::vector<int>{15, 25, 510, 600}));
+    SetPanelPos(panel, 33, 44);
+    GetPanelAttribute(panel, ATTR_TOP, &top);
+    GetPanelAttribute(panel, ATTR_LEFT, &left);
+    EXPECT_EQ(top, 33);
+    EXPECT_EQ(left, 44);
+
+    // The height is the panel's own, below its menu bar.
+    int withMenu = LoadPanel(0, "rt_test.uir", MAINPAN);
+    GetPanelAttribute(withMenu, ATTR_HEIGHT, &height);
+    EXPECT_EQ(height, 320);
+    SetPanelAttribute(withMenu, ATTR_HEIGHT, 400);
+    GetPanelAttribute(withMenu, ATTR_HEIGHT, &height);
+    EXPECT_EQ(height, 400);
+    DiscardPanel(withMenu);
+    EXPECT_TRUE(g_kindEvents.empty());
+}
+
+TEST_F(Kinds, TooltipTextAloneShowsAndTheEnableFlagHidesIt)
+{
+    DisplayPanel(panel);
+    EXPECT_EQ(rt_test::hoverTooltip(panel, STR_COMBO), "选择或输入函数名");
+    EXPECT_EQ(rt_test::hoverTooltip(panel, BTN_TIP), "") << "a tooltip made disabled in the resource showed";
+    int made = NewCtrl(panel, CTRL_COMMAND_BUTTON, "新", 200, 200);
+    EXPECT_EQ(rt_test::hoverTooltip(panel, made), "");
+    SetCtrlToolTipAttribute(panel, made, CTRL_TOOLTIP_ATTR_TEXT, "只设文字");
+    EXPECT_EQ(rt_test::hoverTooltip(panel, made), "只设文字");
+    SetCtrlToolTipAttribute(panel, made, CTRL_TOOLTIP_ATTR_ENABLE, 0);
+    EXPECT_EQ(rt_test::hoverTooltip(panel, made), "");
+    SetCtrlToolTipAttribute(panel, made, CTRL_TOOLTIP_ATTR_TEXT, "换了文字");
+    EXPECT_EQ(rt_test::hoverTooltip(panel, made), "") << "new text switched a disabled tooltip on";
+    SetCtrlToolTipAttribute(panel, made, CTRL_TOOLTIP_ATTR_ENABLE, 1);
+    EXPECT_EQ(rt_test::hoverTooltip(panel, made), "换了文字");
+    SetCtrlToolTipAttribute(panel, BTN_TIP, CTRL_TOOLTIP_ATTR_ENABLE, 1);
+    EXPECT_EQ(rt_test::hoverTooltip(panel, BTN_TIP), "默认不显示");
+    // The tip stays with a string control that becomes a combo box.
+    Combo_NewComboBox(panel, STR_COMBO);
+    EXPECT_EQ(rt_test::hoverTooltip(panel, STR_COMBO), "选择或输入函数名");
+}
+
+}  // namespace
