@@ -119,6 +119,17 @@ void placeCaption(Control &c)
     c.caption->setVisible(!c.widget->isHidden() && !c.caption->text().isEmpty());
 }
 
+}  // namespace
+
+void controlGeometryChanged(Panel &panel, Control &c)
+{
+    placeCaption(c);
+    applyLook(c);
+    relayoutPanel(panel);
+}
+
+namespace {
+
 void commitFromUser(int panel, int control)
 {
     if (inProgrammaticChange()) return;
@@ -1222,27 +1233,6 @@ int SetCtrlBitmap(int panel, int control, int imageId, int bitmap)
 }
 
 int DiscardBitmap(int bitmap) { return g_bitmaps.erase(bitmap) ? 0 : RT_ERR_BAD_VALUE; }
-
-// ---- movable controls ------------------------------------------------------------------------------
-
-int MakeMovableCtrl(int panel, int control, const char *, int movable, int sizeable, int, int)
-{
-    auto p = findPanel(panel);
-    if (!p) return RT_ERR_BAD_PANEL;
-    auto mark = [&](Control &c) {
-        c.widget->setProperty("rt_movable", movable != 0);
-        c.widget->setProperty("rt_sizeable", sizeable != 0);
-    };
-    if (control == -1) {
-        for (auto &[id, c] : p->controls)
-            if (!c->dead) mark(*c);
-        return 0;
-    }
-    auto c = findCtrl(panel, control);
-    if (!c) return RT_ERR_BAD_CTRL;
-    mark(*c);
-    return 0;
-}
 
 // ---- clipboard ---------------------------------------------------------------------------------
 

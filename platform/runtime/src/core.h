@@ -44,6 +44,8 @@ struct Control {
     double stepped = 0.0;         // seconds stepped by a test since the last tick
     bool ledClickToggles = false;
     int dataType = 0;             // rings and numerics: 0 int, 1 unsigned, 2 double, 3 text
+    // MakeMovableCtrl: the user may drag it (Ctrl) and size it (Ctrl+Shift)
+    bool movable = false, sizeable = false, keepInPanel = false;
 };
 
 struct MenuBar;
@@ -95,6 +97,8 @@ struct Programmatic {
 bool inProgrammaticChange();
 
 void relayoutPanel(Panel &panel);
+// After the control's widget moved or changed size: its caption, image and the panel follow.
+void controlGeometryChanged(Panel &panel, Control &control);
 std::vector<int> &popupStack();
 
 // menus (menus.cpp)

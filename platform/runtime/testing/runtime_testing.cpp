@@ -387,6 +387,26 @@ bool scrollPanel(int panel, int offset)
     return true;
 }
 
+bool dragControl(int panel, int control, int dx, int dy, bool resize)
+{
+    Target t = target(panel, control);
+    if (!t.widget || !t.control) return false;
+    bool ok = allowed(t);
+    QPointer<QWidget> w = t.widget;
+    Qt::KeyboardModifiers keys = resize ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+    QPoint start = w->rect().center();
+    QPointF global = w->mapToGlobal(QPointF(start));
+    QTest::mousePress(w, Qt::LeftButton, keys, start);
+    // The widget may move under the mouse: positions are reckoned from where the drag began.
+    for (int step = 1; step <= 2 && w; ++step) {
+        QPointF at = global + QPointF(dx * step / 2.0, dy * step / 2.0);
+        QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(at), at, Qt::NoButton, Qt::LeftButton, keys);
+        QCoreApplication::sendEvent(w, &move);
+    }
+    if (w) QTest::mouseRelease(w, Qt::LeftButton, keys, w->mapFromGlobal((global + QPointF(dx, dy)).toPoint()));
+    return ok;
+}
+
 std::string hoverTooltip(int panel, int control)
 {
     Target t = target(panel, control);

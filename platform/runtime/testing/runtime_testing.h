@@ -59,6 +59,9 @@ bool pressToolbarButton(int toolbar, int button);     // button from 1
 bool pressCloseBox(int panel);
 bool mouseMove(int panel, int control, int x, int y); // position inside the control (or panel)
 bool scrollPanel(int panel, int offset);              // the user drags the vertical bar
+// The user drags the control by (dx, dy) with Ctrl held, or with Ctrl+Shift to size it, through
+// real mouse events. False when the target takes no input.
+bool dragControl(int panel, int control, int dx, int dy, bool resize);
 // The mouse rests on the control: the tool tip that shows then (GBK), "" when none does.
 std::string hoverTooltip(int panel, int control);
 int topPopup();                                       // handle of the top pop-up, 0 when none

@@ -166,6 +166,55 @@ TEST_F(Kinds, ClickCountsOnceWhereItLands)
     EXPECT_EQ(eventsOf(0), (std::vector<int>{EVENT_LEFT_CLICK}));
 }
 
+TEST_F(Kinds, MovableControlsAreDraggedWithCtrlAndSizedWithCtrlShift)
+{
+    DisplayPanel(panel);
+    ASSERT_EQ(MakeMovableCtrl(panel, -1, "", 1, 1, 1, 1), 0);
+    int later = NewCtrl(panel, CTRL_COMMAND_BUTTON, "后来", 100, 150);  // not there at the call
+    InstallCtrlCallback(panel, later, kinds_ctrl_cb, nullptr);
+    auto geometry = [&](int control) {
+        std::vector<int> g(4);
+        GetCtrlAttribute(panel, control, ATTR_TOP, &g[0]);
+        GetCtrlAttribute(panel, control, ATTR_LEFT, &g[1]);
+        GetCtrlAttribute(panel, control, ATTR_WIDTH, &g[2]);
+        GetCtrlAttribute(panel, control, ATTR_HEIGHT, &g[3]);
+        return g;
+    };
+    std::vector<int> tip = geometry(BTN_TIP);
+    ASSERT_TRUE(rt_test::dragControl(panel, BTN_TIP, -30, 20, false));
+    EXPECT_EQ(geometry(BTN_TIP), (std::vector<int>{tip[0] + 20, tip[1] - 30, tip[2], tip[3]}));
+    ASSERT_TRUE(rt_test::dragControl(panel, BTN_TIP, 20, 10, true));
+    EXPECT_EQ(geometry(BTN_TIP), (std::vector<int>{tip[0] + 20, tip[1] - 30, tip[2] + 20, tip[3] + 10}));
+    EXPECT_TRUE(eventsOf(BTN_TIP).empty()) << "a drag clicked the control";
+
+    // A control with a caption takes it along; the panel keeps what it holds.
+    std::vector<int> combo = geometry(STR_COMBO);
+    int top = 0, labelTop = 0;
+    rt_test::dragControl(panel, STR_COMBO, 0, -2000, false);
+    GetCtrlAttribute(panel, STR_COMBO, ATTR_TOP, &top);
+    EXPECT_EQ(top, 0);
+    GetCtrlBoundingRect(panel, STR_COMBO, &labelTop, nullptr, nullptr, nullptr);
+    EXPECT_LT(labelTop, top) << "the caption stayed behind";
+    int width = 0, room = 0;
+    GetPanelAttribute(panel, ATTR_WIDTH, &room);
+    rt_test::dragControl(panel, STR_COMBO, 2000, 0, true);
+    GetCtrlAttribute(panel, STR_COMBO, ATTR_WIDTH, &width);
+    EXPECT_LE(combo[1] + width, room) << "sized past the panel's edge";
+    EXPECT_GT(combo[1] + width, room - 40);
+
+    std::vector<int> fresh = geometry(later);
+    rt_test::dragControl(panel, later, 50, 50, false);
+    EXPECT_EQ(geometry(later), fresh);
+    // A control made later takes the press as a click (released off the button: no commit).
+    EXPECT_EQ(eventsOf(later), (std::vector<int>{EVENT_LEFT_CLICK}));
+
+    // Dimmed controls stay where they are.
+    SetCtrlAttribute(panel, BTN_TIP, ATTR_DIMMED, 1);
+    tip = geometry(BTN_TIP);
+    EXPECT_FALSE(rt_test::dragControl(panel, BTN_TIP, 10, 10, false));
+    EXPECT_EQ(geometry(BTN_TIP), tip);
+}
+
 TEST_F(Kinds, UserScrollGivesVscrollProgramScrollGivesNothing)
 {
     DisplayPanel(panel);
