@@ -24,6 +24,8 @@ public:
     virtual int popupMenu(int menu, const std::vector<std::string> &labels) = 0;
     virtual int openDocument(const std::string &path) = 0;  // > 32 on success
     virtual int launchProgram(const std::string &program, const std::vector<std::string> &arguments) = 0;
+    // The user typed text that GBK cannot hold; it was refused with this message (GBK).
+    virtual void inputRefused(const std::string &message) {}
     // Timers tick only when stepped, never from the wall clock.
     virtual bool steppedTimers() const { return true; }
 };

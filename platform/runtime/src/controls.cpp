@@ -188,6 +188,7 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
     }
     case CTRL_STRING: {
         auto *e = new QLineEdit(canvas);
+        guardGbkInput(e);
         QObject::connect(e, &QLineEdit::textEdited, e, [handle, id] { markEdited(handle, id); });
         QObject::connect(e, &QLineEdit::returnPressed, e, [handle, id] {
             auto ctrl = findCtrl(handle, id);
@@ -198,7 +199,7 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
         return e;
     }
     case CTRL_TEXT_BOX: {
-        auto *t = new QPlainTextEdit(canvas);
+        auto *t = newTextBox(canvas);
         QObject::connect(t, &QPlainTextEdit::textChanged, t, [handle, id] {
             if (!inProgrammaticChange()) markEdited(handle, id);
         });
@@ -240,6 +241,7 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
         auto *t = new QTableWidget(canvas);
         t->setColumnCount(2);
         t->verticalHeader()->hide();
+        guardGbkCells(t);
         QObject::connect(t, &QTableWidget::cellChanged, t, [handle, id] { commitFromUser(handle, id); });
         return t;
     }
@@ -1143,6 +1145,7 @@ int Combo_NewComboBox(int panel, int control)
     auto *combo = new QComboBox(p->canvas);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    guardGbkInput(combo->lineEdit());
     combo->setGeometry(edit->geometry());
     combo->setEditText(edit->text());
     combo->setMouseTracking(true);

@@ -18,6 +18,9 @@ class QAction;
 class QScrollBar;
 class QLabel;
 class QToolButton;
+class QLineEdit;
+class QPlainTextEdit;
+class QAbstractItemView;
 
 namespace rt {
 
@@ -111,5 +114,11 @@ std::vector<int> menuItemsWithShortcut(int menuBar, const class QKeySequence &ke
 int toolbarButtonCount(int toolbar);
 QToolButton *toolbarButton(int toolbar, int button);
 void stepControlTimers(double seconds);
+
+// typed text must have a GBK form (gbk_input.cpp)
+void refuseInput(QWidget *where);
+void guardGbkInput(QLineEdit *edit);
+QPlainTextEdit *newTextBox(QWidget *parent);
+void guardGbkCells(QAbstractItemView *view);
 
 }  // namespace rt

@@ -103,6 +103,8 @@ public:
         return -1;
     }
 
+    void inputRefused(const std::string &message) override { shown.push_back({"InputRefused", "", message, 0}); }
+
     int openDocument(const std::string &path) override
     {
         opens.push_back({"document", path, {}});
@@ -270,10 +272,31 @@ bool rightClick(int panel, int control)
 
 bool typeText(int panel, int control, const std::string &text)
 {
+    return typeTextUtf8(panel, control, rt_gbk_to_utf8(text));
+}
+
+namespace {
+// The widget that takes the keys: an editable combo box types into its line edit.
+QWidget *editorOf(QWidget *w)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit()) return combo->lineEdit();
+    return w;
+}
+}  // namespace
+
+bool pasteInto(int panel, int control)
+{
     Target t = target(panel, control);
     if (!t.widget || !allowed(t)) return false;
-    QWidget *w = t.widget;
-    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit()) w = combo->lineEdit();
+    QTest::keyClick(editorOf(t.widget), Qt::Key_V, Qt::ControlModifier);
+    return true;
+}
+
+bool typeTextUtf8(int panel, int control, const std::string &utf8)
+{
+    Target t = target(panel, control);
+    if (!t.widget || !allowed(t)) return false;
+    QWidget *w = editorOf(t.widget);
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(w, &in);
     if (auto *e = qobject_cast<QLineEdit *>(w)) e->selectAll();
@@ -281,9 +304,10 @@ bool typeText(int panel, int control, const std::string &text)
     if (auto *spin = qobject_cast<QDoubleSpinBox *>(w)) spin->selectAll();
     QTest::keyClick(w, Qt::Key_Delete);
     // Key by key with the character as the event's text, as an input method delivers it.
-    for (QChar ch : rt::toQ(text)) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    for (char32_t code : QString::fromUtf8(utf8).toUcs4()) {
+        QString ch = QString::fromUcs4(&code, 1);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
         QCoreApplication::sendEvent(w, &press);
         QCoreApplication::sendEvent(w, &release);
     }
@@ -412,8 +436,7 @@ std::string hoverTooltip(int panel, int control)
     Target t = target(panel, control);
     if (!t.widget || !t.widget->isVisible()) return {};
     QToolTip::hideText();
-    QWidget *w = t.widget;
-    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit()) w = combo->lineEdit();
+    QWidget *w = editorOf(t.widget);
     QPoint at = w->rect().center();
     QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
     QCoreApplication::sendEvent(w, &help);

@@ -25,7 +25,7 @@ void clearAnswers();
 
 // ---- what was shown and opened -----------------------------------------------------------------
 struct PopupRecord {
-    std::string api;    // "MessageBoxA", "MessagePopup", "FileSelectPopup", "PopupMenu"
+    std::string api;    // "MessageBoxA", "MessagePopup", "FileSelectPopup", "PopupMenu", "InputRefused"
     std::string title;  // caption or title
     std::string text;   // message text; for FileSelectPopup the default file and type list
     unsigned style = 0; // MessageBoxA style, FileSelectPopup button label
@@ -50,6 +50,10 @@ bool click(int panel, int control);                   // press and release of th
 bool doubleClick(int panel, int control);
 bool rightClick(int panel, int control);
 bool typeText(int panel, int control, const std::string &text);  // replace by typing, then leave
+// The same with text given as UTF-8, for characters that GBK cannot hold (they are refused, and
+// each refusal is recorded as a pop-up record with api "InputRefused").
+bool typeTextUtf8(int panel, int control, const std::string &utf8);
+bool pasteInto(int panel, int control);               // Ctrl+V in the control's text
 bool pickRingItem(int panel, int control, const std::string &label);
 bool pickListLine(int panel, int control, int index);
 bool tickListLine(int panel, int control, int index); // flips the line's check mark

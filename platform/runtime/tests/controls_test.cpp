@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <algorithm>
 
 #include <vector>
@@ -28,6 +31,9 @@ int kinds_panel_cb(int, int event, void *, int data1, int data2)
 }
 RT_CALLBACK(kinds_ctrl_cb);
 RT_CALLBACK(kinds_panel_cb);
+
+// Text as UTF-8 bytes, whatever the execution character set.
+std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
 
 class Kinds : public ::testing::Test {
 protected:
@@ -134,6 +140,49 @@ TEST_F(Kinds, ComboBoxOnAStringControl)
     EXPECT_EQ(index, -1);
     EXPECT_EQ(Combo_DeleteComboItem(panel, STR_COMBO, 3, 1), RT_ERR_BAD_VALUE);
     EXPECT_EQ(Combo_NewComboBox(panel, TABLE_PAIR), RT_ERR_BAD_CTRL);
+}
+
+TEST_F(Kinds, TypedTextWithoutGbkFormIsRefusedWhereItWasTyped)
+{
+    DisplayPanel(panel);
+    int box = NewCtrl(panel, CTRL_TEXT_BOX, "说明", 150, 220);
+    InstallCtrlCallback(panel, box, kinds_ctrl_cb, nullptr);
+    auto refusals = [] {
+        int n = 0;
+        for (auto &p : rt_test::popups())
+            if (p.api == "InputRefused") {
+                ++n;
+                EXPECT_EQ(p.text, "输入中含有GBK字符集以外的字符，无法保存，已被拒绝。");
+            }
+        return n;
+    };
+    char text[100];
+    // U+1F600 and U+D55C have no GBK form; the Chinese and the Greek letters have one.
+    ASSERT_TRUE(rt_test::typeTextUtf8(panel, STR_COMBO, utf8(u8"温度\U0001F600α\uD55C")));
+    GetCtrlVal(panel, STR_COMBO, text);
+    EXPECT_STREQ(text, "温度α");
+    EXPECT_EQ(refusals(), 2);
+    EXPECT_EQ(eventsOf(STR_COMBO), (std::vector<int>{EVENT_GOT_FOCUS, EVENT_COMMIT, EVENT_LOST_FOCUS}))
+        << "what was kept still commits";
+    ASSERT_TRUE(rt_test::typeTextUtf8(panel, box, utf8(u8"行\U0001F600")));
+    GetCtrlVal(panel, box, text);
+    EXPECT_STREQ(text, "行");
+    EXPECT_EQ(refusals(), 3);
+
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(u8"粘贴\U0001F600"));
+    ASSERT_TRUE(rt_test::pasteInto(panel, box));
+    GetCtrlVal(panel, box, text);
+    EXPECT_STREQ(text, "行") << "a paste with such characters went in";
+    Combo_NewComboBox(panel, STR_COMBO);
+    ASSERT_TRUE(rt_test::pasteInto(panel, STR_COMBO));
+    GetCtrlVal(panel, STR_COMBO, text);
+    EXPECT_STREQ(text, "温度α");
+    EXPECT_EQ(refusals(), 5);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(u8"粘贴"));
+    ASSERT_TRUE(rt_test::pasteInto(panel, box));
+    GetCtrlVal(panel, box, text);
+    EXPECT_STREQ(text, "行粘贴");
+    EXPECT_EQ(refusals(), 5);
 }
 
 TEST_F(Kinds, MouseMovesReachControlThenPanelInPanelCoordinates)
