@@ -1,0 +1,226 @@
+// Delete, insert after and re-arrange on an open column: buttons and sections move together.
+#include "column_fixture.h"
+
+#include "rearrange.h"
+#include "store/files/renumber.h"
+
+namespace column_test {
+namespace {
+
+class EditTest : public ColumnTest {
+ protected:
+  // One block per type, opened; their buttons in order.
+  std::vector<int> open_blocks(std::initializer_list<int> types) {
+    for (int type : types) add_block(type, "b" + std::to_string(count_));
+    open_column();
+    std::vector<int> ids;
+    for (int i = 0; i < count_; ++i) ids.push_back(button(i));
+    return ids;
+  }
+  // The type number of every block section from 130 up to the first missing one.
+  static std::vector<std::string> section_types() {
+    std::vector<std::string> types;
+    for (int i = 0; Ini_SectionExists(project_store, shifted(section_of(i)).c_str()); ++i)
+      types.push_back(get(section_of(i), "zelkor_control_NO"));
+    return types;
+  }
+  static std::string shifted(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
+    return out;
+  }
+  static std::string count_item() { return get("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"); }
+  static int toggle(int control) {
+    int value = -1;
+    GetCtrlVal(controlpan(), control, &value);
+    return value;
+  }
+};
+
+TEST_F(EditTest, DeleteInTheMiddleFromTheMenuMovesLaterBlocksUp) {
+  const std::vector<int> ids = open_blocks({3, 13, 11, 14, 5});
+  rt_test::answerPopupMenu("删除该选定控件");
+  rt_test::answerMessageBox(IDYES);
+  ASSERT_TRUE(rt_test::rightClick(fronpan(), ids[1]));
+  rt_test::processEvents();
+
+  EXPECT_FALSE(exists(ids[1]));
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "11", "14", "5"}));
+  EXPECT_EQ(count_item(), "4");
+  EXPECT_EQ(attr(ids[0], ATTR_TOP), 50);
+  EXPECT_EQ(attr(ids[2], ATTR_TOP), 130);
+  EXPECT_EQ(attr(ids[3], ATTR_TOP), 210);
+  EXPECT_EQ(attr(ids[4], ATTR_TOP), 290);
+  EXPECT_EQ(button(1), ids[2]);
+  EXPECT_EQ(get(section_of(1), blocks::comment_item), "b2");
+  EXPECT_EQ(next_block_top, column::block_top(4));
+  EXPECT_EQ(list_lines(), (std::vector<std::string>{"串口初始化", "设定IO值", "IF结构结束", "变量赋值"}));
+  EXPECT_EQ(toggle(38), 0);
+  EXPECT_EQ(mode_delete_flag, 0);
+  ASSERT_FALSE(rt_test::popups().empty());
+  EXPECT_EQ(rt_test::popups().back().title, "您真的要删除控件吗？");
+  EXPECT_EQ(rt_test::popups().back().text, "您好！请问您真的要删除控件吗？此操作不可以逆反！");
+}
+
+TEST_F(EditTest, DeleteAnsweredNoChangesNothing) {
+  const std::vector<int> ids = open_blocks({3, 5});
+  SetCtrlVal(controlpan(), 38, 1);
+  rt_test::answerMessageBox(IDNO);
+  ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
+  EXPECT_TRUE(exists(ids[0]));
+  EXPECT_EQ(attr(ids[0], ATTR_DIMMED), 0);
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "5"}));
+  EXPECT_EQ(count_item(), "2");
+  EXPECT_EQ(toggle(38), 0);
+  EXPECT_EQ(next_block_top, column::block_top(2));
+}
+
+TEST_F(EditTest, DeleteTheLastAndTheOnlyBlock) {
+  std::vector<int> ids = open_blocks({3, 5, 8});
+  SetCtrlVal(controlpan(), 38, 1);
+  rt_test::answerMessageBox(IDYES);
+  ASSERT_TRUE(rt_test::click(fronpan(), ids[2]));
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "5"}));
+  EXPECT_EQ(count_item(), "2");
+  EXPECT_EQ(attr(ids[1], ATTR_TOP), 130);
+  EXPECT_EQ(next_block_top, column::block_top(2));
+
+  for (int i : {1, 0}) {
+    SetCtrlVal(controlpan(), 38, 1);
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::click(fronpan(), ids[i]));
+  }
+  EXPECT_TRUE(section_types().empty());
+  EXPECT_EQ(count_item(), "0");
+  EXPECT_EQ(next_block_top, 50);
+  EXPECT_TRUE(list_lines().empty());
+}
+
+TEST_F(EditTest, InsertAfterABlockMakesRoomThenThePlacementFillsIt) {
+  const std::vector<int> ids = open_blocks({3, 11, 5});
+  rt_test::answerPopupMenu("在此控件后插入新控件");
+  rt_test::answerMessageBox(IDYES);
+  ASSERT_TRUE(rt_test::rightClick(fronpan(), ids[0]));
+
+  // Room made: later buttons one step down, their sections one slot up; the new slot still holds
+  // the old block's items and the count waits for the placement.
+  EXPECT_EQ(attr(ids[1], ATTR_TOP), 210);
+  EXPECT_EQ(attr(ids[2], ATTR_TOP), 290);
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "11", "11", "5"}));
+  EXPECT_EQ(count_item(), "3");
+  EXPECT_EQ(next_block_top, 130);
+  EXPECT_EQ(saved_next_top, column::block_top(3));
+  EXPECT_EQ(insert_pending, 1);
+  int dimmed = 0;
+  GetPanelAttribute(fronpan(), ATTR_DIMMED, &dimmed);
+  EXPECT_EQ(dimmed, 1);
+  EXPECT_FALSE(rt_test::acceptsInput(controlpan(), 39));
+  EXPECT_EQ(attr(ids[0], ATTR_DIMMED), 0);
+
+  // The palette places an A/D initialisation block (no dialog) into the slot.
+  ASSERT_TRUE(rt_test::click(controlpan(), 33));
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "8", "11", "5"}));
+  EXPECT_EQ(count_item(), "4");
+  EXPECT_EQ(attr(button(1), ATTR_TOP), 130);
+  EXPECT_EQ(attr(button(1), ATTR_LEFT), 250);
+  EXPECT_EQ(next_block_top, column::block_top(4));
+  EXPECT_EQ(insert_pending, 0);
+  EXPECT_EQ(list_lines(), (std::vector<std::string>{"串口初始化", "AD初始化", "设定IO值", "变量赋值"}));
+}
+
+TEST_F(EditTest, InsertAfterTheLastBlockMovesNothing) {
+  const std::vector<int> ids = open_blocks({3, 5});
+  SetCtrlVal(controlpan(), 39, 1);
+  rt_test::answerMessageBox(IDYES);
+  ASSERT_TRUE(rt_test::click(fronpan(), ids[1]));
+  EXPECT_EQ(attr(ids[0], ATTR_TOP), 50);
+  EXPECT_EQ(attr(ids[1], ATTR_TOP), 130);
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "5"}));
+  EXPECT_EQ(next_block_top, column::block_top(2));
+}
+
+TEST_F(EditTest, InsertAnsweredNoDisarms) {
+  const std::vector<int> ids = open_blocks({3, 5});
+  SetCtrlVal(controlpan(), 39, 1);
+  rt_test::answerMessageBox(IDNO);
+  ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
+  EXPECT_EQ(toggle(39), 0);
+  EXPECT_EQ(insert_pending, 0);
+  EXPECT_EQ(next_block_top, column::block_top(2));
+  EXPECT_EQ(attr(ids[0], ATTR_DIMMED), 0);
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "5"}));
+}
+
+// The renumbering procedures on a column of three blocks.
+struct RenumberCase {
+  const char* name;
+  bool insert;
+  int section;
+  std::vector<std::string> types;  // sections from 130 afterwards
+  std::vector<int> tops;           // tops of the three original buttons (-1: not checked)
+  const char* count;
+};
+
+TEST_F(EditTest, RenumberingEdgeCases) {
+  const RenumberCase cases[] = {
+      {"insert after the first", true, 130, {"3", "11", "11", "5"}, {50, 210, 290}, "3"},
+      {"insert after the last", true, 290, {"3", "11", "5"}, {50, 130, 210}, "3"},
+      {"delete the first", false, 130, {"11", "5"}, {-1, 50, 130}, "2"},
+      {"delete the middle", false, 210, {"3", "5"}, {50, -1, 130}, "2"},
+      {"delete the last", false, 290, {"3", "11"}, {50, 130, -1}, "2"},
+  };
+  for (const RenumberCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::vector<int> ids = open_blocks({3, 11, 5});
+    EXPECT_EQ(c.insert ? zelkor_rebuild_file_after_insert_ctrl(c.section) : zelkor_rebuild_file_after_del_ctrl(c.section), 1);
+    EXPECT_EQ(section_types(), c.types);
+    for (int i = 0; i < 3; ++i)
+      if (c.tops[i] >= 0) EXPECT_EQ(attr(ids[i], ATTR_TOP), c.tops[i]) << i;
+    EXPECT_EQ(count_item(), c.count);
+    TearDown();
+  }
+}
+
+TEST_F(EditTest, DeleteTheOnlyBlockLeavesCountZero) {
+  open_blocks({3});
+  zelkor_rebuild_file_after_del_ctrl(130);
+  EXPECT_TRUE(section_types().empty());
+  EXPECT_EQ(count_item(), "0");
+}
+
+TEST_F(EditTest, ABlockOfUnknownTypeKeepsItsSlotThroughEdits) {
+  const std::vector<int> ids = open_blocks({3, 77, 5, 11});
+  SetCtrlVal(controlpan(), 38, 1);
+  rt_test::answerMessageBox(IDYES);
+  ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"77", "5", "11"}));
+  EXPECT_EQ(attr(ids[2], ATTR_TOP), 130);
+  EXPECT_EQ(attr(ids[3], ATTR_TOP), 210);
+  EXPECT_EQ(list_lines(), (std::vector<std::string>{"未知块", "变量赋值", "设定IO值"}));
+}
+
+TEST_F(EditTest, RearrangeSetsLeftEdgesByNesting) {
+  const std::vector<int> ids = open_blocks({21, 13, 14, 22, 23, 16, 5});
+  for (int id : ids) SetCtrlAttribute(fronpan(), id, ATTR_LEFT, 400);
+  const int left_before = block_left;
+  ReArrangeProgrammeCallBack(0, 17, nullptr, fronpan());
+  const int expected[] = {250, 270, 270, 250, 250, 230, 230};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(attr(ids[i], ATTR_LEFT), expected[i]) << i;
+  EXPECT_EQ(attr(ids[4], ATTR_TOP), column::block_top(4));
+  EXPECT_EQ(block_left, left_before);
+  EXPECT_EQ(rt_test::topPopup(), 0);
+}
+
+TEST_F(EditTest, RearrangeLeavesLibraryBlocksOfPlainKindAndUnknownTypes) {
+  const std::vector<int> ids = open_blocks({13, 100, 77, 5, 14});
+  SetCtrlAttribute(fronpan(), ids[1], ATTR_LEFT, 333);
+  SetCtrlAttribute(fronpan(), ids[3], ATTR_LEFT, 400);
+  reArrangeCtrls();
+  EXPECT_EQ(attr(ids[1], ATTR_LEFT), 333);
+  EXPECT_EQ(attr(ids[3], ATTR_LEFT), 270);
+  EXPECT_EQ(attr(ids[4], ATTR_LEFT), 250);
+}
+
+}  // namespace
+}  // namespace column_test

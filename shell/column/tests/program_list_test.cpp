@@ -1,0 +1,129 @@
+// The program list: comment labels of ticked lines, scrolling to a block, export to a text file.
+#include "column_fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace column_test {
+namespace {
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class ListTest : public ColumnTest {};
+
+TEST_F(ListTest, TickedLinesShowTheirCommentsBesideTheButtons) {
+  add_block(3, "开串口");
+  add_block(13, "如果");
+  add_block(5, "");
+  open_column();
+  ASSERT_TRUE(rt_test::tickListLine(fronpan(), LISTBOX_CTRLS, 1));
+  ASSERT_EQ(comment_label_count(), 1);
+  const int label = comment_label_id(0);
+  EXPECT_EQ(attr(label, ATTR_TOP), 130);
+  EXPECT_EQ(attr(label, ATTR_LEFT), 250 + 37 + 10);
+  char text[100] = "";
+  GetCtrlVal(fronpan(), label, text);
+  EXPECT_STREQ(text, "如果");
+
+  ASSERT_TRUE(rt_test::tickListLine(fronpan(), LISTBOX_CTRLS, 2));
+  ASSERT_EQ(comment_label_count(), 2);
+  EXPECT_EQ(attr(comment_label_id(1), ATTR_TOP), 210);
+  EXPECT_EQ(attr(comment_label_id(1), ATTR_LEFT), 270 + 37 + 10);
+  GetCtrlVal(fronpan(), comment_label_id(1), text);
+  EXPECT_STREQ(text, "");
+
+  ASSERT_TRUE(rt_test::tickListLine(fronpan(), LISTBOX_CTRLS, 1));
+  ASSERT_EQ(comment_label_count(), 1);
+  EXPECT_EQ(attr(comment_label_id(0), ATTR_TOP), 210);
+
+  // A refresh drops the ticks but leaves the labels until the next mark change.
+  const int kept = comment_label_id(0);
+  zelkor_refresh_ctrl_list();
+  EXPECT_EQ(comment_label_count(), 1);
+  EXPECT_TRUE(exists(kept));
+  int checked = -1;
+  GetNumCheckedItems(fronpan(), LISTBOX_CTRLS, &checked);
+  EXPECT_EQ(checked, 0);
+}
+
+TEST_F(ListTest, DoubleClickScrollsTheColumnToTheBlock) {
+  for (int i = 0; i < 30; ++i) add_block(5);
+  open_column();
+  // The double click picks the line under the mouse.
+  ASSERT_TRUE(rt_test::doubleClick(fronpan(), LISTBOX_CTRLS));
+  int line = -1, offset = -1, height = 0;
+  GetCtrlIndex(fronpan(), LISTBOX_CTRLS, &line);
+  ASSERT_GT(line, 0);
+  GetPanelAttribute(fronpan(), ATTR_VSCROLL_OFFSET, &offset);
+  GetPanelAttribute(fronpan(), ATTR_PANEL_HEIGHT, &height);
+  EXPECT_EQ(offset, 80 * line - 1);
+  const int b = 80 * line + height - 100;
+  EXPECT_EQ(attr(LISTBOX_CTRLS, ATTR_TOP), b - 315);
+  EXPECT_EQ(attr(BTN_EXPALINATION, ATTR_TOP), b - 315);
+  EXPECT_EQ(attr(WEBBROWSER_AD, ATTR_TOP), b - 1);
+  EXPECT_EQ(attr(BTN_DECORATION, ATTR_TOP), b + 251);
+
+  SetCtrlIndex(fronpan(), LISTBOX_CTRLS, 0);
+  zelkor_list_ctrls_doubleclick_callback(fronpan(), LISTBOX_CTRLS, EVENT_LEFT_DOUBLE_CLICK, nullptr, 0, 0);
+  GetPanelAttribute(fronpan(), ATTR_VSCROLL_OFFSET, &offset);
+  EXPECT_EQ(offset, 0);
+}
+
+TEST_F(ListTest, ExportFrameAndComments) {
+  add_block(2, "", {{"zelkor_parameter_2", "n"}});
+  add_block(13, "判断");
+  add_block(14);
+  open_column();
+  const std::filesystem::path frame = folder_ / "frame.txt";
+  rt_test::answerPopupMenu("导出程序框架");
+  rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, frame.string());
+  right_click_list();
+  EXPECT_EQ(file_bytes(frame),
+            "程序开始\n   |   \n自定义变量(n)\n   |   \nIF结构开始\n   |   \nIF结构结束\n   |   \n程序结束\n");
+  ASSERT_FALSE(rt_test::opened().empty());
+  EXPECT_EQ(rt_test::opened().back().path, frame.string());
+
+  // An existing file is replaced.
+  rt_test::answerPopupMenu("导出程序注释");
+  rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, frame.string());
+  right_click_list();
+  EXPECT_EQ(file_bytes(frame),
+            "程序开始\n   |   \n此控件无注释\n   |   \n判断\n   |   \n此控件无注释\n   |   \n程序结束\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+}
+
+TEST_F(ListTest, ExportThatCannotBeWrittenIsReportedAndNotShown) {
+  add_block(3);
+  open_column();
+  rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, (folder_ / "missing" / "x.txt").string());
+  rt_test::answerMessageBox(IDOK);
+  zelkor_list_rightclick_eventcallback(0, 1, nullptr, fronpan());
+  EXPECT_TRUE(rt_test::opened().empty());
+  ASSERT_FALSE(rt_test::popups().empty());
+  EXPECT_EQ(rt_test::popups().back().api, "MessageBoxA");
+}
+
+TEST_F(ListTest, CheckAllAndUncheckAll) {
+  add_block(3, "一");
+  add_block(5, "二");
+  open_column();
+  rt_test::answerPopupMenu("全选控件");
+  right_click_list();
+  int checked = 0;
+  GetNumCheckedItems(fronpan(), LISTBOX_CTRLS, &checked);
+  EXPECT_EQ(checked, 2);
+  EXPECT_EQ(comment_label_count(), 2);
+  rt_test::answerPopupMenu("退出全选");
+  right_click_list();
+  GetNumCheckedItems(fronpan(), LISTBOX_CTRLS, &checked);
+  EXPECT_EQ(checked, 0);
+  EXPECT_EQ(comment_label_count(), 0);
+}
+
+}  // namespace
+}  // namespace column_test
