@@ -88,19 +88,42 @@ bool isToggle(int style)
 
 QString colorName(int rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)).name(); }
 
+}  // namespace
+
+// Colours go into the widget's own style sheet: a skin is an application style sheet, and that
+// wins over palette colours but not over a widget's own sheet. The selector names the widget's
+// class, so the colours stay off its inner parts (a ring's drop-down list, a table's cells).
+QString colourSheet(const QString &widgetClass, bool button, int face, int onFace, int textBackground, int text)
+{
+    QString base;
+    int background = button ? face : textBackground;
+    if (background >= 0) base += QStringLiteral("background-color:%1;").arg(colorName(background));
+    // A border of its own makes the style paint the face flat in that colour.
+    if (button && (face >= 0 || onFace >= 0)) base += QStringLiteral("border:1px solid #707070;");
+    if (text >= 0) base += QStringLiteral("color:%1;").arg(colorName(text));
+    QString sheet;
+    if (!base.isEmpty()) sheet += QStringLiteral("%1{%2}").arg(widgetClass, base);
+    if (button && onFace >= 0)
+        sheet += QStringLiteral("%1:checked{background-color:%2;border:2px inset #505050;}").arg(widgetClass, colorName(onFace));
+    return sheet;
+}
+
+namespace {
+
 void applyLook(Control &c)
 {
-    auto *button = qobject_cast<QAbstractButton *>(c.widget.data());
-    if (!button) return;
+    QWidget *w = c.widget;
+    if (!w) return;
+    auto *button = qobject_cast<QAbstractButton *>(w);
     if (auto *led = dynamic_cast<Led *>(button)) {
         if (c.onColor >= 0) led->onColor = static_cast<QRgb>(c.onColor);
         led->update();
         return;
     }
-    QString sheet;
-    if (c.color >= 0) sheet += QStringLiteral("QPushButton{background:%1;}").arg(colorName(c.color));
-    if (c.onColor >= 0) sheet += QStringLiteral("QPushButton:checked{background:%1;}").arg(colorName(c.onColor));
-    button->setStyleSheet(sheet);
+    QString sheet = colourSheet(QString::fromLatin1(w->metaObject()->className()), qobject_cast<QPushButton *>(w) != nullptr,
+                                c.color, c.onColor, c.textBgColor, c.textColor);
+    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+    if (!button) return;
     QString file = toQ(nativePath(c.imageFile.c_str()));
     QPixmap image;
     if (!file.isEmpty() && QFileInfo(file).isFile()) image.load(file);
@@ -456,16 +479,8 @@ int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
     case ATTR_LABEL_LEFT: if (c->caption) c->caption->setProperty("rt_left", v); break;
     case ATTR_CMD_BUTTON_COLOR: c->color = v; break;
     case ATTR_ON_COLOR: c->onColor = v; break;
-    case ATTR_TEXT_BGCOLOR:
-    case ATTR_TEXT_COLOR: {
-        QPalette pal = w->palette();
-        pal.setColor(attribute == ATTR_TEXT_COLOR ? QPalette::WindowText : QPalette::Window, QColor::fromRgb(static_cast<QRgb>(v)));
-        if (attribute == ATTR_TEXT_COLOR) pal.setColor(QPalette::Text, QColor::fromRgb(static_cast<QRgb>(v)));
-        else pal.setColor(QPalette::Base, QColor::fromRgb(static_cast<QRgb>(v)));
-        w->setPalette(pal);
-        w->setAutoFillBackground(true);
-        break;
-    }
+    case ATTR_TEXT_BGCOLOR: c->textBgColor = v; break;
+    case ATTR_TEXT_COLOR: c->textColor = v; break;
     case ATTR_ENABLED: if (!c->timer) return RT_ERR_BAD_ATTRIBUTE; c->enabled = v != 0; if (!c->enabled) c->stepped = 0; updateTimer(*c); break;
     case ATTR_INTERVAL: return SetCtrlAttributeDouble(panel, control, attribute, static_cast<double>(value));
     case ATTR_CTRL_INDEX: return SetCtrlIndex(panel, control, v);
@@ -554,6 +569,8 @@ int GetCtrlAttribute(int panel, int control, int attribute, int *value)
     case ATTR_LABEL_LEFT: *value = c->caption ? c->caption->x() : w->x(); return 0;
     case ATTR_CMD_BUTTON_COLOR: *value = c->color; return 0;
     case ATTR_ON_COLOR: *value = c->onColor; return 0;
+    case ATTR_TEXT_BGCOLOR: *value = c->textBgColor; return 0;
+    case ATTR_TEXT_COLOR: *value = c->textColor; return 0;
     case ATTR_ENABLED: *value = c->enabled ? 1 : 0; return 0;
     case ATTR_CTRL_STYLE: *value = c->style; return 0;
     case ATTR_CTRL_INDEX: return GetCtrlIndex(panel, control, value);
@@ -1157,6 +1174,7 @@ int Combo_NewComboBox(int panel, int control)
     edit->hide();
     edit->deleteLater();
     c->widget = combo;
+    applyLook(*c);
     return 0;
 }
 

@@ -39,7 +39,8 @@ struct Control {
     std::string imageFile;
     std::string tooltip;
     bool tooltipEnabled = true;
-    int color = -1, onColor = -1;
+    int color = -1, onColor = -1;   // 0xRRGGBB, -1: the style's own
+    int textBgColor = -1, textColor = -1;
     // timers
     QPointer<QTimer> timer;
     double interval = 1.0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 
 #include <deque>
 #include <variant>
@@ -455,6 +456,13 @@ void processEvents()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+QImage grabControl(int panel, int control)
+{
+    auto c = rt::findCtrl(panel, control);
+    if (!c || !c->widget) return {};
+    return c->widget->grab().toImage();
 }
 
 bool grabPanel(int panel, const std::string &pngPath)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 namespace rt_test {
 
 // Creates the application (offscreen in tests) once; safe to call many times.
@@ -78,6 +80,8 @@ void setClock(int year, int month, int day, int hour, int minute, int second);
 void processEvents();
 
 // ---- pictures ----------------------------------------------------------------------------------
+// The control as drawn (an empty image for no such control).
+QImage grabControl(int panel, int control);
 // Writes the panel as drawn (it need not be shown) to a PNG file; false on failure.
 bool grabPanel(int panel, const std::string &pngPath);
 

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
 
 #include <algorithm>
 
@@ -183,6 +184,36 @@ TEST_F(Kinds, TypedTextWithoutGbkFormIsRefusedWhereItWasTyped)
     GetCtrlVal(panel, box, text);
     EXPECT_STREQ(text, "行粘贴");
     EXPECT_EQ(refusals(), 5);
+}
+
+// A skin is an application style sheet; the program's colours must still show through it.
+TEST_F(Kinds, ColoursShowUnderAnApplicationStyleSheet)
+{
+    qApp->setStyleSheet(QStringLiteral("QPushButton{background-color:#202020;color:#ffffff;}"
+                                       "QLabel{background-color:#303030;} QLineEdit{background-color:#404040;}"));
+    struct Restore { ~Restore() { qApp->setStyleSheet(QString()); } } restore;
+    DisplayPanel(panel);
+    int toggle = NewCtrl(panel, CTRL_PICTURE_TOGGLE_BUTTON, "", 200, 10);
+    int message = NewCtrl(panel, CTRL_TEXT_MSG, "注释", 200, 100);
+    SetCtrlAttribute(panel, toggle, ATTR_CMD_BUTTON_COLOR, 0x00C000);
+    SetCtrlAttribute(panel, toggle, ATTR_ON_COLOR, 0x0000C0);
+    SetCtrlAttribute(panel, message, ATTR_TEXT_BGCOLOR, 0xFFFFFF);
+    SetCtrlAttribute(panel, STR_COMBO, ATTR_TEXT_BGCOLOR, 0xFFFF00);
+    auto colourAt = [&](int control, int x, int y) {
+        QImage image = rt_test::grabControl(panel, control);
+        return image.isNull() ? 0u : image.pixel(x, y) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(colourAt(toggle, 18, 18), 0x00C000u);
+    SetCtrlVal(panel, toggle, 1);
+    EXPECT_EQ(colourAt(toggle, 18, 18), 0x0000C0u);
+    EXPECT_EQ(colourAt(message, 1, 1), 0xFFFFFFu);
+    EXPECT_EQ(colourAt(STR_COMBO, 5, 5), 0xFFFF00u);
+    int value = 0;
+    GetCtrlAttribute(panel, message, ATTR_TEXT_BGCOLOR, &value);
+    EXPECT_EQ(value, 0xFFFFFF);
+    // The colour stays with a string control that becomes a combo box.
+    Combo_NewComboBox(panel, STR_COMBO);
+    EXPECT_EQ(colourAt(STR_COMBO, 5, 5), 0xFFFF00u);
 }
 
 TEST_F(Kinds, MouseMovesReachControlThenPanelInPanelCoordinates)
