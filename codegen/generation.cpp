@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "codegen/emission_rules.h"
@@ -45,11 +46,12 @@ class StoreReader {
                                   bool* found = nullptr) const {
     // Room for two bytes more than the limit: a copy cut before a double-byte character
     // still shows that the value is too long.
+    const std::size_t size = limit + 3;
     thread_local std::vector<char> buffer;
-    buffer.resize(limit + 3);
+    if (buffer.size() < size) buffer.resize(size);
     int flag = 0;
     Zelkor_read_file_Ini(store_, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section.c_str(),
-                         item.c_str(), &flag, buffer.data(), static_cast<int>(buffer.size()));
+                         item.c_str(), &flag, buffer.data(), static_cast<int>(size));
     if (found) *found = flag == 1;
     if (flag != 1) return std::string();
     const std::size_t length = std::strlen(buffer.data());
