@@ -232,6 +232,12 @@ int zelkor_start_panel_callback(int panel, int event, void *, int, int)
     return 0;
 }
 
+// The start panel is all picture and text: a click on them counts as a click on the panel.
+int start_panel_picture_callback(int panel, int, int event, void *, int eventData1, int eventData2)
+{
+    return zelkor_start_panel_callback(panel, event, nullptr, eventData1, eventData2);
+}
+
 int zelkor_c_txt_ok_callback(int panel, int control, int event, void *, int, int)
 {
     constexpr int generated_text_box = 2;
@@ -262,6 +268,7 @@ RT_CALLBACK(zelkor_display_controlpanel_menu_callback);
 RT_CALLBACK(cp_online_help_callback);
 RT_CALLBACK(zelkor_about_brivale_callback);
 RT_CALLBACK(zelkor_start_panel_callback);
+RT_CALLBACK(start_panel_picture_callback);
 RT_CALLBACK(zelkor_c_txt_ok_callback);
 RT_CALLBACK(Zelkor_CurrentVlxFilePathCallback);
 RT_CALLBACK(Zelkor_RightClickFrontPanelComVarietyCallBack);

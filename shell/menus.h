@@ -28,6 +28,8 @@ void zelkor_display_controlpanel_menu_callback(int menuBar, int menuItem, void *
 void cp_online_help_callback(int menuBar, int menuItem, void *callbackData, int panel);
 void zelkor_about_brivale_callback(int menuBar, int menuItem, void *callbackData, int panel);
 int zelkor_start_panel_callback(int panel, int event, void *callbackData, int eventData1, int eventData2);
+int start_panel_picture_callback(int panel, int control, int event, void *callbackData, int eventData1,
+                                 int eventData2);
 int zelkor_c_txt_ok_callback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int Zelkor_CurrentVlxFilePathCallback(int panel, int control, int event, void *callbackData, int eventData1,
                                       int eventData2);

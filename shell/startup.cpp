@@ -118,6 +118,7 @@ void Zelkor_Refresh_FrontPanel()
     int fronpan = panel_handle(FRONPAN);
     bind_program_panel(fronpan);
     build_program_toolbar(fronpan);
+    Toolbar_Display(program_toolbar);
     MakeMovableCtrl(fronpan, -1, "", 1, 1, 1, 1);
     switch_banner_on();
     zelkor_ctrl_tip();

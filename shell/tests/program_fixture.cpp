@@ -1,0 +1,143 @@
+#include "program_fixture.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <QTimer>
+
+#include "brivale_uir.h"
+#include "ini_access.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "shell/panels.h"
+#include "shell/portals.h"
+#include "shell/startup.h"
+#include "store/files/project_files.h"
+
+namespace fs = std::filesystem;
+
+fs::path ProgramTest::programDir() const
+{
+    char dir[MAX_PATHNAME_LEN] = "";
+    GetProjectDir(dir);
+    return dir;
+}
+
+void ProgramTest::SetUp()
+{
+    rt_test::start();
+    // The program directory holds the settings file that start-up reads and the hand-off writes.
+    lockFd = ::open((programDir() / ".brivale_program_dir.lock").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(lockFd, 0);
+    ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+    fs::path settings = programDir() / "zelkor.dat";
+    savedSettings = programDir() / "zelkor.dat.saved-by-test";
+    hadSettings = fs::exists(settings);
+    if (hadSettings) fs::rename(settings, savedSettings);
+
+    work = fs::temp_directory_path() /
+           ("brivale_shell_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(work);
+    fs::create_directories(work);
+    previousCwd = fs::current_path();
+    fs::current_path(work);
+}
+
+void ProgramTest::TearDown()
+{
+    if (started) endProgram();
+    fs::current_path(previousCwd);
+    fs::remove_all(work);
+    fs::path settings = programDir() / "zelkor.dat";
+    fs::remove(settings);
+    if (hadSettings) fs::rename(savedSettings, settings);
+    if (lockFd >= 0) ::close(lockFd);
+}
+
+bool ProgramTest::startProgram()
+{
+    static char name[] = "brivale";
+    static char *argv[] = {name, nullptr};
+    started = brivale_start_up(1, argv) == 0;
+    return started;
+}
+
+void ProgramTest::endProgram()
+{
+    brivale_shut_down();
+    started = false;
+    project_path[0] = '\0';
+    selected_file_path[0] = '\0';
+    project_store = nullptr;
+    project_reload_flag = 0;
+    next_block_top = first_block_top;
+    block_left = first_block_left;
+    banner_page_counter = 0;
+    skin_counter = 0;
+    rt_test::processEvents();
+}
+
+bool ProgramTest::loopEnds()
+{
+    constexpr int still_running = 99;
+    QTimer::singleShot(300, [] { QuitUserInterface(still_running); });
+    return RunUserInterface() != still_running;
+}
+
+fs::path ProgramTest::writeProject(const std::string &name, const std::vector<FixtureBlock> &blocks,
+                                   bool versionMark)
+{
+    IniText store = Ini_New(1);
+    auto put = [&](const std::string &section, const char *item, const std::string &value) {
+        Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item, value.c_str());
+    };
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        std::string section = std::to_string(130 + 80 * i);
+        put(section, "zelkor_control_type", "235");
+        put(section, "zelkor_control_name", blocks[i].name);
+        put(section, "zelkor_control_ID", blocks[i].id);
+        put(section, "zelkor_control_NO", blocks[i].no);
+        put(section, "zelkor_user_explain_textbox", blocks[i].comment);
+    }
+    if (!blocks.empty()) put("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", std::to_string(blocks.size()));
+    if (versionMark) Zelkor_SetFileSystemVersion(store);
+    fs::path path = work / name;
+    EXPECT_EQ(Ini_WriteToFile(store, path.c_str()), 0);
+    Ini_Dispose(store);
+    return path;
+}
+
+std::string ProgramTest::readBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string ProgramTest::readItem(const fs::path &path, const std::string &section, const std::string &item,
+                                  bool *found)
+{
+    IniText store = Ini_New(1);
+    Ini_ReadFromFile(store, path.c_str());
+    std::vector<char> buffer(100000, '\0');
+    int got = 0;
+    Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section.c_str(), item.c_str(),
+                         &got, buffer.data(), static_cast<int>(buffer.size()));
+    Ini_Dispose(store);
+    if (found) *found = got == 1;
+    return got == 1 ? std::string(buffer.data()) : std::string();
+}
+
+void ProgramTest::openThroughMenu(const fs::path &path)
+{
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
+}

@@ -1,0 +1,558 @@
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+
+#include <QImage>
+#include <QPainter>
+
+#include "brivale_uir.h"
+#include "program_fixture.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "shell/busy.h"
+#include "shell/menus.h"
+#include "shell/panels.h"
+#include "shell/portals.h"
+#include "shell/startup.h"
+#include "store/files/project_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<FixtureBlock> three_blocks = {
+    {"1", "system initialize", "初始化单片机", "16"},
+    {"13", "if start", "如果按键按下", "17"},
+    {"14", "if end", "", "18"},
+};
+
+int ctrlInt(int panel, int control, int attribute)
+{
+    int value = -12345;
+    GetCtrlAttribute(panel, control, attribute, &value);
+    return value;
+}
+
+int panelInt(int panel, int attribute)
+{
+    int value = -12345;
+    GetPanelAttribute(panel, attribute, &value);
+    return value;
+}
+
+std::string title(int panel)
+{
+    char text[600] = "";
+    GetPanelAttribute(panel, ATTR_TITLE, text);
+    return text;
+}
+
+const rt_test::PopupRecord *lastPopup()
+{
+    return rt_test::popups().empty() ? nullptr : &rt_test::popups().back();
+}
+
+int menuDimmed(int item)
+{
+    int dimmed = -1;
+    GetMenuBarAttribute(GetPanelMenuBar(panel_handle(FRONPAN)), item, ATTR_DIMMED, &dimmed);
+    return dimmed;
+}
+
+}  // namespace
+
+// ---- values turned into text, without windows ------------------------------------------------------
+
+TEST(SkinName, EndsAtNulOrAfterAHundredBytes)
+{
+    struct Case {
+        std::string bytes, name;
+    } cases[] = {
+        {"macosx.urf", "macosx.urf"},
+        {std::string("belv.urf\0\0", 10), "belv.urf"},
+        {std::string(10, '\0'), ""},
+        {"", ""},
+        {std::string(110, 'a'), std::string(100, 'a')},
+    };
+    for (const auto &c : cases) EXPECT_EQ(skin_name_from_bytes(c.bytes.data(), c.bytes.size()), c.name);
+}
+
+TEST(Banner, PagesRunFromOneTo256ThenStartAgain)
+{
+    int counter = 0;
+    for (int expected = 1; expected <= 256; ++expected) {
+        auto step = next_banner_page(counter);
+        ASSERT_EQ(step.page, expected);
+        counter = step.counter;
+    }
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(next_banner_page(counter).page, 1);
+    EXPECT_EQ(banner_address("http://portal.example", 7), "http://portal.example/ad/brivale_ad/7.html");
+}
+
+TEST(Explanation, PasteAppendsWithinTheLimit)
+{
+    std::string result;
+    ASSERT_TRUE(append_to_explanation("旧说明", "新的", result));
+    EXPECT_EQ(result, "旧说明新的");
+    EXPECT_TRUE(append_to_explanation(std::string(explanation_limit - 1, 'a'), "b", result));
+    EXPECT_FALSE(append_to_explanation(std::string(explanation_limit, 'a'), "b", result));
+}
+
+// ---- start-up --------------------------------------------------------------------------------------
+
+TEST_F(ProgramTest, StartUpBringsUpTheProgramPanel)
+{
+    ASSERT_TRUE(startProgram());
+    int fronpan = panel_handle(FRONPAN);
+    ASSERT_GT(fronpan, 0);
+    EXPECT_EQ(panelInt(fronpan, ATTR_PANEL_VISIBLE), 1);
+    EXPECT_EQ(panelInt(panel_handle(PANEL_STAR), ATTR_PANEL_VISIBLE), 0);
+    EXPECT_EQ(panelInt(panel_handle(PANEL_PIC), ATTR_PANEL_VISIBLE), 1);
+    EXPECT_EQ(ctrlInt(fronpan, TIMER_AD, ATTR_ENABLED), 1);
+    EXPECT_EQ(ctrlInt(fronpan, WEBBROWSER_AD, ATTR_VISIBLE), 1);
+    EXPECT_EQ(ctrlInt(fronpan, BTN_DECORATION, ATTR_TOP), ctrlInt(fronpan, WEBBROWSER_AD, ATTR_TOP) + 250);
+    EXPECT_EQ(title(fronpan), "--brivale图形化单片机编程系统");
+
+    int top = 0, left = 0, height = 0, width = 0;
+    ASSERT_EQ(GetPanelMonitorGeometry(panel_handle(PANEL_PIC), &top, &left, &height, &width), 0);
+    EXPECT_EQ(panelInt(panel_handle(PANEL_PIC), ATTR_PANEL_TOP), 20);
+    EXPECT_EQ(panelInt(panel_handle(PANEL_PIC), ATTR_PANEL_LEFT), width - panelInt(panel_handle(PANEL_PIC), ATTR_PANEL_WIDTH));
+
+    // Nothing handed over: nothing opened, the settings file not written, no updater to start.
+    EXPECT_EQ(project_path[0], '\0');
+    EXPECT_FALSE(fs::exists(programDir() / "zelkor.dat"));
+    EXPECT_TRUE(rt_test::opened().empty());
+}
+
+TEST_F(ProgramTest, StartUpStartsTheUpdaterWhenItIsThere)
+{
+    fs::path updater = programDir() / "netupdate";
+    { std::ofstream(updater) << "#!/bin/sh\n"; }
+    ::chmod(updater.c_str(), 0755);
+    bool up = startProgram();
+    fs::remove(updater);
+    ASSERT_TRUE(up);
+    ASSERT_EQ(rt_test::opened().size(), 1u);
+    EXPECT_NE(rt_test::opened()[0].path.find("netupdate"), std::string::npos);
+}
+
+TEST_F(ProgramTest, MenuItemsOfMissingPartsAreDimmedAndNeverTheOthers)
+{
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(menuDimmed(MENUBAR_customize), 1);
+    EXPECT_EQ(menuDimmed(MENUBAR_chat), 1);
+    for (int item : {MENUBAR_open, MENUBAR_new, MENUBAR_save, MENUBAR_saveas, MENUBAR_copy_items, MENUBAR_Save_Items,
+                     MENUBAR_SELECT_ALL_CTRLS, MENUBAR_DE_SELECT_ALL_CTRLS, MENUBAR_ZelkorCloseFile, MENUBAR_exit,
+                     MENUBAR_Rearrange, MENUBAR_keil, MENUBAR_genarate, MENUBAR_show_programe_panel,
+                     MENUBAR_display_ctrl_panel, MENUBAR_COMASSISTANT, MENUBAR_BBS, MENUBAR_B2B, MENUBAR_CHANG_SKIN,
+                     MENUBAR_DISPLAY_PIC, MENUBAR_PRORGRAMME_STRUCT, MENUBAR_online_help, MENUBAR_about_brivale})
+        EXPECT_EQ(menuDimmed(item), main_menu_command(item) ? 0 : 1) << "menu item " << item;
+}
+
+// ---- quit and exit --------------------------------------------------------------------------------
+
+TEST_F(ProgramTest, QuitWithoutProjectEndsAtOnce)
+{
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(rt_test::click(panel_handle(FRONPAN), QUIT));
+    EXPECT_TRUE(rt_test::popups().empty());
+    EXPECT_TRUE(loopEnds());
+}
+
+TEST_F(ProgramTest, ExitAsksToSaveAndWritesOnlyOnYes)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    std::string before = readBytes(project);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    ASSERT_STREQ(project_path, project.c_str());
+
+    int fronpan = panel_handle(FRONPAN);
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    ASSERT_EQ(ctrlInt(fronpan, TEXTBOX_EXPLAINATION, ATTR_VISIBLE), 1);
+    ASSERT_TRUE(rt_test::typeText(fronpan, TEXTBOX_EXPLAINATION, "流水灯程序"));
+
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(fronpan, MENUBAR_exit));
+    ASSERT_NE(lastPopup(), nullptr);
+    EXPECT_EQ(lastPopup()->text, "您好！程序已改变，退出前需要保存吗？");
+    EXPECT_EQ(lastPopup()->title, "保存提示信息");
+    EXPECT_TRUE(loopEnds());
+    EXPECT_EQ(readBytes(project), before);
+
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::pressToolbarButton(program_toolbar, 7));
+    EXPECT_TRUE(loopEnds());
+    EXPECT_EQ(readItem(project, "zelkor_programme_explaination", "zelkor_programme_explaination_text"), "流水灯程序");
+    EXPECT_EQ(readItem(project, "Zelkor_FileSystemVerion", "FileSystemVerion"), "1");
+    EXPECT_EQ(readItem(project, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"), "3");
+}
+
+TEST_F(ProgramTest, SaveWritesTheProjectBackByteForByte)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    std::string before = readBytes(project);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    fs::remove(project);
+    ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
+    EXPECT_EQ(readBytes(project), before);
+}
+
+TEST_F(ProgramTest, FailedSaveOnQuitTellsTheUserAndKeepsRunning)
+{
+    fs::create_directories(work / "gone");
+    fs::path project = writeProject("gone/zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    fs::remove_all(work / "gone");
+
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(panel_handle(FRONPAN), QUIT));
+    ASSERT_EQ(rt_test::popups().size(), 2u);
+    EXPECT_EQ(rt_test::popups()[1].title, "保存提示信息");
+    EXPECT_NE(rt_test::popups()[1].text.find("保存失败"), std::string::npos);
+    EXPECT_FALSE(loopEnds());
+    EXPECT_STREQ(project_path, project.c_str());
+}
+
+// ---- close, save as, new ----------------------------------------------------------------------------
+
+TEST_F(ProgramTest, CloseAsksAndReloadsTheProgramPanel)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    std::string before = readBytes(project);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    int old_panel = panel_handle(FRONPAN);
+    ASSERT_TRUE(rt_test::click(old_panel, BTN_EXPALINATION));
+    ASSERT_TRUE(rt_test::typeText(old_panel, TEXTBOX_EXPLAINATION, "关闭前"));
+
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(old_panel, MENUBAR_ZelkorCloseFile));
+    EXPECT_EQ(lastPopup()->text, "您好！程序已改变，关闭前需要保存吗？");
+    EXPECT_EQ(readBytes(project), before);
+    EXPECT_EQ(project_path[0], '\0');
+    EXPECT_EQ(project_store, nullptr);
+    EXPECT_EQ(next_block_top, 50);
+    EXPECT_EQ(block_left, 250);
+    int new_panel = panel_handle(FRONPAN);
+    EXPECT_NE(new_panel, old_panel);
+    EXPECT_EQ(panelInt(new_panel, ATTR_PANEL_VISIBLE), 1);
+    EXPECT_EQ(ctrlInt(new_panel, TIMER_AD, ATTR_ENABLED), 1);
+    // The re-loaded panel works: its toolbar and menus reach the commands.
+    EXPECT_TRUE(rt_test::pressToolbarButton(program_toolbar, 9));
+
+    // Close with no project: no question.
+    std::size_t shown = rt_test::popups().size();
+    ASSERT_TRUE(rt_test::chooseMenuItem(new_panel, MENUBAR_ZelkorCloseFile));
+    EXPECT_EQ(rt_test::popups().size(), shown);
+
+    openThroughMenu(project);
+    ASSERT_TRUE(rt_test::click(panel_handle(FRONPAN), BTN_EXPALINATION));
+    ASSERT_TRUE(rt_test::typeText(panel_handle(FRONPAN), TEXTBOX_EXPLAINATION, "保存后关闭"));
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    EXPECT_EQ(readItem(project, "zelkor_programme_explaination", "zelkor_programme_explaination_text"), "保存后关闭");
+    EXPECT_EQ(project_path[0], '\0');
+}
+
+TEST_F(ProgramTest, FailedSaveOnCloseKeepsTheProjectOpen)
+{
+    fs::create_directories(work / "gone");
+    fs::path project = writeProject("gone/zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    int panel = panel_handle(FRONPAN);
+    fs::remove_all(work / "gone");
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel, MENUBAR_ZelkorCloseFile));
+    EXPECT_NE(lastPopup()->text.find("保存失败"), std::string::npos);
+    EXPECT_STREQ(project_path, project.c_str());
+    EXPECT_NE(project_store, nullptr);
+    EXPECT_EQ(panel_handle(FRONPAN), panel);
+}
+
+TEST_F(ProgramTest, SaveAsWritesUnderTheNewPathAndRenamesTheTitle)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    std::string before = readBytes(project);
+    fs::path other = work / "流水灯.vlx";
+    { std::ofstream(other) << "old contents"; }
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, other.string());
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
+    EXPECT_EQ(lastPopup()->title, "Save file");
+    EXPECT_EQ(readBytes(other), before);
+    EXPECT_STREQ(project_path, other.c_str());
+    EXPECT_EQ(title(panel_handle(FRONPAN)), "流水灯.vlx--brivale图形化单片机编程系统");
+
+    // A folder that does not exist: the message, and the project stays where it was.
+    rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, (work / "missing" / "x.vlx").string());
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
+    EXPECT_NE(lastPopup()->text.find("保存失败"), std::string::npos);
+    EXPECT_STREQ(project_path, other.c_str());
+}
+
+TEST_F(ProgramTest, NewStartsAnotherInstance)
+{
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(rt_test::pressToolbarButton(program_toolbar, 2));
+    ASSERT_EQ(rt_test::opened().size(), 1u);
+    EXPECT_EQ(fs::path(rt_test::opened()[0].path).parent_path(), programDir());
+    EXPECT_NE(rt_test::opened()[0].path.find("brivale"), std::string::npos);
+}
+
+// ---- open and the hand-off ----------------------------------------------------------------------------
+
+TEST_F(ProgramTest, BadFilesAreRefusedAndLeaveNoProject)
+{
+    struct Case {
+        const char *what;
+        std::function<fs::path()> make;
+        const char *caption;
+    };
+    auto raw = [this](const char *name, const std::string &bytes) {
+        fs::path path = work / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    std::vector<Case> cases = {
+        {"empty file", [&] { return raw("empty.vlx", ""); }, "文件升级提示"},
+        {"text file", [&] { return raw("notes.vlx", "just some notes\nnothing else\n"); }, "文件升级提示"},
+        {"binary garbage", [&] { return raw("bin.vlx", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[\xff\xfe]\n\0\0\x01", 19)); },
+         nullptr},
+        {"no version mark", [&] { return writeProject("old.vlx", three_blocks, false); }, "文件升级提示"},
+        {"truncated", [&] {
+             fs::path full = writeProject("full.vlx", three_blocks);
+             std::string bytes = readBytes(full);
+             return raw("cut.vlx", bytes.substr(0, bytes.size() * 2 / 3));
+         }, nullptr},
+    };
+    ASSERT_TRUE(startProgram());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path path = c.make();
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
+        ASSERT_NE(lastPopup(), nullptr);
+        if (c.caption) EXPECT_EQ(lastPopup()->title, c.caption);
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+        EXPECT_EQ(project_path[0], '\0');
+        EXPECT_EQ(project_store, nullptr);
+        rt_test::clearRecords();
+    }
+}
+
+TEST_F(ProgramTest, OpenWhileAProjectIsOpenHandsTheFileToASecondInstance)
+{
+    fs::path first = writeProject("first.vlx", three_blocks);
+    fs::path second = writeProject("second.vlx", {three_blocks[0]});
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(first);
+    openThroughMenu(second);
+
+    // This instance keeps its project; the settings file names the file; a new instance started.
+    EXPECT_STREQ(project_path, first.c_str());
+    fs::path settings = programDir() / "zelkor.dat";
+    EXPECT_EQ(readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open"), second.string());
+    ASSERT_EQ(rt_test::opened().size(), 1u);
+    EXPECT_EQ(fs::path(rt_test::opened()[0].path).parent_path(), programDir());
+    EXPECT_NE(rt_test::opened()[0].path.find("brivale"), std::string::npos);
+
+    // The second instance: its own start-up in this process.
+    endProgram();
+    ASSERT_TRUE(startProgram());
+    EXPECT_STREQ(project_path, second.c_str());
+    EXPECT_STREQ(selected_file_path, second.c_str());
+    EXPECT_NE(project_store, nullptr);
+    bool found = true;
+    readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open", &found);
+    EXPECT_FALSE(found);
+
+    // A third start finds no hand-off and opens nothing.
+    endProgram();
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(project_path[0], '\0');
+}
+
+// ---- portals, skins, picture panel ----------------------------------------------------------------
+
+TEST_F(ProgramTest, SkinCycleWritesTenBytesAndComesRound)
+{
+    const char *expected[] = {"belv.urf", "macosx.urf", "winmp.urf", "opusos.urf", "slate.urf", "spring.urf", ""};
+    ASSERT_TRUE(startProgram());
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 7) ASSERT_TRUE(rt_test::pressToolbarButton(program_toolbar, 12));
+        else ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_CHANG_SKIN));
+        std::string name = expected[round % 7];
+        std::string bytes = name + std::string(10 - name.size(), '\0');
+        EXPECT_EQ(readBytes(work / "skin.txt"), bytes);
+    }
+}
+
+TEST_F(ProgramTest, BannerTurnsAPageEvery19Seconds)
+{
+    ASSERT_TRUE(startProgram());
+    rt_test::advanceTimers(19.0);
+    EXPECT_EQ(banner_page_counter, 1);
+    rt_test::advanceTimers(38.0);
+    EXPECT_EQ(banner_page_counter, 3);
+    EXPECT_TRUE(rt_test::opened().empty());  // no address set: nothing fetched
+}
+
+TEST_F(ProgramTest, ScrollingKeepsTheFixedControlsInView)
+{
+    ASSERT_TRUE(startProgram());
+    int fronpan = panel_handle(FRONPAN);
+    int height = panelInt(fronpan, ATTR_PANEL_HEIGHT);
+    place_fixed_controls_for_scroll(fronpan, 400);
+    int b = 400 + height - 100;
+    EXPECT_EQ(ctrlInt(fronpan, WEBBROWSER_AD, ATTR_TOP), b + 1);
+    EXPECT_EQ(ctrlInt(fronpan, LISTBOX_CTRLS, ATTR_TOP), b - 314);
+    EXPECT_EQ(ctrlInt(fronpan, TEXTBOX_EXPLAINATION, ATTR_TOP), b - 314);
+    EXPECT_EQ(ctrlInt(fronpan, BTN_DECORATION, ATTR_TOP), b + 251);
+}
+
+TEST_F(ProgramTest, PictureAndStartPanelsShowAndHide)
+{
+    ASSERT_TRUE(startProgram());
+    int pic = panel_handle(PANEL_PIC);
+    ASSERT_TRUE(rt_test::click(pic, QUIT));
+    EXPECT_EQ(panelInt(pic, ATTR_PANEL_VISIBLE), 0);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_DISPLAY_PIC));
+    EXPECT_EQ(panelInt(pic, ATTR_PANEL_VISIBLE), 1);
+
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_about_brivale));
+    EXPECT_EQ(panelInt(panel_handle(PANEL_STAR), ATTR_PANEL_VISIBLE), 1);
+    ASSERT_TRUE(rt_test::click(panel_handle(PANEL_STAR), PICTURE_START));
+    EXPECT_EQ(panelInt(panel_handle(PANEL_STAR), ATTR_PANEL_VISIBLE), 0);
+
+    ASSERT_TRUE(rt_test::pressToolbarButton(program_toolbar, 11));
+    EXPECT_EQ(panelInt(panel_handle(PANEL_BBS), ATTR_PANEL_VISIBLE), 1);
+    ASSERT_TRUE(rt_test::pressCloseBox(panel_handle(PANEL_BBS)));
+    EXPECT_EQ(panelInt(panel_handle(PANEL_BBS), ATTR_PANEL_VISIBLE), 0);
+}
+
+// ---- busy indicator, explanation, serial names, path button --------------------------------------------
+
+TEST_F(ProgramTest, OneBusyOffUndoesAnyNumberOfOn)
+{
+    ASSERT_TRUE(startProgram());
+    int fronpan = panel_handle(FRONPAN);
+    zelkor_user_interface_process(1);
+    zelkor_user_interface_process(1);
+    EXPECT_EQ(panelInt(fronpan, ATTR_PANEL_DIMMED), 1);
+    EXPECT_EQ(rt_test::topPopup(), panel_handle(PANEL_WAIT));
+    EXPECT_FALSE(rt_test::acceptsInput(fronpan, QUIT));
+    zelkor_user_interface_process(0);
+    EXPECT_EQ(panelInt(fronpan, ATTR_PANEL_DIMMED), 0);
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_TRUE(rt_test::acceptsInput(fronpan, QUIT));
+}
+
+TEST_F(ProgramTest, ExplanationIsReadFromTheProjectAndPasteAppends)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    int fronpan = panel_handle(FRONPAN);
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    char text[200] = "x";
+    GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
+    EXPECT_STREQ(text, "");  // no explanation stored yet
+
+    ASSERT_TRUE(rt_test::typeText(fronpan, TEXTBOX_EXPLAINATION, "第一段"));
+    ClipboardPutText("第二段");
+    rt_test::answerPopupMenu("粘贴");
+    // The run-time does not yet pass a right click on a text box to its callback; the event goes
+    // in directly.
+    zelkor_textbxox_programme_explaination_callback(fronpan, TEXTBOX_EXPLAINATION, EVENT_RIGHT_CLICK, nullptr, 0, 0);
+    EXPECT_EQ(lastPopup()->api, "PopupMenu");
+    GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
+    EXPECT_STREQ(text, "第一段第二段");
+
+    // Off and on again re-reads the store.
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    EXPECT_EQ(ctrlInt(fronpan, TEXTBOX_EXPLAINATION, ATTR_VISIBLE), 0);
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
+    EXPECT_STREQ(text, "第一段第二段");
+}
+
+TEST_F(ProgramTest, SerialNamesAndPathGoToClipboardAndMessage)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    int fronpan = panel_handle(FRONPAN);
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::rightClick(fronpan, STR_COM_BUFFER));
+    EXPECT_EQ(lastPopup()->text, "内容复制成功!");
+    char *clip = nullptr;
+    int available = 0;
+    ClipboardGetText(&clip, &available);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip, "zelkor_serial_buffer");
+    std::free(clip);
+
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_DECORATION));
+    EXPECT_EQ(lastPopup()->text, project.string());
+    EXPECT_EQ(lastPopup()->title, "brivale-当前打开程序文件路径提示");
+}
+
+TEST_F(ProgramTest, ViewSwitchReturnsToTheProgramView)
+{
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+E"));
+    EXPECT_EQ(library_editor_shown, 1);
+    EXPECT_EQ(palette_visible, 0);
+    EXPECT_EQ(panelInt(panel_handle(FRONPAN), ATTR_PANEL_VISIBLE), 0);
+    show_programe_panelcallback(1, MENUBAR_show_programe_panel, nullptr, panel_handle(FRONPAN));
+    EXPECT_EQ(library_editor_shown, 0);
+    EXPECT_EQ(palette_visible, 1);
+    EXPECT_EQ(panelInt(panel_handle(FRONPAN), ATTR_PANEL_VISIBLE), 1);
+}
+
+// ---- a picture of the main window -------------------------------------------------------------------
+
+TEST_F(ProgramTest, ScreenshotOfTheMainWindow)
+{
+    fs::path project = writeProject("流水灯.vlx", three_blocks);
+    fs::current_path(PROGRAM_DATA_DIR);  // the pictures are relative to the current directory
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    fs::create_directories(SCREENSHOT_DIR);
+    fs::path fronpan_png = fs::path(SCREENSHOT_DIR) / "program_panel.png";
+    ASSERT_TRUE(rt_test::grabPanel(panel_handle(FRONPAN), fronpan_png.string()));
+    QImage main_window(QString::fromStdString(fronpan_png.string()));
+    ASSERT_FALSE(main_window.isNull());
+    int palette = panel_handle(controlpan_id);
+    if (palette > 0) {
+        fs::path palette_png = fs::path(SCREENSHOT_DIR) / "palette.png";
+        ASSERT_TRUE(rt_test::grabPanel(palette, palette_png.string()));
+        QImage palette_image(QString::fromStdString(palette_png.string()));
+        QImage both(main_window.width() + palette_image.width() + 5,
+                    std::max(main_window.height(), palette_image.height()), QImage::Format_RGB32);
+        both.fill(Qt::white);
+        QPainter painter(&both);
+        painter.drawImage(0, 0, main_window);
+        painter.drawImage(main_window.width() + 5, 0, palette_image);
+        painter.end();
+        main_window = both;
+    }
+    EXPECT_TRUE(main_window.save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / "main_window.png").string())));
+    fs::current_path(work);
+}
