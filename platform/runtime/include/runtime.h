@@ -57,6 +57,7 @@ enum {
     CTRL_TIMER = 214,
     CTRL_PICTURE = 215,
     CTRL_DECORATION = 216,
+    CTRL_WEB_BROWSER = 217,       // an embedded browser: see runtime_web.h
     CTRL_PICTURE_TOGGLE_BUTTON = 235,
 };
 

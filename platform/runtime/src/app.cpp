@@ -55,6 +55,7 @@ void ensureApplication()
 {
     if (QCoreApplication::instance()) return;
     g_argc = 1;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // an embedded browser needs it
     new QApplication(g_argc, g_defaultArgv);
 }
 
@@ -76,6 +77,7 @@ int InitCVIRTEEx(void *, char *argv[], void *)
     if (args.empty()) args.push_back(rt::g_defaultName);
     argc = static_cast<int>(args.size());
     args.push_back(nullptr);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // an embedded browser needs it
     auto *app = new QApplication(argc, args.data());
     app->setQuitOnLastWindowClosed(false);
     return 1;

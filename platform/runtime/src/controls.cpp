@@ -22,11 +22,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVBoxLayout>
+#include <QMovie>
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace rt {
 namespace {
@@ -64,6 +67,7 @@ QSize defaultSize(int style)
     case CTRL_RADIO_BUTTON:
     case CTRL_BINARY_SWITCH: return {120, 20};
     case CTRL_PICTURE: return {120, 90};
+    case CTRL_WEB_BROWSER: return {300, 200};
     case CTRL_TEXT_MSG: return {120, 18};
     default: return {100, 24};
     }
@@ -280,6 +284,15 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
         });
         return w;
     }
+    case CTRL_WEB_BROWSER: {
+        // The browser itself comes from brivale_runtime_web, into this place, when a program
+        // asks for it; programs without it do not carry a browser engine.
+        auto *place = new QFrame(canvas);
+        place->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(place);
+        layout->setContentsMargins(0, 0, 0, 0);
+        return place;
+    }
     case CTRL_DECORATION: {
         auto *f = new QFrame(canvas);
         f->setFrameShape(QFrame::Box);
@@ -288,6 +301,20 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
     default:
         return nullptr;
     }
+}
+
+// An animated image (the waiting animation) plays; any other shows still.
+void showPicture(QLabel *label, const QString &file)
+{
+    if (QMovie *old = label->movie()) old->deleteLater();
+    auto movie = std::make_unique<QMovie>(file);
+    if (!file.isEmpty() && movie->isValid() && movie->frameCount() != 1) {
+        movie->setParent(label);
+        label->setMovie(movie.get());
+        movie.release()->start();
+        return;
+    }
+    label->setPixmap(QPixmap(file));
 }
 
 void updateTimer(Control &c)
@@ -529,10 +556,7 @@ int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value
     switch (attribute) {
     case ATTR_IMAGE_FILE:
         c->imageFile = value ? value : "";
-        if (auto *l = widgetAs<QLabel>(c); l && c->style == CTRL_PICTURE) {
-            QPixmap pm(toQ(nativePath(value)));
-            l->setPixmap(pm);
-        }
+        if (auto *l = widgetAs<QLabel>(c); l && c->style == CTRL_PICTURE) showPicture(l, toQ(nativePath(value)));
         applyLook(*c);
         return 0;
     case ATTR_LABEL_TEXT:

@@ -56,6 +56,7 @@ const std::map<QString, int> &kindTable()
         {QStringLiteral("binary_switch"), CTRL_BINARY_SWITCH}, {QStringLiteral("list_box"), CTRL_LIST_BOX},
         {QStringLiteral("table"), CTRL_TABLE},                {QStringLiteral("timer"), CTRL_TIMER},
         {QStringLiteral("picture"), CTRL_PICTURE},            {QStringLiteral("decoration"), CTRL_DECORATION},
+        {QStringLiteral("web_browser"), CTRL_WEB_BROWSER},
     };
     return table;
 }

@@ -10,7 +10,12 @@
 
 #include <algorithm>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +221,39 @@ TEST_F(Kinds, ColoursShowUnderAnApplicationStyleSheet)
     EXPECT_EQ(colourAt(STR_COMBO, 5, 5), 0xFFFF00u);
 }
 
+// Two frames of 2x2 pixels, red then blue, a tenth of a second each, looping.
+const unsigned char kAnimation[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0xFF, 0x21, 0xFF, 0x0B, 0x4E, 0x45, 0x54, 0x53, 0x43, 0x41, 0x50, 0x45, 0x32, 0x2E, 0x30, 0x03, 0x01, 0x00,
+    0x00, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02,
+    0x00, 0x00, 0x02, 0x03, 0x04, 0x08, 0x14, 0x00, 0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x03, 0x4C, 0x98, 0x14, 0x00, 0x3B};
+
+TEST_F(Kinds, AnimatedPicturePlaysStillPictureStaysStill)
+{
+    DisplayPanel(panel);
+    auto dir = std::filesystem::temp_directory_path() / ("rt_anim_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "wait.gif", std::ios::binary).write(reinterpret_cast<const char *>(kAnimation), sizeof kAnimation);
+    QImage still(2, 2, QImage::Format_RGB32);
+    still.fill(QColor(0, 0xFF, 0));
+    still.save(QString::fromStdString((dir / "still.bmp").string()));
+    // The colours the middle of the picture shows over half a second.
+    auto coloursSeen = [&] {
+        std::set<unsigned> seen;
+        for (int i = 0; i < 25; ++i) {
+            seen.insert(rt_test::grabControl(panel, PICTURE_WAIT).pixel(59, 44) & 0xFFFFFFu);
+            Delay(0.02);
+        }
+        return seen;
+    };
+    SetCtrlAttribute(panel, PICTURE_WAIT, ATTR_IMAGE_FILE, (dir / "wait.gif").c_str());
+    EXPECT_EQ(coloursSeen(), (std::set<unsigned>{0xFF0000u, 0x0000FFu}));
+    SetCtrlAttribute(panel, PICTURE_WAIT, ATTR_IMAGE_FILE, (dir / "still.bmp").c_str());
+    EXPECT_EQ(coloursSeen(), (std::set<unsigned>{0x00FF00u}));
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Kinds, MouseMovesReachControlThenPanelInPanelCoordinates)
 {
     DisplayPanel(panel);
@@ -242,6 +280,8 @@ TEST_F(Kinds, ClickCountsOnceWhereItLands)
     ASSERT_TRUE(rt_test::click(panel, text));   // a text message leaves the click to its parents
     EXPECT_EQ(eventsOf(text), (std::vector<int>{EVENT_LEFT_CLICK}));
     EXPECT_EQ(eventsOf(0), (std::vector<int>{})) << "the panel got the control's click again";
+    // The middle of the panel, where the browser stands, made free.
+    SetCtrlAttribute(panel, WEB_AD, ATTR_VISIBLE, 0);
     ASSERT_TRUE(rt_test::click(panel, 0));
     EXPECT_EQ(eventsOf(0), (std::vector<int>{EVENT_LEFT_CLICK}));
 }
