@@ -94,7 +94,7 @@ std::array<char, 10> skin_file_bytes(const char *name)
 bool navigate_browser(int panel, int control, const std::string &url)
 {
 #if BRIVALE_HAVE_WEB
-    int object = -1;
+    CAObjHandle object = 0;
     if (GetObjHandleFromActiveXCtrl(panel, control, &object) < 0) return false;
     return WebBrowser_Navigate(object, url.c_str()) >= 0;
 #else
@@ -117,7 +117,7 @@ void load_busy_animation()
 {
     char path[MAX_PATHNAME_LEN];
     program_dir_path("icons/wait.gif", path, sizeof path);
-    navigate_browser(panel_handle(PANEL_WAIT), WEBBROWSER_WAIT, std::string("file://") + path);
+    navigate_browser(panel_handle(PANEL_WAIT), WEBBROWSER_WAIT, path);
 }
 
 void open_forum_window() { show_portal(PANEL_BBS, base_address_with("/forum/")); }

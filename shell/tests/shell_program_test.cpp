@@ -113,6 +113,7 @@ TEST_F(ProgramTest, StartUpBringsUpTheProgramPanel)
     EXPECT_EQ(panelInt(panel_handle(PANEL_PIC), ATTR_PANEL_VISIBLE), 1);
     EXPECT_EQ(ctrlInt(fronpan, TIMER_AD, ATTR_ENABLED), 1);
     EXPECT_EQ(ctrlInt(fronpan, WEBBROWSER_AD, ATTR_VISIBLE), 1);
+    EXPECT_GT(banner_browser, 0);
     EXPECT_EQ(ctrlInt(fronpan, BTN_DECORATION, ATTR_TOP), ctrlInt(fronpan, WEBBROWSER_AD, ATTR_TOP) + 250);
     EXPECT_EQ(title(fronpan), "--brivale图形化单片机编程系统");
 
