@@ -6,7 +6,7 @@
 namespace column_test {
 namespace {
 
-class EventsTest : public ColumnTest {
+class ColumnEventsTest : public ColumnTest {
  protected:
   std::vector<int> open_if_program() {
     add_block(3);
@@ -22,7 +22,7 @@ class EventsTest : public ColumnTest {
   }
 };
 
-TEST_F(EventsTest, DoubleClickReopensTheDialogFilledFromTheBlock) {
+TEST_F(ColumnEventsTest, DoubleClickReopensTheDialogFilledFromTheBlock) {
   const std::vector<int> ids = open_if_program();
   ASSERT_TRUE(rt_test::doubleClick(fronpan(), ids[1]));
   EXPECT_EQ(rt_test::topPopup(), panel_handle(PANEL_IF_S));
@@ -41,7 +41,7 @@ TEST_F(EventsTest, DoubleClickReopensTheDialogFilledFromTheBlock) {
   EXPECT_EQ(next_block_top, column::block_top(3));
 }
 
-TEST_F(EventsTest, DoubleClickWithDeleteOrInsertArmedDoesNothing) {
+TEST_F(ColumnEventsTest, DoubleClickWithDeleteOrInsertArmedDoesNothing) {
   const std::vector<int> ids = open_if_program();
   for (int toggle : {38, 39}) {
     SetCtrlVal(controlpan(), toggle, 1);
@@ -53,7 +53,7 @@ TEST_F(EventsTest, DoubleClickWithDeleteOrInsertArmedDoesNothing) {
   }
 }
 
-TEST_F(EventsTest, FocusFillsTheDialogForThePictureWithoutShowingIt) {
+TEST_F(ColumnEventsTest, FocusFillsTheDialogForThePictureWithoutShowingIt) {
   const std::vector<int> ids = open_if_program();
   pic_panel_shown = 1;
   last_focused_block = 0;

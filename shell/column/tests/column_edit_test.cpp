@@ -7,7 +7,7 @@
 namespace column_test {
 namespace {
 
-class EditTest : public ColumnTest {
+class ColumnEditTest : public ColumnTest {
  protected:
   // One block per type, opened; their buttons in order.
   std::vector<int> open_blocks(std::initializer_list<int> types) {
@@ -37,7 +37,7 @@ class EditTest : public ColumnTest {
   }
 };
 
-TEST_F(EditTest, DeleteInTheMiddleFromTheMenuMovesLaterBlocksUp) {
+TEST_F(ColumnEditTest, DeleteInTheMiddleFromTheMenuMovesLaterBlocksUp) {
   const std::vector<int> ids = open_blocks({3, 13, 11, 14, 5});
   rt_test::answerPopupMenu("删除该选定控件");
   rt_test::answerMessageBox(IDYES);
@@ -62,7 +62,7 @@ TEST_F(EditTest, DeleteInTheMiddleFromTheMenuMovesLaterBlocksUp) {
   EXPECT_EQ(rt_test::popups().back().text, "您好！请问您真的要删除控件吗？此操作不可以逆反！");
 }
 
-TEST_F(EditTest, DeleteAnsweredNoChangesNothing) {
+TEST_F(ColumnEditTest, DeleteAnsweredNoChangesNothing) {
   const std::vector<int> ids = open_blocks({3, 5});
   SetCtrlVal(controlpan(), 38, 1);
   rt_test::answerMessageBox(IDNO);
@@ -75,7 +75,7 @@ TEST_F(EditTest, DeleteAnsweredNoChangesNothing) {
   EXPECT_EQ(next_block_top, column::block_top(2));
 }
 
-TEST_F(EditTest, DeleteTheLastAndTheOnlyBlock) {
+TEST_F(ColumnEditTest, DeleteTheLastAndTheOnlyBlock) {
   std::vector<int> ids = open_blocks({3, 5, 8});
   SetCtrlVal(controlpan(), 38, 1);
   rt_test::answerMessageBox(IDYES);
@@ -96,7 +96,7 @@ TEST_F(EditTest, DeleteTheLastAndTheOnlyBlock) {
   EXPECT_TRUE(list_lines().empty());
 }
 
-TEST_F(EditTest, InsertAfterABlockMakesRoomThenThePlacementFillsIt) {
+TEST_F(ColumnEditTest, InsertAfterABlockMakesRoomThenThePlacementFillsIt) {
   const std::vector<int> ids = open_blocks({3, 11, 5});
   rt_test::answerPopupMenu("在此控件后插入新控件");
   rt_test::answerMessageBox(IDYES);
@@ -128,7 +128,7 @@ TEST_F(EditTest, InsertAfterABlockMakesRoomThenThePlacementFillsIt) {
   EXPECT_EQ(list_lines(), (std::vector<std::string>{"串口初始化", "AD初始化", "设定IO值", "变量赋值"}));
 }
 
-TEST_F(EditTest, InsertAfterTheLastBlockMovesNothing) {
+TEST_F(ColumnEditTest, InsertAfterTheLastBlockMovesNothing) {
   const std::vector<int> ids = open_blocks({3, 5});
   SetCtrlVal(controlpan(), 39, 1);
   rt_test::answerMessageBox(IDYES);
@@ -139,7 +139,7 @@ TEST_F(EditTest, InsertAfterTheLastBlockMovesNothing) {
   EXPECT_EQ(next_block_top, column::block_top(2));
 }
 
-TEST_F(EditTest, InsertAnsweredNoDisarms) {
+TEST_F(ColumnEditTest, InsertAnsweredNoDisarms) {
   const std::vector<int> ids = open_blocks({3, 5});
   SetCtrlVal(controlpan(), 39, 1);
   rt_test::answerMessageBox(IDNO);
@@ -161,7 +161,7 @@ struct RenumberCase {
   const char* count;
 };
 
-TEST_F(EditTest, RenumberingEdgeCases) {
+TEST_F(ColumnEditTest, RenumberingEdgeCases) {
   const RenumberCase cases[] = {
       {"insert after the first", true, 130, {"3", "11", "11", "5"}, {50, 210, 290}, "3"},
       {"insert after the last", true, 290, {"3", "11", "5"}, {50, 130, 210}, "3"},
@@ -182,14 +182,14 @@ TEST_F(EditTest, RenumberingEdgeCases) {
   }
 }
 
-TEST_F(EditTest, DeleteTheOnlyBlockLeavesCountZero) {
+TEST_F(ColumnEditTest, DeleteTheOnlyBlockLeavesCountZero) {
   open_blocks({3});
   zelkor_rebuild_file_after_del_ctrl(130);
   EXPECT_TRUE(section_types().empty());
   EXPECT_EQ(count_item(), "0");
 }
 
-TEST_F(EditTest, ABlockOfUnknownTypeKeepsItsSlotThroughEdits) {
+TEST_F(ColumnEditTest, ABlockOfUnknownTypeKeepsItsSlotThroughEdits) {
   const std::vector<int> ids = open_blocks({3, 77, 5, 11});
   SetCtrlVal(controlpan(), 38, 1);
   rt_test::answerMessageBox(IDYES);
@@ -200,7 +200,7 @@ TEST_F(EditTest, ABlockOfUnknownTypeKeepsItsSlotThroughEdits) {
   EXPECT_EQ(list_lines(), (std::vector<std::string>{"未知块", "变量赋值", "设定IO值"}));
 }
 
-TEST_F(EditTest, RearrangeSetsLeftEdgesByNesting) {
+TEST_F(ColumnEditTest, RearrangeSetsLeftEdgesByNesting) {
   const std::vector<int> ids = open_blocks({21, 13, 14, 22, 23, 16, 5});
   for (int id : ids) SetCtrlAttribute(fronpan(), id, ATTR_LEFT, 400);
   const int left_before = block_left;
@@ -212,7 +212,7 @@ TEST_F(EditTest, RearrangeSetsLeftEdgesByNesting) {
   EXPECT_EQ(rt_test::topPopup(), 0);
 }
 
-TEST_F(EditTest, RearrangeLeavesLibraryBlocksOfPlainKindAndUnknownTypes) {
+TEST_F(ColumnEditTest, RearrangeLeavesLibraryBlocksOfPlainKindAndUnknownTypes) {
   const std::vector<int> ids = open_blocks({13, 100, 77, 5, 14});
   SetCtrlAttribute(fronpan(), ids[1], ATTR_LEFT, 333);
   SetCtrlAttribute(fronpan(), ids[3], ATTR_LEFT, 400);

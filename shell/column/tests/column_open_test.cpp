@@ -31,7 +31,7 @@ struct Expected {
   const char* image;
 };
 
-class OpenTest : public ColumnTest {
+class ColumnOpenTest : public ColumnTest {
  protected:
   void build_program() {
     write_library("/coltest/motor.vlxlib");
@@ -51,7 +51,7 @@ class OpenTest : public ColumnTest {
   }
 };
 
-TEST_F(OpenTest, ButtonsArePlacedIndentedAndColouredByTheTable) {
+TEST_F(ColumnOpenTest, ButtonsArePlacedIndentedAndColouredByTheTable) {
   build_program();
   open_column();
   const std::string motor_icon = program_dir() + "/userlib/col/m.bmp";
@@ -98,7 +98,7 @@ TEST_F(OpenTest, ButtonsArePlacedIndentedAndColouredByTheTable) {
   EXPECT_EQ(current_block_button_id, button(11));
 }
 
-TEST_F(OpenTest, TooltipsComeFromCommentsAndTheInitSection) {
+TEST_F(ColumnOpenTest, TooltipsComeFromCommentsAndTheInitSection) {
   build_program();
   open_column();
   EXPECT_EQ(rt_test::hoverTooltip(fronpan(), button(0)), "初始化注释");
@@ -109,7 +109,7 @@ TEST_F(OpenTest, TooltipsComeFromCommentsAndTheInitSection) {
   EXPECT_EQ(rt_test::hoverTooltip(fronpan(), button(4)), "");
 }
 
-TEST_F(OpenTest, StoredIdsNameTheNewButtons) {
+TEST_F(ColumnOpenTest, StoredIdsNameTheNewButtons) {
   add_block(3);  // stored ids 1000 and 1001 name no control of a fresh panel
   add_block(5);
   open_column();
@@ -119,7 +119,7 @@ TEST_F(OpenTest, StoredIdsNameTheNewButtons) {
   }
 }
 
-TEST_F(OpenTest, ListLinesAndTitle) {
+TEST_F(ColumnOpenTest, ListLinesAndTitle) {
   build_program();
   open_column();
   const std::vector<std::string> expected = {
@@ -131,7 +131,7 @@ TEST_F(OpenTest, ListLinesAndTitle) {
   EXPECT_STREQ(title, "prog.vlx--brivale图形化单片机编程系统");
 }
 
-TEST_F(OpenTest, EmptyProjectGivesNoButtonsAndNoLines) {
+TEST_F(ColumnOpenTest, EmptyProjectGivesNoButtonsAndNoLines) {
   project_path[0] = '\0';
   open_column();
   EXPECT_EQ(next_block_top, 50);
@@ -153,7 +153,7 @@ std::string last_variable() {
   return text;
 }
 
-TEST_F(OpenTest, VariableNamesJoinTheTableExceptOnAReload) {
+TEST_F(ColumnOpenTest, VariableNamesJoinTheTableExceptOnAReload) {
   add_block(2, "", {{"zelkor_parameter_2", "speed"}});
   add_block(2, "", {{"zelkor_parameter_2", "dir"}});
   const int before = variable_table_size();
@@ -172,7 +172,7 @@ TEST_F(OpenTest, VariableNamesJoinTheTableExceptOnAReload) {
   EXPECT_EQ(list_lines().size(), 2u);
 }
 
-TEST_F(OpenTest, WaitPanelAndPaletteAreReleasedAfterwards) {
+TEST_F(ColumnOpenTest, WaitPanelAndPaletteAreReleasedAfterwards) {
   add_block(3);
   open_column();
   EXPECT_EQ(rt_test::topPopup(), 0);
@@ -182,7 +182,7 @@ TEST_F(OpenTest, WaitPanelAndPaletteAreReleasedAfterwards) {
 }
 
 // Far more blocks than a 16-bit coordinate or a 1,000-entry table holds.
-TEST_F(OpenTest, LongColumnKeepsExactPositionsAndEveryCommentLabel) {
+TEST_F(ColumnOpenTest, LongColumnKeepsExactPositionsAndEveryCommentLabel) {
   constexpr int blocks_count = 1200;
   for (int i = 0; i < blocks_count; ++i) add_block(i % 2 ? 5 : 3, "c" + std::to_string(i));
   open_column();

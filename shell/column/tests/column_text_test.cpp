@@ -7,7 +7,7 @@ namespace {
 using column::ArrangeBlock;
 using column::ListBlock;
 
-TEST(StoredBlockType, OnlyExactDecimalTextsNameATable) {
+TEST(ColumnStoredBlockType, OnlyExactDecimalTextsNameATable) {
   struct Case { const char* text; int number; };
   const Case cases[] = {{"1", 1}, {"35", 35}, {"100", 100}, {"13", 13},
                         {"0", 0}, {"36", 0}, {"99", 0}, {"05", 0}, {" 5", 0}, {"5 ", 0},
@@ -18,7 +18,7 @@ TEST(StoredBlockType, OnlyExactDecimalTextsNameATable) {
   }
 }
 
-TEST(ListLabel, FollowsTheListsOwnExceptions) {
+TEST(ColumnListLabel, FollowsTheListsOwnExceptions) {
   struct Case { ListBlock block; const char* label; };
   const Case cases[] = {
       {{"1", "系统初始化", "0", ""}, "系统初始化"},
@@ -34,7 +34,7 @@ TEST(ListLabel, FollowsTheListsOwnExceptions) {
   for (const Case& c : cases) EXPECT_EQ(column::list_line_label(c.block), c.label) << c.block.no;
 }
 
-TEST(ListLabel, LongVariableNameIsCutWithoutSplittingACharacter) {
+TEST(ColumnListLabel, LongVariableNameIsCutWithoutSplittingACharacter) {
   // "自定义变量(" is 11 bytes; a name of Chinese characters puts the 199-byte limit mid-character
   // when the rest is odd.
   std::string name;
@@ -46,7 +46,7 @@ TEST(ListLabel, LongVariableNameIsCutWithoutSplittingACharacter) {
   EXPECT_EQ(column::cut_gbk("short", 199), "short");
 }
 
-TEST(Export, FrameAndCommentsBetweenStartAndEnd) {
+TEST(ColumnExport, FrameAndCommentsBetweenStartAndEnd) {
   EXPECT_EQ(column::export_frame_text({}), "程序开始\n   |   \n程序结束");
   EXPECT_EQ(column::export_frame_text({"系统初始化", ""}),
             "程序开始\n   |   \n系统初始化\n   |   \n\n   |   \n程序结束");
@@ -54,7 +54,7 @@ TEST(Export, FrameAndCommentsBetweenStartAndEnd) {
             "程序开始\n   |   \n此控件无注释\n   |   \n开灯\n   |   \n程序结束");
 }
 
-TEST(Export, LargeProgramIsWrittenWhole) {
+TEST(ColumnExport, LargeProgramIsWrittenWhole) {
   std::vector<std::string> labels(6000, "IF结构开始");
   const std::string text = column::export_frame_text(labels);
   EXPECT_GT(text.size(), 100000u);
@@ -65,7 +65,7 @@ std::vector<std::optional<int>> lefts(std::initializer_list<ArrangeBlock> blocks
   return column::arranged_lefts(blocks);
 }
 
-TEST(Arrange, NestingSetsLeftEdges) {
+TEST(ColumnArrange, NestingSetsLeftEdges) {
   using V = std::vector<std::optional<int>>;
   // IF start, set IO, IF end
   EXPECT_EQ(lefts({{"13"}, {"11"}, {"14"}}), (V{250, 270, 250}));

@@ -5,7 +5,7 @@
 namespace column_test {
 namespace {
 
-class OpenFileTest : public ColumnTest {};
+class ColumnOpenFileTest : public ColumnTest {};
 
 std::vector<std::string> file_types(const std::string& path, int* count) {
   IniText store = Ini_New(1);
@@ -18,7 +18,7 @@ std::vector<std::string> file_types(const std::string& path, int* count) {
   return types;
 }
 
-TEST_F(OpenFileTest, OpenDeleteInsertAndSave) {
+TEST_F(ColumnOpenFileTest, OpenDeleteInsertAndSave) {
   for (int type : {1, 13, 11, 14, 3}) add_block(type, "c" + std::to_string(count_));
   Zelkor_SetFileSystemVersion(project_store);
   const std::string path = (folder_ / "made.vlx").string();

@@ -14,9 +14,9 @@ std::string file_bytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
-class ListTest : public ColumnTest {};
+class ColumnListTest : public ColumnTest {};
 
-TEST_F(ListTest, TickedLinesShowTheirCommentsBesideTheButtons) {
+TEST_F(ColumnListTest, TickedLinesShowTheirCommentsBesideTheButtons) {
   add_block(3, "开串口");
   add_block(13, "如果");
   add_block(5, "");
@@ -51,7 +51,7 @@ TEST_F(ListTest, TickedLinesShowTheirCommentsBesideTheButtons) {
   EXPECT_EQ(checked, 0);
 }
 
-TEST_F(ListTest, DoubleClickScrollsTheColumnToTheBlock) {
+TEST_F(ColumnListTest, DoubleClickScrollsTheColumnToTheBlock) {
   for (int i = 0; i < 30; ++i) add_block(5);
   open_column();
   // The double click picks the line under the mouse.
@@ -74,7 +74,7 @@ TEST_F(ListTest, DoubleClickScrollsTheColumnToTheBlock) {
   EXPECT_EQ(offset, 0);
 }
 
-TEST_F(ListTest, ExportFrameAndComments) {
+TEST_F(ColumnListTest, ExportFrameAndComments) {
   add_block(2, "", {{"zelkor_parameter_2", "n"}});
   add_block(13, "判断");
   add_block(14);
@@ -97,7 +97,7 @@ TEST_F(ListTest, ExportFrameAndComments) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
-TEST_F(ListTest, ExportThatCannotBeWrittenIsReportedAndNotShown) {
+TEST_F(ColumnListTest, ExportThatCannotBeWrittenIsReportedAndNotShown) {
   add_block(3);
   open_column();
   rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, (folder_ / "missing" / "x.txt").string());
@@ -108,7 +108,7 @@ TEST_F(ListTest, ExportThatCannotBeWrittenIsReportedAndNotShown) {
   EXPECT_EQ(rt_test::popups().back().api, "MessageBoxA");
 }
 
-TEST_F(ListTest, CheckAllAndUncheckAll) {
+TEST_F(ColumnListTest, CheckAllAndUncheckAll) {
   add_block(3, "一");
   add_block(5, "二");
   open_column();
