@@ -184,7 +184,10 @@ void reopen_dialog(int panel, int control) {
   saved_next_top = next_block_top;
   next_block_top = section;
   const ShownDialog dialog = fill_block_dialog(section);
-  if (dialog.panel >= 0) InstallPopup(dialog.panel);
+  if (dialog.panel >= 0)
+    InstallPopup(dialog.panel);
+  else
+    zelkor_edit_finish();  // no dialog came up to end the edit
   zelkor_user_interface_process(0);
 }
 
