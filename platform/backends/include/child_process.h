@@ -12,6 +12,7 @@ struct RunResult {
   bool started = false;     // false: the program could not be started (see `output`)
   bool timed_out = false;   // stopped by the time limit
   int exit_code = -1;       // exit status, or -1 when killed or not started
+  int signal = 0;           // the signal that ended the program on its own (a crash), else 0
   std::string output;       // stderr, and stdout too unless it went to a file
 };
 

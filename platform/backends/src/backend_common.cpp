@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -20,6 +21,22 @@ long long time_limit_ms() { return g_limit_ms.load(); }
 std::string limit_seconds_text() {
   long long ms = g_limit_ms.load();
   return std::to_string(ms / 1000 > 0 ? ms / 1000 : 1);
+}
+
+std::string signal_text(int signal) {
+  struct Name {
+    int signal;
+    const char* text;
+  };
+  static const Name names[] = {
+      {SIGSEGV, "段错误"},   {SIGBUS, "总线错误"}, {SIGABRT, "异常中止"},
+      {SIGFPE, "算术错误"},  {SIGILL, "非法指令"}, {SIGKILL, "被强制结束，可能是内存不足"},
+      {SIGTERM, "被终止"},
+  };
+  std::string text = "信号" + std::to_string(signal);
+  for (const Name& n : names)
+    if (n.signal == signal) return text + "（" + n.text + "）";
+  return text;
 }
 
 void copy_bounded_gbk(const std::string& text, char* buf, int size) {

@@ -12,6 +12,9 @@ std::string write_file_atomically(const std::string& path, const std::string& by
 // Fills the caller's status and message and returns the status (0 ok, -1 failed).
 int finish(bool ok, const std::string& message, int* status, char* msg, int msg_size);
 
+// Why a program ended by a signal, for messages: "信号11（段错误）".
+std::string signal_text(int signal);
+
 // "123" for the time limit in whole seconds, for messages.
 std::string limit_seconds_text();
 

@@ -90,10 +90,16 @@ void kill_group(int pid) {
   if (pid > 0) ::kill(-pid, SIGKILL);
 }
 
-int wait_exit(int pid) {
+// The raw wait status of the reaped child.
+int wait_status(int pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  return status;
+}
+
+int wait_exit(int pid) {
+  int status = wait_status(pid);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -183,8 +189,12 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
   if (!ended && !ended_now(pid)) result.timed_out = true;
   // Whatever the program left running in its group goes with it.
   kill_group(pid);
-  int code = wait_exit(pid);
-  result.exit_code = result.timed_out ? -1 : code;
+  // The child had ended before the group was killed, so a signal in its status is its own.
+  int status = wait_status(pid);
+  if (!result.timed_out) {
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
   return result;
 }
 

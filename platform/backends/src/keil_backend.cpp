@@ -146,10 +146,23 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     b.summary = "编译失败：编译器运行超过" + limit_seconds_text() + "秒，已被停止。" + no_hex;
     return b;
   }
+  if (cc.signal != 0) {
+    b.summary = "编译失败：SDCC编译器在编译中异常终止，" + signal_text(cc.signal) +
+                "，没有完成编译。程序很大或很复杂时可能出现这种情况，请减少控件后再试。" + no_hex;
+    return b;
+  }
   const std::string ihx = dir.path + "/main.ihx";
-  if (cc.exit_code != 0 || !fs::exists(ihx)) {
-    if (counts.errors == 0) counts.errors = 1;
+  if (cc.exit_code != 0 && counts.errors == 0) {
+    b.summary = "编译失败：SDCC编译器返回" + std::to_string(cc.exit_code) +
+                (b.details.empty() ? "，没有输出任何信息。" : "，详见下面的编译器输出。") + no_hex;
+    return b;
+  }
+  if (cc.exit_code != 0) {
     b.summary = "编译失败：" + counts_text(counts) + "。" + no_hex;
+    return b;
+  }
+  if (!fs::exists(ihx)) {
+    b.summary = "编译失败：SDCC编译器没有产生机器码文件。" + no_hex;
     return b;
   }
 

@@ -64,6 +64,12 @@ TEST(ExternBackend, CompilerFailureAndTimeoutAreReported) {
   EXPECT_NE(o.message.find("返回3"), std::string::npos) << o.message;
   EXPECT_NE(o.message.find("bad input"), std::string::npos);
 
+  const std::string crashing = dir.file("crash.sh");
+  write_file(crashing, "#!/bin/sh\nkill -SEGV $$\n", true);
+  o = run(crashing, "main.c", "x");
+  EXPECT_EQ(o.result, -1);
+  EXPECT_NE(o.message.find("异常终止，信号11（段错误）"), std::string::npos) << o.message;
+
   const std::string slow = dir.file("slow.sh");
   write_file(slow, "#!/bin/sh\nsleep 30\n", true);
   brivale::backends::set_time_limit_ms(300);

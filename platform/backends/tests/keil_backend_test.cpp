@@ -116,6 +116,34 @@ TEST(KeilBackend, TimeLimitStopsTheCompiler) {
   EXPECT_FALSE(file_exists(dir.file("x.hex")));
 }
 
+// A compiler that ends without a usable result says how it ended; nothing counts as an error
+// that the compiler did not report.
+TEST(KeilBackend, CompilerThatEndsWithoutAResultIsExplained) {
+  struct Case {
+    const char* script;
+    const char* says;
+  } cases[] = {
+      {"#!/bin/sh\nkill -SEGV $$\n", "编译失败：SDCC编译器在编译中异常终止，信号11（段错误）"},
+      {"#!/bin/sh\nkill -ABRT $$\n", "信号6（异常中止）"},
+      {"#!/bin/sh\nexit 3\n", "编译失败：SDCC编译器返回3，没有输出任何信息。"},
+      {"#!/bin/sh\necho out of memory >&2\nexit 1\n", "SDCC编译器返回1，详见下面的编译器输出。"},
+      {"#!/bin/sh\nexit 0\n", "编译失败：SDCC编译器没有产生机器码文件。"},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir;
+    const std::string fake = dir.file("sdcc");
+    write_file(fake, c.script, true);
+    long long start = monotonic_ms();
+    BuildOutcome o = build("void main(void){}\n", dir.file("x.hex"), fake);
+    EXPECT_LT(monotonic_ms() - start, 5000);
+    EXPECT_EQ(o.result, -1) << c.script;
+    EXPECT_NE(o.message.find(c.says), std::string::npos) << o.message;
+    EXPECT_EQ(o.message.find("个错误"), std::string::npos) << o.message;
+    EXPECT_NE(o.message.find("没有写入HEX文件"), std::string::npos);
+    EXPECT_FALSE(file_exists(dir.file("x.hex")));
+  }
+}
+
 TEST(KeilBackend, MissingCompilerIsReported) {
   TempFolder dir;
   BuildOutcome o = build("void main(void){}\n", dir.file("x.hex"), dir.file("nothing/sdcc"));
