@@ -31,6 +31,8 @@ fs::path ProgramTest::programDir() const
 
 void ProgramTest::SetUp()
 {
+    // The browser engine refuses to run as root inside its sandbox.
+    if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     rt_test::start();
     // The program directory holds the settings file that start-up reads and the hand-off writes.
     lockFd = ::open((programDir() / ".brivale_program_dir.lock").c_str(), O_CREAT | O_RDWR, 0644);

@@ -12,6 +12,7 @@
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "shell/busy.h"
+#include "shell/later_parts.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
 #include "shell/portals.h"
@@ -161,6 +162,29 @@ TEST_F(ProgramTest, QuitWithoutProjectEndsAtOnce)
     ASSERT_TRUE(rt_test::click(panel_handle(FRONPAN), QUIT));
     EXPECT_TRUE(rt_test::popups().empty());
     EXPECT_TRUE(loopEnds());
+}
+
+TEST_F(ProgramTest, ArmedDeleteOrInsertHoldsQuitAndClose)
+{
+    if (!&mode_insert_flag || !&mode_delete_flag) GTEST_SKIP() << "the edit modes are not in this program";
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    int fronpan = panel_handle(FRONPAN);
+    for (int *flag : {&mode_insert_flag, &mode_delete_flag}) {
+        *flag = 1;
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::click(fronpan, QUIT));
+        EXPECT_EQ(lastPopup()->text, "您好！请完成删除或插入操作后再退出！");
+        EXPECT_EQ(lastPopup()->title, "删除或插入工作未完成提示信息");
+        EXPECT_FALSE(loopEnds());
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::chooseMenuItem(fronpan, MENUBAR_ZelkorCloseFile));
+        EXPECT_EQ(lastPopup()->text, "您好！请完成删除或插入操作后再关闭！");
+        EXPECT_STREQ(project_path, project.c_str());
+        EXPECT_EQ(panel_handle(FRONPAN), fronpan);
+        *flag = 0;
+    }
 }
 
 TEST_F(ProgramTest, ExitAsksToSaveAndWritesOnlyOnYes)
