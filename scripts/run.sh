@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 cd build/bin
+# The embedded browser refuses to start as root inside its sandbox.
+[ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 if [ -x ./brivale ]; then
   exec ./brivale
 fi
