@@ -44,15 +44,18 @@ std::string compiler_check_message(const CompilerSettings& settings) {
   return "";
 }
 
-std::string run_back_end(const CompilerSettings& settings, const std::string& c_text, const std::string& hex_path) {
+std::string run_back_end(const CompilerSettings& settings, const std::string& c_text, const std::string& hex_path,
+                         bool* failed) {
   std::vector<char> message(message_buffer_size, '\0');
   int status = 0;
+  int result = 0;
   if (settings.type == compiler_type_keil)
-    Zelkor_genarate_code(settings.compiler_path.c_str(), c_text.c_str(), hex_path.c_str(), &status,
+    result = Zelkor_genarate_code(settings.compiler_path.c_str(), c_text.c_str(), hex_path.c_str(), &status,
                          message.data(), message_buffer_size);
   else if (settings.type == compiler_type_external)
-    Zelkor_extern_compiler(settings.compiler_path.c_str(), settings.main_file.c_str(), &status, c_text.c_str(),
+    result = Zelkor_extern_compiler(settings.compiler_path.c_str(), settings.main_file.c_str(), &status, c_text.c_str(),
                            message.data(), message_buffer_size);
+  if (failed) *failed = result != 0;
   return std::string(message.data());
 }
 

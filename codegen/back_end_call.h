@@ -31,7 +31,9 @@ extern const char* const keil_missing_message;
 extern const char* const keil_missing_title;
 
 // Runs the back end of the settings' type on the C text; its message text (empty for other types).
-std::string run_back_end(const CompilerSettings& settings, const std::string& c_text, const std::string& hex_path);
+// `failed` (when given) tells whether the back end reported a failure.
+std::string run_back_end(const CompilerSettings& settings, const std::string& c_text, const std::string& hex_path,
+                         bool* failed = nullptr);
 
 // What goes into the message text box: generation's own lines, then the back end's report, at
 // most 9,999 bytes, never ending inside a double-byte character.

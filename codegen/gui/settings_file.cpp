@@ -1,0 +1,25 @@
+#include "codegen/gui/settings_file.h"
+
+#include "ini_access.h"
+#include "runtime.h"
+#include "store/files/project_files.h"
+
+namespace codegen_gui {
+
+void put_keil_item(const char *item, const std::string &value)
+{
+    Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "keil", item, value.c_str());
+}
+
+bool write_settings_file()
+{
+    char path[MAX_PATHNAME_LEN];
+    program_dir_path("zelkor.dat", path, sizeof path);
+    if (Ini_WriteToFile(settings_store, path) >= 0) return true;
+    // The program directory may be read-only: the settings stay in memory, the user must know.
+    MessageBoxA(nullptr, "您好！编译器设置无法写入程序目录下的zelkor.dat文件，请检查该文件是否可以写入！",
+                "brivale-编译器设置保存提示信息！", MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+}  // namespace codegen_gui
