@@ -1,0 +1,187 @@
+#include "blocks_gui_fixture.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "blocks/block_types.h"
+#include "blocks/edit_modes.h"
+#include "blocks/gui/block_gui.h"
+#include "brivale_uir.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "shell/column/program_list.h"
+#include "shell/panels.h"
+#include "shell/startup.h"
+#include "store/files/project_files.h"
+
+namespace bgui {
+
+int fronpan() { return panel_handle(FRONPAN); }
+int controlpan() { return panel_handle(CONTROLPAN); }
+int dialog(int type) { return panel_handle(zelkor_block_dialog_panel_id(type)); }
+
+std::string item(int section, const std::string &name)
+{
+    std::vector<char> buffer(ZELKOR_VALUE_SIZE, '\0');
+    int found = 0;
+    Zelkor_read_file_Ini(project_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, project_path,
+                         std::to_string(section).c_str(), name.c_str(), &found, buffer.data(),
+                         static_cast<int>(buffer.size()));
+    return buffer.data();
+}
+
+bool has_item(int section, const std::string &name)
+{
+    std::vector<char> buffer(ZELKOR_VALUE_SIZE, '\0');
+    int found = 0;
+    Zelkor_read_file_Ini(project_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, project_path,
+                         std::to_string(section).c_str(), name.c_str(), &found, buffer.data(),
+                         static_cast<int>(buffer.size()));
+    return found == 1;
+}
+
+int block_count() { return project_store ? zelkor_return_all_ctrl_numbers(project_path) : 0; }
+
+int button_of(int position)
+{
+    int id = -1;
+    zelkor_strict_decimal(item(130 + 80 * position, "zelkor_control_ID").c_str(), &id);
+    return id;
+}
+
+int ctrl_attr(int panel, int control, int attribute)
+{
+    int value = -12345;
+    GetCtrlAttribute(panel, control, attribute, &value);
+    return value;
+}
+
+std::string ctrl_text_attr(int panel, int control, int attribute)
+{
+    std::vector<char> buffer(100000, '\0');
+    GetCtrlAttributeStr(panel, control, attribute, buffer.data(), buffer.size());
+    return buffer.data();
+}
+
+std::string list_line(int index)
+{
+    char label[1000] = "";
+    GetLabelFromIndex(fronpan(), LISTBOX_CTRLS, index, label, sizeof label);
+    return label;
+}
+
+int list_lines()
+{
+    int count = 0;
+    GetNumListItems(fronpan(), LISTBOX_CTRLS, &count);
+    return count;
+}
+
+bool shown_as_popup(int panel) { return rt_test::topPopup() == panel; }
+
+int ok_button(int type)
+{
+    switch (type) {
+    case 2: return PANEL_VARD_BTN_DEF_VAR;
+    case 5: return PANEL_SETV_BTN_SET_VAR;
+    case 6: return PANEL_S_MA_BTN_SET_BOOKMARK;
+    case 7: return PANEL_GOMA_BTN_GOTO_BOOKMARK_OK;
+    case 11: return PANEL_S_IO_BTN_SET_IO_OK;
+    case 12: return PANEL_G_IO_BTN_GET_IO_VALUE;
+    case 13: return PANEL_IF_S_BTN_IF_START_OK;
+    case 17: return PANEL_W_S_BTN_WHILE_START_OK;
+    case 21: return PANEL_FOR_BTN_FOR_TIMES_OK;
+    }
+    return -1;
+}
+
+int cancel_button(int type)
+{
+    switch (type) {
+    case 2: return PANEL_VARD_BTN_CANCLE_DEF_VAR;
+    case 5: return PANEL_SETV_BTN_CANCLE_SET_VAR;
+    case 6: return PANEL_S_MA_BTN_CANCLE;
+    case 7: return PANEL_GOMA_BTN_GOTO_MARK_CANCLE;
+    case 11: return PANEL_S_IO_BTN_SET_IO_CANCLE;
+    case 12: return PANEL_G_IO_BTN_GET_IO_VALUE_CAN;
+    case 13: return PANEL_IF_S_BTN_IF_START_CANCLE;
+    case 17: return PANEL_W_S_BTN_WHILE_START_CANCL;
+    case 21: return PANEL_FOR_BTN_FOR_TIMES_CANCLE;
+    }
+    return -1;
+}
+
+void BlocksGuiTest::SetUpTestSuite()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    rt_test::start();
+    // Bitmaps and the skin are found relative to the current directory, as when the program runs.
+    ASSERT_EQ(chdir(BRIVALE_PROGRAM_DIR), 0);
+    static char name[] = "brivale";
+    static char *argv[] = {name, nullptr};
+    ASSERT_EQ(brivale_start_up(1, argv), 0);
+}
+
+// Every test starts with no project open and an empty column.
+void BlocksGuiTest::SetUp()
+{
+    rt_test::clearAnswers();
+    while (int top = rt_test::topPopup()) HidePanel(top);
+    for (int i = 0; i < block_count(); ++i) DiscardCtrl(fronpan(), button_of(i));
+    if (project_store) Ini_Dispose(project_store);
+    project_store = nullptr;
+    project_path[0] = '\0';
+    next_block_top = 50;
+    block_left = 250;
+    mode_delete_flag = mode_insert_flag = mode_replace_flag = 0;
+    insert_pending = replace_pending = 0;
+    editing_existing_block = 0;
+    saved_next_top = 0;
+    for (int toggle : {BTN_DEL_CTRL, BTN_INSERT_CTRL})
+        SetCtrlAttribute(controlpan(), toggle, ATTR_DIMMED, 0);
+    for (int toggle : {BTN_DEL_CTRL, BTN_INSERT_CTRL, BTN_REPLACE_CTRL})
+        SetCtrlVal(controlpan(), toggle, 0);
+    SetPanelAttribute(fronpan(), ATTR_DIMMED, 0);
+    SetPanelAttribute(controlpan(), ATTR_DIMMED, 0);
+    zelkor_refresh_ctrl_list();
+    rt_test::processEvents();
+
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::temp_directory_path() / "brivale_blocks_gui" /
+             (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    project_named = false;
+}
+
+void BlocksGuiTest::TearDown()
+{
+    EXPECT_EQ(rt_test::pendingAnswers(), 0) << "an expected pop-up did not come";
+}
+
+std::string BlocksGuiTest::project_file(const std::string &name) const { return (folder / name).string(); }
+
+void BlocksGuiTest::click_palette(int type)
+{
+    if (!project_named && project_path[0] == '\0') {
+        rt_test::answerFileSelect(2, project_file());
+        project_named = true;
+    }
+    ASSERT_TRUE(rt_test::click(controlpan(), blocks::find_block_type(type)->palette_number)) << "type " << type;
+}
+
+void BlocksGuiTest::place_confirmed(int type)
+{
+    click_palette(type);
+    const blocks::BlockType *t = blocks::find_block_type(type);
+    if (t->has_dialog() && dialog(type) >= 0) {
+        ASSERT_TRUE(shown_as_popup(dialog(type)));
+        ASSERT_TRUE(rt_test::click(dialog(type), ok_button(type)));
+    }
+}
+
+}  // namespace bgui

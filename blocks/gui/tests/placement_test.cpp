@@ -1,0 +1,189 @@
+// Placing blocks from the palette: sections, count, column, list, and the first placement.
+#include <filesystem>
+#include <fstream>
+
+#include "blocks/block_types.h"
+#include "blocks/edit_modes.h"
+#include "blocks_gui_fixture.h"
+#include "brivale_uir.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "store/files/project_files.h"
+
+namespace bgui {
+namespace {
+
+using Placement = BlocksGuiTest;
+
+TEST_F(Placement, EveryPaletteBlockLandsAtTheEndOfTheColumn)
+{
+    int position = 0;
+    for (const blocks::BlockType &type : blocks::block_types()) {
+        if (type.number == blocks::library_block_type) continue;
+        SCOPED_TRACE(type.number);
+        if (type.number == 4) {
+            // Its palette button is dimmed for good: the type enters only from a project file.
+            EXPECT_FALSE(rt_test::acceptsInput(controlpan(), type.palette_number));
+            continue;
+        }
+        click_palette(type.number);
+        const int section = 130 + 80 * position;
+        const int button = current_block_button_id;
+        if (type.has_dialog() && dialog(type.number) >= 0) {
+            ASSERT_TRUE(shown_as_popup(dialog(type.number)));
+            EXPECT_EQ(next_block_top, section) << "the dialog writes into the new block's section";
+            ASSERT_TRUE(rt_test::click(dialog(type.number), cancel_button(type.number)));
+        }
+        EXPECT_EQ(rt_test::topPopup(), 0);
+        EXPECT_EQ(next_block_top, section);
+        EXPECT_EQ(item(section, "zelkor_control_type"), "CTRL_PICTURE_TOGGLE_BUTTON");
+        EXPECT_EQ(item(section, "zelkor_control_name"), type.stored_name);
+        EXPECT_EQ(item(section, "zelkor_control_ID"), std::to_string(button));
+        EXPECT_EQ(item(section, "zelkor_control_NO"), std::to_string(type.number));
+        EXPECT_EQ(item(section, "zelkor_ctrl_cn_name"), type.cn_name);
+        EXPECT_EQ(item(section, "zelkor_parameter_1"), blocks::default_parameter_1(type.number));
+        EXPECT_EQ(item(section, "zelkor_parameter_5"), blocks::default_parameter_rest(type.number));
+        EXPECT_FALSE(has_item(section, "zelkor_user_explain_textbox"));
+        EXPECT_EQ(block_count(), position + 1);
+        EXPECT_EQ(ctrl_attr(fronpan(), button, ATTR_TOP), 50 + 80 * position);
+        EXPECT_EQ(ctrl_text_attr(fronpan(), button, ATTR_LABEL_TEXT), type.button_label);
+        EXPECT_EQ(ctrl_text_attr(fronpan(), button, ATTR_IMAGE_FILE), type.bitmap);
+        ASSERT_EQ(list_lines(), position + 1);
+        EXPECT_EQ(list_line(position), type.number == 2 ? std::string("自定义变量(0)") : type.button_label);
+        ++position;
+    }
+    EXPECT_FALSE(FRONPAN < 0);
+    int dimmed = 0;
+    GetPanelAttribute(fronpan(), ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0) << "the busy indicator is off again";
+}
+
+TEST_F(Placement, TwoBlocksInARowGetTheirSlotsAndTheCount)
+{
+    click_palette(3);
+    click_palette(8);
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(0), ATTR_TOP), 50);
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(1), ATTR_TOP), 130);
+    EXPECT_EQ(item(130, "zelkor_control_NO"), "3");
+    EXPECT_EQ(item(210, "zelkor_control_NO"), "8");
+    EXPECT_EQ(item(210, "zelkor_ctrl_cn_name"), "AD初始化");
+    EXPECT_EQ(item(0, "x"), "");
+    EXPECT_EQ(block_count(), 2);
+    EXPECT_EQ(next_block_top, 210);
+}
+
+TEST_F(Placement, StructuresIndentTheBlocksBetweenStartAndEnd)
+{
+    click_palette(13);
+    ASSERT_TRUE(rt_test::click(dialog(13), cancel_button(13)));
+    click_palette(11);
+    ASSERT_TRUE(rt_test::click(dialog(11), cancel_button(11)));
+    click_palette(14);
+    click_palette(15);  // ELSE start: a start without a dialog
+    click_palette(16);
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(0), ATTR_LEFT), 250);
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(1), ATTR_LEFT), 270);
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(2), ATTR_LEFT), 250);
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(3), ATTR_LEFT), 250);
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(4), ATTR_LEFT), 250);
+    EXPECT_EQ(block_left, 250);
+    for (int position : {0, 2}) {
+        EXPECT_EQ(ctrl_attr(fronpan(), button_of(position), ATTR_CMD_BUTTON_COLOR), 0x008000);
+        EXPECT_EQ(ctrl_attr(fronpan(), button_of(position), ATTR_ON_COLOR), 0x008000);
+    }
+    EXPECT_EQ(ctrl_attr(fronpan(), button_of(3), ATTR_ON_COLOR), 0x008080);
+    EXPECT_EQ(item(370, "zelkor_parameter_1"), "\nelse\n{\n");
+    EXPECT_EQ(item(290, "zelkor_parameter_1"), "\n}\n");
+}
+
+TEST_F(Placement, FirstBlockCreatesTheProjectFileEmpty)
+{
+    {
+        std::ofstream old(project_file(), std::ios::binary);
+        old << "[old]\nproject=1\n";
+    }
+    rt_test::answerFileSelect(1, project_file());
+    project_named = true;
+    click_palette(3);
+    EXPECT_EQ(std::string(project_path), project_file());
+    ASSERT_TRUE(std::filesystem::exists(project_file()));
+    EXPECT_EQ(std::filesystem::file_size(project_file()), 0u);
+    EXPECT_EQ(block_count(), 1);
+    ASSERT_FALSE(rt_test::popups().empty());
+    EXPECT_EQ(rt_test::popups().back().api, "FileSelectPopup");
+    EXPECT_EQ(rt_test::popups().back().title, "Save file");
+}
+
+TEST_F(Placement, DismissedPathPopupPlacesNothing)
+{
+    for (int type : {3, 13}) {
+        SCOPED_TRACE(type);
+        rt_test::answerFileSelect(0, "");
+        project_named = true;
+        click_palette(type);
+        EXPECT_EQ(project_path[0], '\0');
+        EXPECT_EQ(project_store, nullptr);
+        EXPECT_EQ(list_lines(), 0);
+        EXPECT_EQ(next_block_top, 50);
+        EXPECT_EQ(block_left, 250);
+        EXPECT_EQ(rt_test::topPopup(), 0) << "no dialog and no waiting panel left up";
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        EXPECT_TRUE(rt_test::acceptsInput(controlpan(), blocks::find_block_type(3)->palette_number));
+    }
+}
+
+TEST_F(Placement, CountAtTheFormatsMaximumRefusesAnotherBlock)
+{
+    click_palette(3);
+    Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, project_path, &ini_write_status,
+                   "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", "99999");
+    const int top_before = next_block_top;
+    rt_test::answerMessageBox(IDOK);
+    click_palette(8);
+    EXPECT_EQ(rt_test::popups().back().api, "MessageBoxA");
+    EXPECT_EQ(rt_test::popups().back().title, "控件数量已达上限");
+    EXPECT_EQ(block_count(), 99999);
+    EXPECT_EQ(next_block_top, top_before);
+    EXPECT_FALSE(has_item(top_before + 80, "zelkor_control_NO"));
+    EXPECT_EQ(rt_test::topPopup(), 0);
+}
+
+TEST_F(Placement, SerialSendBlockLocksTheWindowsWithoutTheWaitingPanel)
+{
+    click_palette(19);
+    EXPECT_EQ(item(130, "zelkor_control_NO"), "19");
+    for (const auto &popup : rt_test::popups()) EXPECT_NE(popup.api, "MessageBoxA");
+    int dimmed = 1;
+    GetPanelAttribute(controlpan(), ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0);
+    GetPanelAttribute(fronpan(), ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 0);
+}
+
+TEST_F(Placement, ReplaceToggleStaysDimmedAndTheModeTogglesActAsARadioGroup)
+{
+    EXPECT_FALSE(rt_test::acceptsInput(controlpan(), BTN_REPLACE_CTRL));
+    ASSERT_TRUE(rt_test::click(controlpan(), BTN_DEL_CTRL));
+    EXPECT_EQ(mode_delete_flag, 1);
+    ASSERT_TRUE(rt_test::click(controlpan(), BTN_INSERT_CTRL));
+    EXPECT_EQ(mode_insert_flag, 1);
+    EXPECT_EQ(mode_delete_flag, 0);
+    int shown = 1;
+    GetCtrlVal(controlpan(), BTN_DEL_CTRL, &shown);
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(rt_test::click(controlpan(), BTN_INSERT_CTRL));
+    EXPECT_EQ(mode_insert_flag, 0);
+}
+
+TEST_F(Placement, PaletteTooltipsComeFromTheTypeTable)
+{
+    EXPECT_EQ(rt_test::hoverTooltip(controlpan(), 35), "设定跳转标签");
+    EXPECT_EQ(rt_test::hoverTooltip(controlpan(), 33), "AD模数转换初始化");
+    EXPECT_EQ(rt_test::hoverTooltip(controlpan(), BTN_DEL_CTRL), "删除控件控制开关");
+    EXPECT_EQ(rt_test::hoverTooltip(controlpan(), BTN_REPLACE_CTRL), "");
+    EXPECT_EQ(rt_test::hoverTooltip(controlpan(), 2), "");
+}
+
+}  // namespace
+}  // namespace bgui
