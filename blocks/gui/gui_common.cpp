@@ -15,8 +15,11 @@ int controlpan() { return panel_handle(CONTROLPAN); }
 
 std::string read_text(int panel, int control)
 {
-    int length = 0;
-    if (GetCtrlAttribute(panel, control, ATTR_STRING_TEXT_LENGTH, &length) < 0 || length < 0) length = 0;
+    // A ring's value is not the text it shows, so its length is not known beforehand.
+    int style = 0, length = 0;
+    GetCtrlAttribute(panel, control, ATTR_CTRL_STYLE, &style);
+    if (style == CTRL_RING) length = static_cast<int>(blocks::buffer_100000);
+    else if (GetCtrlAttribute(panel, control, ATTR_STRING_TEXT_LENGTH, &length) < 0 || length < 0) length = 0;
     std::vector<char> buffer(static_cast<std::size_t>(length) + 2, '\0');
     if (GetCtrlValStr(panel, control, buffer.data(), buffer.size()) < 0) return {};
     return buffer.data();

@@ -35,7 +35,9 @@ bool make_project_for_first_block(const blocks::BlockType &type)
 {
     char path[MAX_PATHNAME_LEN] = "";
     int allow_make_directory = type.number == 4 ? 0 : 1;
-    int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 0,
+    // A window here can always be closed, so the pop-up offers Cancel openly; leaving it places
+    // nothing.
+    int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1,
                                  allow_make_directory, path);
     if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
     if (std::string(path).size() >= sizeof project_path) {

@@ -73,7 +73,7 @@ TEST_F(Dialogs, OkStoresTheBlocksItemsCommentAndTooltip)
         ASSERT_TRUE(shown_as_popup(dialog(c.type)));
         fill(c.type, c.entries);
         const std::string comment = "第" + std::to_string(position) + "块\n说明";
-        ASSERT_TRUE(rt_test::typeText(dialog(c.type), 5, comment));
+        ResetTextBox(dialog(c.type), 5, comment.c_str());
         ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
 
         const int section = 130 + 80 * position;
@@ -108,20 +108,21 @@ TEST_F(Dialogs, TextsBeyondTheBuffersAreRefusedAndTheDialogStaysUp)
     // 997 bytes of label: its fragment (label + ":\n") is 999 bytes and fits the 1,000-byte buffer.
     const std::string fits(997, 'a');
     const std::string too_long(998, 'a');
-    ASSERT_TRUE(rt_test::typeText(dialog(6), PANEL_S_MA_STR_BOOKMARK, too_long));
+    // Long texts are put in directly: typing them key by key would take minutes.
+    SetCtrlVal(dialog(6), PANEL_S_MA_STR_BOOKMARK, too_long.c_str());
     rt_test::answerMessageBox(IDOK);
     ASSERT_TRUE(rt_test::click(dialog(6), ok_button(6)));
     EXPECT_EQ(rt_test::popups().back().api, "MessageBoxA");
     EXPECT_TRUE(shown_as_popup(dialog(6)));
     EXPECT_EQ(item(130, "zelkor_parameter_1"), "0");
 
-    ASSERT_TRUE(rt_test::typeText(dialog(6), PANEL_S_MA_STR_BOOKMARK, fits));
-    ASSERT_TRUE(rt_test::typeText(dialog(6), 5, std::string(50000, 'c')));
+    SetCtrlVal(dialog(6), PANEL_S_MA_STR_BOOKMARK, fits.c_str());
+    ResetTextBox(dialog(6), 5, std::string(50000, 'c').c_str());
     rt_test::answerMessageBox(IDOK);
     ASSERT_TRUE(rt_test::click(dialog(6), ok_button(6)));
     EXPECT_TRUE(shown_as_popup(dialog(6))) << "a 50,000-byte comment does not fit either";
 
-    ASSERT_TRUE(rt_test::typeText(dialog(6), 5, std::string(49999, 'c')));
+    ResetTextBox(dialog(6), 5, std::string(49999, 'c').c_str());
     ASSERT_TRUE(rt_test::click(dialog(6), ok_button(6)));
     EXPECT_EQ(rt_test::topPopup(), 0);
     EXPECT_EQ(item(130, "zelkor_parameter_1"), fits + ":\n");

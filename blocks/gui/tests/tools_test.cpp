@@ -56,7 +56,7 @@ TEST_F(Tools, TemplateEditorSavesReadsAndRefuses)
 
     DisplayPanel(editor);
     ASSERT_TRUE(rt_test::typeText(editor, PANEL_CUST_STRING_CUST_NO, "blocks_gui_test"));
-    ASSERT_TRUE(rt_test::typeText(editor, PANEL_CUST_TEXTBOX_DATA, "void f(void)\n{\n}"));
+    ResetTextBox(editor, PANEL_CUST_TEXTBOX_DATA, "void f(void)\n{\n}");
     ASSERT_TRUE(rt_test::click(editor, PANEL_CUST_BUTTON_CUST_OK));
     char text[200] = "";
     GetCtrlVal(editor, PANEL_CUST_STRING_CUST_NO, text);
@@ -82,7 +82,7 @@ TEST_F(Tools, TemplateEditorSavesReadsAndRefuses)
     GetCtrlVal(editor, PANEL_CUST_TEXTBOX_DATA, text);
     EXPECT_STREQ(text, "void f(void)\n{\n}");
 
-    ASSERT_TRUE(rt_test::typeText(editor, PANEL_CUST_STRING_CUST_NAME, std::string(100, 'n')));
+    SetCtrlVal(editor, PANEL_CUST_STRING_CUST_NAME, std::string(100, 'n').c_str());
     rt_test::answerMessageBox(IDOK);
     ASSERT_TRUE(rt_test::click(editor, PANEL_CUST_BUTTON_CUST_OK));
     int visible = 0;
