@@ -25,6 +25,7 @@ const char *const block_count_full_message =
     "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
 const char *const block_count_full_title = "控件数量已达上限";
 const char *const project_write_failed_message = "您好！无法写入程序文件，请检查文件路径和写入权限！";
+const char *const path_too_long_message = "您好！文件路径太长，请选择一个较短的路径！";
 const char *const project_write_failed_title = "程序文件写入失败";
 
 bool project_open() { return project_path[0] != '\0'; }
@@ -41,7 +42,7 @@ bool make_project_for_first_block(const blocks::BlockType &type)
                                  allow_make_directory, path);
     if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
     if (std::string(path).size() >= sizeof project_path) {
-        blocks_gui::tell(project_write_failed_message, project_write_failed_title);
+        blocks_gui::tell(path_too_long_message, project_write_failed_title);
         return false;
     }
     if (chosen == VAL_EXISTING_FILE_SELECTED) CVI_DeleteFile(path);

@@ -1,6 +1,8 @@
 // The variable table, the code-template editor and a picture of a small program.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "blocks/edit_modes.h"
 #include "blocks_gui_fixture.h"
@@ -53,6 +55,26 @@ TEST_F(Tools, TemplateEditorSavesReadsAndRefuses)
     char directory[MAX_PATHNAME_LEN] = "";
     GetProjectDir(directory);
     const std::filesystem::path settings_file = std::filesystem::path(directory) / "zelkor.dat";
+    // Other programs of this folder read the settings file: put it back as it was afterwards.
+    const bool existed = std::filesystem::exists(settings_file);
+    std::string original;
+    if (existed) {
+        std::ifstream in(settings_file, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Restore {
+        std::filesystem::path file;
+        bool existed;
+        std::string bytes;
+        ~Restore()
+        {
+            if (!existed) {
+                std::filesystem::remove(file);
+                return;
+            }
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        }
+    } restore{settings_file, existed, original};
 
     DisplayPanel(editor);
     ASSERT_TRUE(rt_test::typeText(editor, PANEL_CUST_STRING_CUST_NO, "blocks_gui_test"));
@@ -94,9 +116,7 @@ TEST_F(Tools, TemplateEditorSavesReadsAndRefuses)
     EXPECT_EQ(visible, 0);
     SetCtrlVal(editor, PANEL_CUST_STRING_CUST_NAME, "zelkor_control_name");
 
-    // Leave the settings file as it was for the other programs of this folder.
     Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", "blocks_gui_test", "");
-    Ini_WriteToFile(settings_store, settings_file.c_str());
 }
 
 TEST_F(Tools, PictureOfASmallProgram)
