@@ -99,9 +99,12 @@ void place(const blocks::BlockType &type)
                                     blocks::new_block_section_items(type, current_block_button_id));
     if (!replacing) zelkor_detect_control_numbers_in_file();
 
-    // A type whose dialog has not joined this build yet keeps its defaults, as after Cancel.
     int dialog = type.has_dialog() ? panel_handle(zelkor_block_dialog_panel_id(type.number)) : -1;
-    if (dialog < 0) {
+    if (!type.has_dialog()) {
+        zelkor_replace_finish();
+        zelkor_insert_finish();
+    } else if (dialog < 0) {
+        // Its dialog has not joined the program yet: the block keeps its defaults, as after Cancel.
         zelkor_closing_steps();
     }
     zelkor_refresh_ctrl_list();

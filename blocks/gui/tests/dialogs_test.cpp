@@ -129,6 +129,20 @@ TEST_F(Dialogs, TextsBeyondTheBuffersAreRefusedAndTheDialogStaysUp)
     EXPECT_EQ(item(130, "zelkor_user_explain_textbox").size(), 49999u);
 }
 
+TEST_F(Dialogs, AnEmptyCommentClearsTheTooltip)
+{
+    click_palette(7);
+    ResetTextBox(dialog(7), 5, "first");
+    ASSERT_TRUE(rt_test::click(dialog(7), ok_button(7)));
+    EXPECT_EQ(rt_test::hoverTooltip(fronpan(), button_of(0)), "first");
+    ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(0)));
+    ResetTextBox(dialog(7), 5, "");
+    ASSERT_TRUE(rt_test::click(dialog(7), ok_button(7)));
+    EXPECT_EQ(rt_test::hoverTooltip(fronpan(), button_of(0)), "");
+    EXPECT_TRUE(has_item(130, "zelkor_user_explain_textbox"));
+    EXPECT_EQ(item(130, "zelkor_user_explain_textbox"), "");
+}
+
 TEST_F(Dialogs, DefineVariableWarnsAboutAKnownNameAndAddsANewOne)
 {
     auto table_names = [] {
