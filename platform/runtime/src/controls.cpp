@@ -128,13 +128,19 @@ void applyLook(Control &c)
                                 c.color, c.onColor, c.textBgColor, c.textColor);
     if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
     if (!button) return;
-    QString file = toQ(nativePath(c.imageFile.c_str()));
-    QPixmap image;
-    if (!file.isEmpty() && QFileInfo(file).isFile()) image.load(file);
+    const QPixmap &image = c.image;
     button->setIcon(image.isNull() ? QIcon() : QIcon(image));
     button->setIconSize(button->size() - QSize(4, 4));
     bool picture = c.style == CTRL_PICTURE_BUTTON || c.style == CTRL_PICTURE_TOGGLE_BUTTON;
     button->setText(picture && !image.isNull() ? QString() : button->property("rt_label").toString());
+}
+
+QPixmap loadImage(const std::string &gbkPath)
+{
+    QString file = toQ(nativePath(gbkPath.c_str()));
+    QPixmap image;
+    if (!file.isEmpty() && QFileInfo(file).isFile()) image.load(file);
+    return image;
 }
 
 void placeCaption(Control &c)
@@ -413,9 +419,9 @@ namespace {
 template <class W>
 W *widgetAs(const std::shared_ptr<Control> &c) { return c ? qobject_cast<W *>(c->widget.data()) : nullptr; }
 
-int lowestFreeId(const Panel &p)
+int lowestFreeId(Panel &p)
 {
-    int id = p.maxResourceCtrl + 1;
+    int id = std::max(p.maxResourceCtrl + 1, p.freeIdHint);
     while (p.controls.count(id)) ++id;
     return id;
 }
@@ -429,8 +435,9 @@ int NewCtrl(int panel, int style, const char *label, int top, int left)
     Programmatic programmatic;
     int id = createControl(*p, style, lowestFreeId(*p), toQ(label), top, left);
     if (id > 0) {
+        p->freeIdHint = id + 1;
         if (style == CTRL_NUMERIC) configureControl(*p->controls[id], 0, INT_MIN, INT_MAX, 0, false, 2, false);
-        relayoutPanel(*p);
+        relayoutLater(*p);
     }
     return id;
 }
@@ -450,6 +457,8 @@ int DiscardCtrl(int panel, int control)
     }
     if (c->caption) c->caption->deleteLater();
     p->controls.erase(control);
+    p->freeIdHint = std::min(p->freeIdHint, control);
+    relayoutLater(*p);
     return 0;
 }
 
@@ -515,9 +524,22 @@ int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
     case ATTR_MAX_VALUE: return SetCtrlAttributeDouble(panel, control, attribute, static_cast<double>(value));
     default: return RT_ERR_BAD_ATTRIBUTE;
     }
-    placeCaption(*c);
-    applyLook(*c);
-    relayoutPanel(*p);
+    switch (attribute) {
+    case ATTR_TOP: case ATTR_LEFT: case ATTR_VISIBLE: case ATTR_LABEL_LEFT:
+        placeCaption(*c);
+        relayoutLater(*p);
+        break;
+    case ATTR_WIDTH: case ATTR_HEIGHT:  // the picture is sized to the button
+        placeCaption(*c);
+        applyLook(*c);
+        relayoutLater(*p);
+        break;
+    case ATTR_CMD_BUTTON_COLOR: case ATTR_ON_COLOR: case ATTR_TEXT_BGCOLOR: case ATTR_TEXT_COLOR:
+        applyLook(*c);
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 
@@ -556,6 +578,7 @@ int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value
     switch (attribute) {
     case ATTR_IMAGE_FILE:
         c->imageFile = value ? value : "";
+        c->image = loadImage(c->imageFile);
         if (auto *l = widgetAs<QLabel>(c); l && c->style == CTRL_PICTURE) showPicture(l, toQ(nativePath(value)));
         applyLook(*c);
         return 0;

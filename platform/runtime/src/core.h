@@ -4,6 +4,7 @@
 
 #include "runtime.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,7 @@ struct Control {
     bool dead = false;
     bool userEdited = false;      // strings and text boxes: typed since the last commit
     std::string imageFile;
+    QPixmap image;                // read when the file is named
     std::string tooltip;
     bool tooltipEnabled = true;
     int color = -1, onColor = -1;   // 0xRRGGBB, -1: the style's own
@@ -75,6 +77,8 @@ struct Panel {
     int scrollBars = VAL_NO_SCROLL_BARS;
     int contentHeight = 0;
     int menuTop = 0;              // height of the menu bar above the canvas
+    bool layoutPending = false;   // controls changed since the last relayout
+    int freeIdHint = 0;           // every id from maxResourceCtrl + 1 below this one is taken
 };
 
 std::shared_ptr<Panel> findPanel(int handle);
@@ -101,6 +105,10 @@ struct Programmatic {
 bool inProgrammaticChange();
 
 void relayoutPanel(Panel &panel);
+// Batches of control changes (a column of thousands of buttons) relayout once: at the next turn
+// of the event loop, or earlier when something reads what the relayout computes.
+void relayoutLater(Panel &panel);
+void settleLayout(Panel &panel);
 // After the control's widget moved or changed size: its caption, image and the panel follow.
 void controlGeometryChanged(Panel &panel, Control &control);
 std::vector<int> &popupStack();

@@ -29,6 +29,13 @@ protected:
     {
         if (auto p = findPanel(handle)) relayoutPanel(*p);
     }
+    // Painted as laid out.
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::UpdateRequest)
+            if (auto p = findPanel(handle)) settleLayout(*p);
+        return QWidget::event(e);
+    }
 };
 
 namespace {
@@ -75,6 +82,7 @@ public:
         // A mouse event the first widget leaves is offered to its parents too: it counts once,
         // where it landed, and only on the canvas (not on the menu bar or the scroll bar).
         if (auto *m = dynamic_cast<QMouseEvent *>(event)) {
+            settleLayout(*panel);
             bool onCanvas = w == panel->canvas || panel->canvas->isAncestorOf(w);
             if (!onCanvas || w->childAt(m->position().toPoint())) return false;
         }
@@ -247,8 +255,23 @@ void dispatchPanel(Panel &panel, int event, int data1, int data2)
     panel.callback(panel.handle, event, panel.callbackData, data1, data2);
 }
 
+void relayoutLater(Panel &panel)
+{
+    if (panel.layoutPending || !panel.window) return;
+    panel.layoutPending = true;
+    QTimer::singleShot(0, panel.window, [handle = panel.handle] {
+        if (auto p = findPanel(handle)) settleLayout(*p);
+    });
+}
+
+void settleLayout(Panel &panel)
+{
+    if (panel.layoutPending) relayoutPanel(panel);
+}
+
 void relayoutPanel(Panel &panel)
 {
+    panel.layoutPending = false;
     if (!panel.window) return;
     int top = 0;
     if (auto *bar = panel.window->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -258,8 +281,9 @@ void relayoutPanel(Panel &panel)
     panel.menuTop = top;
     int width = panel.window->width(), height = panel.window->height() - top;
     int content = 0;
-    for (auto *child : panel.canvas->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!child->isHidden()) content = std::max(content, child->geometry().bottom() + 1);
+    for (QObject *child : panel.canvas->children())
+        if (child->isWidgetType() && !static_cast<QWidget *>(child)->isHidden())
+            content = std::max(content, static_cast<QWidget *>(child)->geometry().bottom() + 1);
     panel.contentHeight = content;
     bool vertical = panel.scrollBars & VAL_VERT_SCROLL_BAR;
     int barWidth = vertical ? panel.vscroll->sizeHint().width() : 0;
@@ -393,6 +417,7 @@ int SetPanelAttribute(int panel, int attribute, int value)
 {
     auto p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
+    settleLayout(*p);
     QWidget *w = p->window;
     Programmatic programmatic;
     switch (attribute) {
@@ -439,6 +464,7 @@ int GetPanelAttribute(int panel, int attribute, int *value)
 {
     auto p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
+    settleLayout(*p);
     if (!value) return RT_ERR_BAD_VALUE;
     QWidget *w = p->window;
     int menu = p->menuTop;
@@ -475,6 +501,7 @@ int GetRelativeMouseState(int panel, int control, int *x, int *y, int *left, int
 {
     auto p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
+    settleLayout(*p);
     QWidget *origin = p->canvas;
     if (control) {
         auto c = findCtrl(panel, control);
