@@ -195,6 +195,22 @@ TEST_F(CodegenProgramTest, RefusedGenerationIsExplainedAndNothingIsBuilt)
     EXPECT_FALSE(fs::exists(hexPath()));
 }
 
+TEST_F(CodegenProgramTest, CodeLeftOutIsShownWithTheBuildReport)
+{
+    ASSERT_TRUE(startProgram());
+    openProject({typical(1), typical(3), B{"100", {"\\no_such_library.vlxlib", "1"}}, forever(), typical(18)});
+
+    EXPECT_TRUE(generateThroughMenu(hexPath().string()));
+
+    ASSERT_TRUE(visible(PANEL_ERR));
+    const std::string message = textBox(PANEL_ERR, TEXTBOX_ERROR_CODE);
+    EXPECT_EQ(message.rfind("您好，找不到用户库文件：", 0), 0u) << message;
+    EXPECT_NE(message.find("no_such_library.vlxlib"), std::string::npos) << message;
+    EXPECT_NE(message.find("编译成功"), std::string::npos) << message;
+    EXPECT_TRUE(visible(PANEL_CTXT));
+    EXPECT_TRUE(fs::exists(hexPath()));
+}
+
 // Library blocks carry an open-source flag: any non-zero flag met hides the C text, also when the
 // flags add up to zero; the back end runs all the same.
 TEST_F(CodegenProgramTest, ClosedSourceLibraryBlockHidesTheCText)
