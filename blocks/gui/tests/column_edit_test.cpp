@@ -119,6 +119,27 @@ TEST_F(ColumnEdit, ReplaceABlockInTheMiddle)
     expect_modes_off();
 }
 
+TEST_F(ColumnEdit, ReplaceByABlockWithoutADialogKeepsTheItemsItDoesNotWrite)
+{
+    click_palette(3);
+    click_palette(6);
+    ResetTextBox(dialog(6), 5, "old comment");
+    ASSERT_TRUE(rt_test::typeText(dialog(6), PANEL_S_MA_STR_BOOKMARK, "mark"));
+    ASSERT_TRUE(rt_test::click(dialog(6), ok_button(6)));
+    click_palette(8);
+    SetCtrlVal(controlpan(), BTN_REPLACE_CTRL, 1);
+    mode_replace_flag = 1;
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(fronpan(), button_of(1)));
+    click_palette(3);
+    expect_types({"3", "3", "8"});
+    EXPECT_EQ(item(210, "zelkor_parameter_1"), "0");
+    EXPECT_EQ(item(210, "zelkor_parameter_2"), "0");
+    EXPECT_EQ(item(210, "zelkor_user_explain_textbox"), "old comment");
+    expect_modes_off();
+}
+
 TEST_F(ColumnEdit, DeleteABlockInTheMiddle)
 {
     four_blocks();
