@@ -1,7 +1,5 @@
 #include "program_fixture.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,17 +29,11 @@ fs::path ProgramTest::programDir() const
 
 void ProgramTest::SetUp()
 {
-    // The browser engine refuses to run as root inside its sandbox.
-    if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     rt_test::start();
-    // The program directory holds the settings file that start-up reads and the hand-off writes.
-    lockFd = ::open((programDir() / ".brivale_program_dir.lock").c_str(), O_CREAT | O_RDWR, 0644);
-    ASSERT_GE(lockFd, 0);
-    ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
-    fs::path settings = programDir() / "zelkor.dat";
-    savedSettings = programDir() / "zelkor.dat.saved-by-test";
-    hadSettings = fs::exists(settings);
-    if (hadSettings) fs::rename(settings, savedSettings);
+    // The program directory holds the settings file that start-up reads and the hand-off writes:
+    // each test has its own, starting without one.
+    fs::path own = rt_test::usePrivateProgramDirectory();
+    fs::remove(own / "zelkor.dat");
 
     work = fs::temp_directory_path() /
            ("brivale_shell_" + std::to_string(::getpid()) + "_" +
@@ -57,10 +49,6 @@ void ProgramTest::TearDown()
     if (started) endProgram();
     fs::current_path(previousCwd);
     fs::remove_all(work);
-    fs::path settings = programDir() / "zelkor.dat";
-    fs::remove(settings);
-    if (hadSettings) fs::rename(savedSettings, settings);
-    if (lockFd >= 0) ::close(lockFd);
 }
 
 bool ProgramTest::startProgram()

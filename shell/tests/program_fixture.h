@@ -43,8 +43,5 @@ protected:
     bool started = false;
 
 private:
-    int lockFd = -1;
-    std::filesystem::path savedSettings;
-    bool hadSettings = false;
     std::filesystem::path previousCwd;
 };

@@ -129,6 +129,8 @@ void BlocksGuiTest::SetUpTestSuite()
 // Every test starts with no project open and an empty column.
 void BlocksGuiTest::SetUp()
 {
+    // Settings the template editor writes stay with this test.
+    rt_test::usePrivateProgramDirectory();
     rt_test::clearAnswers();
     while (int top = rt_test::topPopup()) HidePanel(top);
     for (int i = 0; i < block_count(); ++i) DiscardCtrl(fronpan(), button_of(i));

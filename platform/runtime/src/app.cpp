@@ -150,9 +150,19 @@ int CVI_GetSystemTime(int *hours, int *minutes, int *seconds)
 
 // ---- files and paths ---------------------------------------------------------------------------
 
+namespace {
+std::string g_programDirectory;  // GBK; empty: the executable's folder
+}
+
+void rt::setProgramDirectory(const std::string &directory) { g_programDirectory = directory; }
+
 int GetProjectDir(char *directory)
 {
     if (!directory) return -1;
+    if (!g_programDirectory.empty()) {
+        rt::copyBounded(g_programDirectory, directory, MAX_PATHNAME_LEN);
+        return 0;
+    }
     std::error_code error;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     QString dir = error ? QDir::currentPath() : QFile::decodeName(exe.parent_path().string().c_str());

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <filesystem>
+#include <unistd.h>
 #include <deque>
 #include <variant>
 
@@ -128,6 +130,17 @@ Driver &driver()
     return d;
 }
 
+std::filesystem::path g_privateProgramDirectory;
+
+void dropPrivateProgramDirectory()
+{
+    if (g_privateProgramDirectory.empty()) return;
+    rt::setProgramDirectory("");
+    std::error_code ignored;
+    std::filesystem::remove_all(g_privateProgramDirectory, ignored);
+    g_privateProgramDirectory.clear();
+}
+
 // Every test starts with an empty queue and empty records.
 class ResetEachTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override
@@ -137,6 +150,7 @@ class ResetEachTest : public ::testing::EmptyTestEventListener {
         driver().openSucceeds = true;
         rt::clearClock();
     }
+    void OnTestEnd(const ::testing::TestInfo &) override { dropPrivateProgramDirectory(); }
 };
 
 struct Install {
@@ -157,6 +171,33 @@ void start()
         static char *argv[] = {name, nullptr};
         InitCVIRTEEx(nullptr, argv, nullptr);
     }
+}
+
+std::string usePrivateProgramDirectory()
+{
+    namespace fs = std::filesystem;
+    dropPrivateProgramDirectory();
+    char real[MAX_PATHNAME_LEN] = "";
+    GetProjectDir(real);
+    static int serial = 0;
+    fs::path own = fs::temp_directory_path() /
+                   ("brivale-program-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    fs::remove_all(own);
+    fs::create_directories(own);
+    // Data files are copied, since tests write them; the pictures are only read.
+    for (const auto &entry : fs::directory_iterator(real)) {
+        const fs::path &from = entry.path();
+        const std::string ext = from.extension().string();
+        if (entry.is_regular_file() && (ext == ".uir" || ext == ".dat" || ext == ".urf"))
+            fs::copy_file(from, own / from.filename());
+        else if (entry.is_directory() && from.filename() == "userlib")
+            fs::copy(from, own / "userlib", fs::copy_options::recursive);
+        else if (entry.is_directory() && from.filename() == "icons")
+            fs::create_directory_symlink(from, own / "icons");
+    }
+    g_privateProgramDirectory = own;
+    rt::setProgramDirectory(own.string());
+    return own.string();
 }
 
 void answerMessageBox(int result) { driver().answers.push_back(BoxAnswer{result}); }

@@ -14,6 +14,11 @@ namespace rt_test {
 // Creates the application (offscreen in tests) once; safe to call many times.
 void start();
 
+// Gives the running test a program directory of its own (GetProjectDir reports it until the test
+// ends), holding copies of the resource and data files and the user library of the real one, so
+// tests of a whole program can run side by side. Returns the folder.
+std::string usePrivateProgramDirectory();
+
 // ---- answers for blocking pop-ups, used in the order queued ------------------------------------
 void answerMessageBox(int result);                    // IDOK, IDYES, IDNO, IDCANCEL
 void answerMessagePopup();                            // the OK of MessagePopup

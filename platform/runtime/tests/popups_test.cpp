@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -113,3 +114,34 @@ TEST_F(Popups, OpeningDocumentsAndProgramsIsRecordedNotDone)
 }
 
 }  // namespace
+
+TEST(ProgramDirectory, APrivateOneHoldsCopiesAndEndsWithTheTest)
+{
+    rt_test::start();
+    char real[MAX_PATHNAME_LEN];
+    GetProjectDir(real);
+    std::filesystem::path shared = std::filesystem::path(real) / "rt_private_dir_probe.dat";
+    std::ofstream(shared) << "shared";
+
+    std::filesystem::path own = rt_test::usePrivateProgramDirectory();
+    char reported[MAX_PATHNAME_LEN];
+    GetProjectDir(reported);
+    EXPECT_EQ(own, std::filesystem::path(reported));
+    EXPECT_NE(own, std::filesystem::path(real));
+    // Writing the copy leaves the shared file alone.
+    std::ofstream(own / "rt_private_dir_probe.dat") << "changed";
+    std::ifstream in(shared);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "shared");
+    std::filesystem::remove(shared);
+}
+
+TEST(ProgramDirectory, IsTheExecutablesFolderAgainInTheNextTest)
+{
+    char reported[MAX_PATHNAME_LEN];
+    GetProjectDir(reported);
+    char exe[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    EXPECT_EQ(std::filesystem::path(reported), std::filesystem::path(exe).parent_path());
+}

@@ -38,6 +38,8 @@ class ColumnTest : public ::testing::Test {
  protected:
   void SetUp() override {
     rt_test::start();
+    // Library files the tests write stay with this test.
+    rt_test::usePrivateProgramDirectory();
     static const bool loaded = load_all_panels() == 0;
     ASSERT_TRUE(loaded);
     rt_test::clearAnswers();
