@@ -82,10 +82,12 @@ BlockBuild build_init_external_interrupt(int number, int trigger, int state, std
 BlockBuild build_external_interrupt_start(int number, std::string_view routine, std::string_view comment);
 
 // ---- types 28 and 30, timer interrupts (1 = timer 0, 2 = timer 1) ----
-// state is read by the dialog but changes nothing; period_us is the numeric control's value.
+// state is read by the dialog but changes nothing; period_us is the numeric control's value,
+// refused outside 1 to 65535 (the reach of a 16-bit timer).
 BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int state, int period_us,
                                        std::string_view comment);
 BlockBuild build_timer_open_shutdown(int timer, int state, std::string_view comment);
+extern const char* const timer_period_refused_message;
 
 // ---- type 31, logic operation ----
 BlockBuild build_logic(std::string_view result, std::string_view operand_1, std::string_view op,

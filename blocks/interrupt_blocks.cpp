@@ -24,16 +24,23 @@ BlockBuild build_external_interrupt_start(int number, std::string_view routine, 
                           parameter_items({fragment, std::to_string(number), routine}, comment));
 }
 
+const char* const timer_period_refused_message =
+    "您好！定时器中断时间必须在1到65535微秒之间，请修改后再点击确定！";
+
 BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int /*state*/, int period_us,
                                        std::string_view comment) {
-  // High and low byte are negated apart; no borrow passes between them.
-  const std::string th = std::to_string(period_us / 256), tl = std::to_string(period_us % 256);
+  // The timer counts up to 65536 and overflows, so it starts from 65536 - t. Written as the
+  // negated high and low byte, the low byte borrows from the high one whenever t % 256 != 0.
+  if (period_us < 1 || period_us > 65535) return {{}, timer_period_refused_message};
+  const std::string th = std::to_string((period_us + 255) / 256 % 256), tl = std::to_string(period_us % 256);
   std::string fragment = "\n";
   if (timer == 1 || timer == 2) {
     const std::string n = timer == 1 ? "0" : "1";
     const std::string vector = timer == 1 ? "1" : "3";
+    // Timer 1 needs its own mode bits (16-bit counter); timer 0's, set before, stay as they are.
+    const std::string_view mode = timer == 1 ? "TMOD=0x01;" : "TMOD=(TMOD&0x0F)|0x10;";
     fragment += join({"\nvoid init_timer", n, "()\n{\nEA=1;\nET", n, "=1;\nTH", n, "=-", th, ";\nTL", n,
-                      "=-", tl, ";\nTMOD=0x01;\n}\n", "\nvoid timer_", n, "(void) interrupt ", vector,
+                      "=-", tl, ";\n", mode, "\n}\n", "\nvoid timer_", n, "(void) interrupt ", vector,
                       "\n{\nTH", n, "=-", th, ";\nTL", n, "=-", tl, ";\n", routine, ";\n"});
   }
   return first_refusal_or({check_inputs({{routine, buffer_100000, "请输入定时中断程序"}}, comment),

@@ -14,9 +14,10 @@ using test::stored;
 
 namespace {
 
+// 65536 - 50000 = 0x3CB0: the high byte is -196 (0x3C), the low byte -80 (0xB0).
 const char* const timer0_init_50000 =
-    "\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-195;\nTL0=-80;\nTMOD=0x01;\n}\n";
-const char* const timer0_head_50000 = "\nvoid timer_0(void) interrupt 1\n{\nTH0=-195;\nTL0=-80;\n";
+    "\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-196;\nTL0=-80;\nTMOD=0x01;\n}\n";
+const char* const timer0_head_50000 = "\nvoid timer_0(void) interrupt 1\n{\nTH0=-196;\nTL0=-80;\n";
 
 }  // namespace
 
@@ -97,26 +98,58 @@ TEST(TimerInterruptDialogs, Items) {
        stored({std::string("\n") + timer0_init_50000 + timer0_head_50000 + "P1=~P1;\n", "1", "50000", "0", "0"}, "")},
       {"state changes nothing", [] { return build_timer_interrupt_start(1, "P1=~P1", 2, 50000, ""); },
        stored({std::string("\n") + timer0_init_50000 + timer0_head_50000 + "P1=~P1;\n", "1", "50000", "0", "0"}, "")},
-      {"timer 1, 256 us", [] { return build_timer_interrupt_start(2, "x++", 2, 256, ""); },
-       stored({"\n\nvoid init_timer1()\n{\nEA=1;\nET1=1;\nTH1=-1;\nTL1=-0;\nTMOD=0x01;\n}\n"
+      {"timer 1, 256 us: its own mode bits", [] { return build_timer_interrupt_start(2, "x++", 2, 256, ""); },
+       stored({"\n\nvoid init_timer1()\n{\nEA=1;\nET1=1;\nTH1=-1;\nTL1=-0;\nTMOD=(TMOD&0x0F)|0x10;\n}\n"
                "\nvoid timer_1(void) interrupt 3\n{\nTH1=-1;\nTL1=-0;\nx++;\n",
                "2", "256", "0", "0"},
               "")},
-      {"t = 0, empty routine", [] { return build_timer_interrupt_start(1, "", 1, 0, ""); },
-       stored({"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-0;\nTL0=-0;\nTMOD=0x01;\n}\n"
-               "\nvoid timer_0(void) interrupt 1\n{\nTH0=-0;\nTL0=-0;\n;\n",
-               "1", "0", "0", "0"},
-              "")},
-      {"negative t truncates toward zero", [] { return build_timer_interrupt_start(1, "", 1, -300, ""); },
-       stored({"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=--1;\nTL0=--44;\nTMOD=0x01;\n}\n"
-               "\nvoid timer_0(void) interrupt 1\n{\nTH0=--1;\nTL0=--44;\n;\n",
-               "1", "-300", "0", "0"},
+      {"t = 1, empty routine", [] { return build_timer_interrupt_start(1, "", 1, 1, ""); },
+       stored({"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-1;\nTL0=-1;\nTMOD=0x01;\n}\n"
+               "\nvoid timer_0(void) interrupt 1\n{\nTH0=-1;\nTL0=-1;\n;\n",
+               "1", "1", "0", "0"},
               "")},
       {"open timer 0", [] { return build_timer_open_shutdown(1, 1, ""); }, stored({"\nEA=1;\nTR0=1;\n", "1", "1", "0", "0"}, "")},
       {"close timer 0", [] { return build_timer_open_shutdown(1, 2, ""); }, stored({"\nTR0=0;\n", "1", "2", "0", "0"}, "")},
       {"open timer 1", [] { return build_timer_open_shutdown(2, 1, ""); }, stored({"\nEA=1;\nTR1=1;\n", "2", "1", "0", "0"}, "")},
       {"close timer 1", [] { return build_timer_open_shutdown(2, 2, "停"); }, stored({"\nTR1=0;\n", "2", "2", "0", "0"}, "停")},
   });
+}
+
+namespace {
+
+// The value a "<reg>=-<n>;" line of the fragment leaves in the 8-bit register.
+int register_byte(const std::string& fragment, const std::string& reg) {
+  const std::size_t at = fragment.find(reg + "=-");
+  EXPECT_NE(at, std::string::npos) << reg;
+  return (256 - std::stoi(fragment.substr(at + reg.size() + 2)) % 256) % 256;
+}
+
+}  // namespace
+
+TEST(TimerInterruptDialogs, ReloadIsTheSixteenBitComplementOfThePeriod) {
+  for (int t : {1, 80, 255, 256, 257, 1000, 4660, 50000, 59999, 65280, 65281, 65535}) {
+    for (int timer : {1, 2}) {
+      const BlockBuild b = build_timer_interrupt_start(timer, "", 1, t, "");
+      ASSERT_TRUE(b.ok()) << t;
+      const std::string& fragment = *find_item(b.items, "zelkor_parameter_1");
+      const std::string n = timer == 1 ? "0" : "1";
+      // init function and interrupt routine load the same value
+      const std::size_t routine = fragment.find("interrupt");
+      for (const std::string part : {fragment.substr(0, routine), fragment.substr(routine)}) {
+        const int reload = register_byte(part, "TH" + n) * 256 + register_byte(part, "TL" + n);
+        EXPECT_EQ(reload, 65536 - t) << "t = " << t << ", timer " << timer;
+      }
+    }
+  }
+}
+
+TEST(TimerInterruptDialogs, PeriodsATimerCannotCountAreRefused) {
+  for (int t : {0, -1, -300, 65536, 100000}) {
+    const BlockBuild b = build_timer_interrupt_start(1, "P1=~P1", 1, t, "");
+    EXPECT_FALSE(b.ok()) << t;
+    EXPECT_EQ(b.error, timer_period_refused_message);
+    EXPECT_TRUE(b.items.empty());
+  }
 }
 
 TEST(LogicDialog, Items) {
