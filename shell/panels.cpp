@@ -54,7 +54,7 @@ const int load_order[] = {
     // PANEL_GPSW,
     // PANEL_HELP,
     PANEL_PIC,
-    // PANEL_PAR,
+    PANEL_PAR,
     PANEL_C_V,
 };
 
