@@ -1,0 +1,78 @@
+#include "block_clipboard.h"
+
+#include <climits>
+
+#include "ini_access.h"
+#include "project_file.h"
+
+namespace paste {
+
+namespace {
+
+constexpr int number_size = 200;
+
+bool read_item(IniText store, const std::string &section, const std::string &item, char *buffer, int size) {
+  int found = 0;
+  Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section.c_str(),
+                       item.c_str(), &found, buffer, size);
+  return found == 1;
+}
+
+void put_item(IniText store, const std::string &item, const std::string &value) {
+  Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, clipboard_section, item.c_str(),
+                 value.c_str());
+}
+
+// A whole decimal number from 0 to limit.
+std::optional<int> read_number(IniText store, const std::string &section, const std::string &item, int limit) {
+  char text[number_size] = "";
+  int value = 0;
+  if (!read_item(store, section, item, text, sizeof text) || !zelkor_strict_decimal(text, &value) || value < 0 ||
+      value > limit)
+    return std::nullopt;
+  return value;
+}
+
+std::string position_item(int k) { return clipboard_position_prefix + std::to_string(k); }
+
+}  // namespace
+
+void put_copied_blocks(IniText store, const CopiedBlocks &blocks) {
+  Zelkor_delete_section_Ini(store, ini_shift_0, ini_shift_1, "", clipboard_section, "");
+  put_item(store, clipboard_count_item, std::to_string(blocks.positions.size()));
+  put_item(store, clipboard_source_item, blocks.source_path);
+  for (std::size_t k = 0; k < blocks.positions.size(); ++k)
+    put_item(store, position_item(static_cast<int>(k)), std::to_string(blocks.positions[k]));
+}
+
+std::optional<CopiedBlocks> read_copied_blocks(IniText store) {
+  const auto count = read_number(store, clipboard_section, clipboard_count_item, max_block_count);
+  if (!count) return std::nullopt;
+  std::vector<char> path(1000, '\0');
+  if (!read_item(store, clipboard_section, clipboard_source_item, path.data(), static_cast<int>(path.size())) ||
+      path[0] == '\0')
+    return std::nullopt;
+  CopiedBlocks blocks{path.data(), {}};
+  blocks.positions.reserve(*count);
+  for (int k = 0; k < *count; ++k) {
+    const auto position = read_number(store, clipboard_section, position_item(k), max_block_count - 1);
+    if (!position) return std::nullopt;
+    blocks.positions.push_back(*position);
+  }
+  return blocks;
+}
+
+int block_count(IniText store) {
+  return read_number(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", INT_MAX).value_or(0);
+}
+
+bool source_holds_blocks(IniText source, const std::vector<int> &positions) {
+  const int count = block_count(source);
+  char no[number_size];
+  for (int position : positions)
+    if (position >= count || !read_item(source, std::to_string(130 + 80 * position), "zelkor_control_NO", no, sizeof no))
+      return false;
+  return true;
+}
+
+}  // namespace paste

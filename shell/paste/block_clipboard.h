@@ -1,0 +1,40 @@
+// The block clipboard file "clipboard.dat": which project the copied blocks came from and their
+// list positions there. Read and written through the access layer, like a project file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini.h"
+
+namespace paste {
+
+inline constexpr const char *clipboard_file_name = "clipboard.dat";
+inline constexpr const char *clipboard_section = "Zelkor_Copyed_Messages";
+inline constexpr const char *clipboard_count_item = "Zelkor_Copyed_Numbers";
+inline constexpr const char *clipboard_source_item = "Zelkor_Copyed_Source_File_Path";
+inline constexpr const char *clipboard_position_prefix = "Zelkor_Ctrl_";
+// The count item of a project holds at most 5 digits.
+inline constexpr int max_block_count = 99999;
+
+struct CopiedBlocks {
+  std::string source_path;
+  std::vector<int> positions;  // list positions in the source project, from 0
+};
+
+// Replaces the clipboard section of store with these blocks; other sections stay.
+void put_copied_blocks(IniText store, const CopiedBlocks &blocks);
+
+// The blocks a clipboard store names; none when its section is missing, or its count, path or a
+// position is not usable (a damaged file then pastes nothing).
+std::optional<CopiedBlocks> read_copied_blocks(IniText store);
+
+// True when every position names a block that the source project holds: below its block count,
+// with a section that carries a type number.
+bool source_holds_blocks(IniText source, const std::vector<int> &positions);
+
+// The block count of a project store (strict decimal; missing or not a number: 0).
+int block_count(IniText store);
+
+}  // namespace paste

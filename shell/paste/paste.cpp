@@ -1,0 +1,214 @@
+#include "paste.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "block_clipboard.h"
+#include "blocks/edit_modes.h"
+#include "brivale_uir.h"
+#include "ini_access.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "shell/busy.h"
+#include "shell/column/program_list.h"
+#include "shell/panels.h"
+#include "shell/startup.h"
+#include "ticked_lines.h"
+#include "store/files/project_files.h"
+
+namespace {
+
+constexpr int block_step = 80;
+constexpr int first_block_section = 130;
+const char no_project_title[] = "程序文件未打开或未建立提示！";
+const char paste_title[] = "粘贴提示信息";
+
+void warn(const char *text, const char *title) { MessageBoxA(nullptr, text, title, MB_OK | MB_ICONWARNING); }
+
+std::string clipboard_path() {
+  char path[MAX_PATHNAME_LEN];
+  program_dir_path(paste::clipboard_file_name, path, sizeof path);
+  return path;
+}
+
+std::string section_number(long long number) { return std::to_string(number); }
+
+// The project as it is in memory goes to its file (without the version mark), so that the blocks
+// named by a copy are the ones the file holds.
+bool write_project() {
+  if (Ini_WriteToFile(project_store, project_path) >= 0) return true;
+  warn("您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息");
+  return false;
+}
+
+// A private byte copy of the source project: every section comes from the same state of the file,
+// and a user's own "<source>.bak" is never touched.
+class SourceCopy {
+ public:
+  explicit SourceCopy(const std::string &source) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brivale-paste-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return;
+    ::close(fd);
+    path_ = name.data();
+    std::error_code error;
+    std::filesystem::copy_file(source, path_, std::filesystem::copy_options::overwrite_existing, error);
+    store_ = Ini_New(1);
+    readable_ = !error && Ini_ReadFromFile(store_, path_.c_str()) >= 0;
+  }
+  ~SourceCopy() {
+    if (store_) Ini_Dispose(store_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  SourceCopy(const SourceCopy &) = delete;
+  SourceCopy &operator=(const SourceCopy &) = delete;
+
+  bool readable() const { return readable_; }
+  IniText store() const { return store_; }
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+  IniText store_ = nullptr;
+  bool readable_ = false;
+};
+
+std::optional<paste::CopiedBlocks> read_clipboard() {
+  IniText store = Ini_New(1);
+  const bool read = Ini_ReadFromFile(store, clipboard_path().c_str()) >= 0;
+  auto blocks = read ? paste::read_copied_blocks(store) : std::nullopt;
+  Ini_Dispose(store);
+  if (!blocks) warn("您好！没有可以粘贴的控件，请先选定控件并复制后再粘贴！", paste_title);
+  return blocks;
+}
+
+// Moves the blocks after position `after` (of `lines`) `count` slots down, the last first; the
+// sections of the first `count` slots after it are then free to take the pasted blocks.
+void make_room(int after, int lines, int count) {
+  if (count == 0) return;
+  for (int position = lines - 1; position > after; --position) {
+    const std::string section = section_number(first_block_section + static_cast<long long>(block_step) * position);
+    Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", section.c_str(), section.c_str(), "\1",
+                           block_step * count);
+  }
+}
+
+// Copies each source block's section, as stored, into the free slots after position `after`.
+void copy_blocks_in(const std::string &source_path, int after, const std::vector<int> &positions) {
+  for (std::size_t j = 0; j < positions.size(); ++j) {
+    const std::string source = section_number(first_block_section + static_cast<long long>(block_step) * positions[j]);
+    const std::string target =
+        section_number(first_block_section + static_cast<long long>(block_step) * (after + 1 + static_cast<long long>(j)));
+    Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", target.c_str(), "");
+    std::vector<char> source_name(source.begin(), source.end()), target_name(target.begin(), target.end());
+    source_name.push_back('\0');
+    target_name.push_back('\0');
+    Zelkor_copy_ctrls_Ini(ini_shift_0, ini_shift_1, source_path.c_str(), 0, source_name.data(), target_name.data());
+  }
+}
+
+void put_block_count(int count) {
+  Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "zelkor_ctrl_numbers_section",
+                 "zelkor_ctrl_numbers_key", std::to_string(count).c_str());
+}
+
+// Everything is checked before the project changes: a paste either adds all the copied blocks or
+// leaves the project as it was.
+bool paste_after_ticked_block() {
+  if (project_path[0] == '\0') {
+    warn("您好！请建立或打开一个程序再进行粘贴操作！", no_project_title);
+    return false;
+  }
+  const std::vector<int> ticked = ticked_program_list_lines();
+  if (ticked.size() != 1) {
+    warn("您好！粘贴时只能有一个控件项被选定！请将程序框架里面的项只选一项再进行粘贴！", paste_title);
+    return false;
+  }
+  // An armed insert would lay the rebuilt column out flat, and a waiting step keeps its place in
+  // the column that the rebuild replaces.
+  if (mode_insert_flag != 0 || zelkor_edit_step_pending()) {
+    warn("您好！请完成插入或替换操作后再粘贴！", "删除或插入工作未完成提示信息");
+    return false;
+  }
+  if (!write_project()) return false;
+  const int lines = program_list_line_count();
+  const int after = ticked.front();
+  const int count = paste::block_count(project_store);
+
+  const auto copied = read_clipboard();
+  if (!copied) return false;
+  SourceCopy source(copied->source_path);
+  if (!source.readable()) {
+    warn("您好！复制控件的源程序文件无法读取，请检查该文件是否存在！", paste_title);
+    return false;
+  }
+  if (!paste::source_holds_blocks(source.store(), copied->positions)) {
+    warn("您好！复制控件的源程序文件已改变，请重新复制控件后再粘贴！", paste_title);
+    return false;
+  }
+  const int added = static_cast<int>(copied->positions.size());
+  if (count > paste::max_block_count - added) {
+    warn("您好！粘贴后控件总数将超过99999个，无法粘贴！", paste_title);
+    return false;
+  }
+
+  make_room(after, lines, added);
+  copy_blocks_in(source.path(), after, copied->positions);
+  put_block_count(count + added);
+  return true;
+}
+
+// The whole program panel is loaded afresh and the column and list are built from the store.
+void rebuild_program_view() {
+  project_reload_flag = 1;
+  next_block_top = first_block_top;
+  block_left = first_block_left;
+  DiscardPanel(panel_handle(FRONPAN));
+  const int fronpan = LoadPanel(0, "brivale.uir", FRONPAN);
+  set_panel_handle(FRONPAN, fronpan);
+  DisplayPanel(fronpan);
+  Zelkor_Refresh_FrontPanel();
+  std::strcpy(selected_file_path, project_path);
+  zelkor_file_open_callback(1, MENUBAR_open, nullptr, fronpan);
+  project_reload_flag = 0;
+  // Their labels went with the old panel.
+  zelkor_forget_comment_labels();
+}
+
+}  // namespace
+
+void zelkor_copy_ctrls_callback(int, int, void *, int) {
+  if (project_path[0] == '\0') {
+    warn("您好！请建立或打开一个程序再进行复制操作！", no_project_title);
+    return;
+  }
+  zelkor_user_interface_process(1);
+  if (write_project()) {
+    IniText clipboard = Ini_New(1);
+    const std::string path = clipboard_path();
+    Ini_ReadFromFile(clipboard, path.c_str());
+    paste::put_copied_blocks(clipboard, {project_path, ticked_program_list_lines()});
+    const bool written = Ini_WriteToFile(clipboard, path.c_str()) >= 0;
+    Ini_Dispose(clipboard);
+    if (!written) warn("您好！复制信息写入失败，请检查安装目录是否可以写入！", "复制提示信息");
+  }
+  zelkor_user_interface_process(0);
+}
+
+void Zelkor_Paste_Ctrl_callback(int, int, void *, int) {
+  zelkor_user_interface_process(1);
+  const bool pasted = paste_after_ticked_block();
+  zelkor_user_interface_process(0);
+  if (pasted) rebuild_program_view();
+}
+
+RT_CALLBACK(zelkor_copy_ctrls_callback);
+RT_CALLBACK(Zelkor_Paste_Ctrl_callback);

@@ -1,0 +1,382 @@
+// Copy and paste of blocks in the whole main program: the clipboard file, the blocks pasted behind
+// the ticked one in the same or another project, the rebuilt view, and every refusal leaving the
+// project as it was.
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "block_clipboard.h"
+#include "column_fixture.h"
+#include "shell/menus.h"
+
+namespace {
+
+using column_test::fronpan;
+namespace fs = std::filesystem;
+
+enum : int { serial_init = 3, define_variable = 2, assign = 5, set_io = 11, get_io = 12, if_start = 13, if_end = 14 };
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PasteTest : public column_test::ColumnTest {
+ protected:
+  void SetUp() override {
+    ColumnTest::SetUp();
+    fs::remove(clipboard_file());
+    bind_program_panel(fronpan());
+  }
+
+  static fs::path clipboard_file() { return column_test::program_dir() + "/clipboard.dat"; }
+
+  // Leaves the present project (nothing saved) for a new empty one at folder_/name.
+  void switch_project(const std::string& name) {
+    Ini_Dispose(project_store);
+    project_store = Ini_New(1);
+    std::strcpy(project_path, (folder_ / name).c_str());
+    count_ = 0;
+    DiscardPanel(fronpan());
+    const int panel = LoadPanel(0, "brivale.uir", FRONPAN);
+    ASSERT_GE(panel, 0);
+    set_panel_handle(FRONPAN, panel);
+    DisplayPanel(panel);
+    bind_program_panel(panel);
+    zelkor_forget_comment_labels();
+    next_block_top = column::first_block_top;
+    block_left = column::column_left;
+  }
+
+  // Blocks of these types, commented "<prefix><position>", opened as the column.
+  void open_blocks(const std::string& prefix, std::initializer_list<int> types) {
+    for (int type : types) {
+      const std::string comment = prefix + std::to_string(count_);
+      if (type == define_variable) add_block(type, comment, {{"zelkor_parameter_2", comment}});
+      else add_block(type, comment);
+    }
+    open_column();
+  }
+
+  static void tick(int line) { ASSERT_TRUE(rt_test::tickListLine(fronpan(), LISTBOX_CTRLS, line)); }
+  static void choose(int item) { ASSERT_TRUE(rt_test::chooseMenuItem(fronpan(), item)); }
+  static void choose_list_command(const char* label) {
+    rt_test::answerPopupMenu(label);
+    right_click_list();
+  }
+
+  // The comments of the blocks the store counts, in order.
+  static std::vector<std::string> block_comments() {
+    std::vector<std::string> comments;
+    const int count = column::strict_block_count(project_store);
+    for (int i = 0; i < count; ++i) comments.push_back(get(section_of(i), blocks::comment_item));
+    return comments;
+  }
+  static std::string count_item() { return get("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"); }
+
+  static std::string file_item(const fs::path& path, const std::string& section, const std::string& item,
+                               bool* found = nullptr) {
+    IniText store = Ini_New(1);
+    Ini_ReadFromFile(store, path.c_str());
+    std::vector<char> value(100000, '\0');
+    int got = 0;
+    Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section.c_str(), item.c_str(),
+                         &got, value.data(), static_cast<int>(value.size()));
+    Ini_Dispose(store);
+    if (found) *found = got == 1;
+    return value.data();
+  }
+  static std::string clipboard_item(const std::string& item, bool* found = nullptr) {
+    return file_item(clipboard_file(), paste::clipboard_section, item, found);
+  }
+  static void write_clipboard(const std::function<void(IniText)>& fill) {
+    IniText store = Ini_New(1);
+    fill(store);
+    ASSERT_EQ(Ini_WriteToFile(store, clipboard_file().c_str()), 0);
+    Ini_Dispose(store);
+  }
+  static void put_shifted(IniText store, const std::string& section, const std::string& item,
+                                 const std::string& value) {
+    Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item.c_str(),
+                   value.c_str());
+  }
+
+  // A clipboard file holding exactly these texts.
+  static void write_clipboard_of(const std::string& count, const std::string& source,
+                                 const std::vector<std::string>& positions) {
+    write_clipboard([&](IniText store) {
+      put_shifted(store, paste::clipboard_section, paste::clipboard_count_item, count);
+      put_shifted(store, paste::clipboard_section, paste::clipboard_source_item, source);
+      for (std::size_t k = 0; k < positions.size(); ++k)
+        put_shifted(store, paste::clipboard_section, "Zelkor_Ctrl_" + std::to_string(k), positions[k]);
+    });
+  }
+
+  static std::vector<rt_test::PopupRecord> message_boxes() {
+    std::vector<rt_test::PopupRecord> boxes;
+    for (const auto& popup : rt_test::popups())
+      if (popup.api == "MessageBoxA") boxes.push_back(popup);
+    return boxes;
+  }
+  static int variable_names() {
+    int count = 0;
+    GetNumListItems(panel_handle(panel_c_v_id), 2, &count);
+    return count;
+  }
+};
+
+TEST_F(PasteTest, CopyNamesTheTickedBlocksAndWritesTheProjectFirst) {
+  write_clipboard([](IniText store) {
+    put_shifted(store, "other", "keep", "1");
+    put_shifted(store, paste::clipboard_section, "Zelkor_Ctrl_5", "9");
+  });
+  open_blocks("a", {serial_init, if_start, if_end});
+  tick(0);
+  tick(2);
+  choose(MENUBAR_copy_items);
+
+  EXPECT_EQ(clipboard_item("Zelkor_Copyed_Numbers"), "2");
+  EXPECT_EQ(clipboard_item("Zelkor_Copyed_Source_File_Path"), project_path);
+  EXPECT_EQ(clipboard_item("Zelkor_Ctrl_0"), "0");
+  EXPECT_EQ(clipboard_item("Zelkor_Ctrl_1"), "2");
+  bool found = true;
+  clipboard_item("Zelkor_Ctrl_5", &found);
+  EXPECT_FALSE(found) << "a copy replaces the whole section";
+  EXPECT_EQ(file_item(clipboard_file(), "other", "keep"), "1");
+  EXPECT_EQ(file_bytes(clipboard_file()).find("Zelkor_Copyed"), std::string::npos);
+
+  EXPECT_EQ(file_item(project_path, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"), "3");
+  EXPECT_EQ(file_item(project_path, "290", blocks::comment_item), "a2");
+  file_item(project_path, "Zelkor_FileSystemVerion", "FileSystemVerion", &found);
+  EXPECT_FALSE(found) << "copy writes the project without the version mark";
+  EXPECT_TRUE(message_boxes().empty());
+  EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
+}
+
+TEST_F(PasteTest, PasteIntoAnotherProjectGoesBehindTheTickedBlock) {
+  open_blocks("a", {assign, set_io, define_variable});
+  const std::string source = project_path;
+  tick(0);
+  tick(2);
+  choose_list_command("复制已选定控件");
+  // A backup of the user's own beside the source is none of paste's business.
+  std::ofstream(source + ".bak") << "the user's own backup";
+
+  switch_project("b.vlx");
+  open_blocks("b", {serial_init, if_start, if_end});
+  const int variables = variable_names();
+  const int old_panel = fronpan();
+  tick(1);
+  ASSERT_EQ(comment_label_count(), 1);
+  choose_list_command("在此选定控件后粘贴控件");
+  rt_test::processEvents();
+
+  EXPECT_NE(fronpan(), old_panel) << "the program panel is loaded afresh";
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"b0", "b1", "a0", "a2", "b2"}));
+  EXPECT_EQ(count_item(), "5");
+  EXPECT_EQ(list_lines(),
+            (std::vector<std::string>{"串口初始化", "IF结构开始", "变量赋值", "自定义变量(a2)", "IF结构结束"}));
+  const int lefts[] = {250, 250, 270, 270, 250};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(exists(button(i))) << "block " << i;
+    EXPECT_EQ(attr(button(i), ATTR_TOP), column::block_top(i));
+    EXPECT_EQ(attr(button(i), ATTR_LEFT), lefts[i]) << "block " << i;
+  }
+  EXPECT_EQ(next_block_top, column::block_top(5));
+  EXPECT_EQ(project_reload_flag, 0);
+  EXPECT_EQ(comment_label_count(), 0);
+  EXPECT_EQ(variable_names(), variables) << "a reload adds no variable names";
+  EXPECT_STREQ(selected_file_path, project_path);
+
+  // The file keeps the state before the paste until the user saves.
+  EXPECT_EQ(file_item(project_path, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"), "3");
+  EXPECT_EQ(file_bytes(source + ".bak"), "the user's own backup");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3) << "a.vlx, a.vlx.bak, b.vlx";
+  // The clipboard stays for the next paste.
+  EXPECT_EQ(clipboard_item("Zelkor_Copyed_Numbers"), "2");
+  EXPECT_TRUE(message_boxes().empty());
+  EXPECT_EQ(rt_test::topPopup(), 0);
+}
+
+TEST_F(PasteTest, PasteInTheSameProjectAfterTheLastBlockThroughTheShortcuts) {
+  open_blocks("a", {assign, set_io, get_io});
+  tick(0);
+  tick(1);
+  ASSERT_TRUE(rt_test::pressShortcut(fronpan(), "Ctrl+C"));
+  tick(0);
+  tick(1);
+  tick(2);
+  ASSERT_TRUE(rt_test::pressShortcut(fronpan(), "Ctrl+V"));
+  rt_test::processEvents();
+
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a1", "a2", "a0", "a1"}));
+  EXPECT_EQ(count_item(), "5");
+  EXPECT_EQ(list_lines().size(), 5u);
+
+  // Pasting again takes the same blocks.
+  tick(0);
+  ASSERT_TRUE(rt_test::pressShortcut(fronpan(), "Ctrl+V"));
+  rt_test::processEvents();
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a0", "a1", "a1", "a2", "a0", "a1"}));
+}
+
+TEST_F(PasteTest, PasteInsideAnOpenStructureIsIndentedFromTheLeftEdge) {
+  open_blocks("a", {if_start, assign, if_end});
+  tick(0);
+  tick(2);
+  choose(MENUBAR_copy_items);
+  tick(2);
+  block_left = 330;  // wherever the last edits left it
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a0", "a2", "a1", "a2"}));
+  const int lefts[] = {250, 270, 270, 270, 250};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(attr(button(i), ATTR_LEFT), lefts[i]) << "block " << i;
+}
+
+TEST_F(PasteTest, AnEmptyCopyPastesNothingButRebuildsTheView) {
+  open_blocks("a", {assign, set_io});
+  choose(MENUBAR_copy_items);
+  EXPECT_EQ(clipboard_item("Zelkor_Copyed_Numbers"), "0");
+  const int old_panel = fronpan();
+  tick(1);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+  EXPECT_NE(fronpan(), old_panel);
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a1"}));
+  EXPECT_EQ(count_item(), "2");
+  EXPECT_EQ(list_lines().size(), 2u);
+}
+
+TEST_F(PasteTest, WithoutAProjectCopyAndPasteAreRefused) {
+  project_path[0] = '\0';
+  rt_test::answerMessageBox(IDOK);
+  rt_test::answerMessageBox(IDOK);
+  choose(MENUBAR_copy_items);
+  choose(MENUBAR_Save_Items);
+  const auto boxes = message_boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "您好！请建立或打开一个程序再进行复制操作！");
+  EXPECT_EQ(boxes[1].text, "您好！请建立或打开一个程序再进行粘贴操作！");
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.title, "程序文件未打开或未建立提示！");
+    EXPECT_EQ(box.style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+  }
+  EXPECT_FALSE(fs::exists(clipboard_file()));
+  EXPECT_EQ(rt_test::topPopup(), 0);
+}
+
+// Every refused paste says why and leaves the project, its file and its view as they were.
+TEST_F(PasteTest, ARefusedPasteChangesNothing) {
+  const std::string only_one = "您好！粘贴时只能有一个控件项被选定！请将程序框架里面的项只选一项再进行粘贴！";
+  const std::string nothing_copied = "您好！没有可以粘贴的控件，请先选定控件并复制后再粘贴！";
+  const std::string source_changed = "您好！复制控件的源程序文件已改变，请重新复制控件后再粘贴！";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> prepare;  // after a valid copy of block 0, before the paste
+    std::string text;
+    std::string title = "粘贴提示信息";
+    bool project_written = true;
+  };
+  const std::vector<Case> cases = {
+      {"no tick", [](const fs::path&) {}, only_one, "粘贴提示信息", false},
+      {"two ticks", [](const fs::path&) { tick(0), tick(1); }, only_one, "粘贴提示信息", false},
+      {"insert armed",
+       [](const fs::path&) {
+         tick(1);
+         mode_insert_flag = 1;
+       },
+       "您好！请完成插入或替换操作后再粘贴！", "删除或插入工作未完成提示信息", false},
+      {"clipboard missing",
+       [](const fs::path&) {
+         fs::remove(clipboard_file());
+         tick(1);
+       },
+       nothing_copied},
+      {"clipboard not an ini file",
+       [](const fs::path&) {
+         std::ofstream(clipboard_file(), std::ios::binary) << std::string(300, '[') << "\n=\n";
+         tick(1);
+       },
+       nothing_copied},
+      {"position not a number",
+       [](const fs::path&) {
+         write_clipboard_of("1", project_path, {"x"});
+         tick(1);
+       },
+       nothing_copied},
+      {"count larger than the positions",
+       [](const fs::path&) {
+         write_clipboard_of("2", project_path, {"0"});
+         tick(1);
+       },
+       nothing_copied},
+      {"source file gone",
+       [](const fs::path& folder) {
+         write_clipboard_of("1", (folder / "gone.vlx").string(), {"0"});
+         tick(1);
+       },
+       "您好！复制控件的源程序文件无法读取，请检查该文件是否存在！"},
+      {"position beyond the source's blocks",
+       [](const fs::path&) {
+         write_clipboard_of("2", project_path, {"0", "3"});
+         tick(1);
+       },
+       source_changed},
+      {"source section without a type",
+       [](const fs::path& folder) {
+         const fs::path source = folder / "holed.vlx";
+         IniText store = Ini_New(1);
+         put_shifted(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", "2");
+         put_shifted(store, "130", "zelkor_control_NO", "5");
+         put_shifted(store, "210", blocks::comment_item, "no type");
+         Ini_WriteToFile(store, source.c_str());
+         Ini_Dispose(store);
+         write_clipboard_of("1", source.string(), {"1"});
+         tick(1);
+       },
+       source_changed},
+      {"count at the format's limit",
+       [](const fs::path&) {
+         put("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", "99999");
+         tick(1);
+       },
+       "您好！粘贴后控件总数将超过99999个，无法粘贴！"},
+  };
+
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch_project("p" + std::to_string(++serial) + ".vlx");
+    open_blocks("a", {assign, set_io, get_io});
+    tick(0);
+    choose(MENUBAR_copy_items);
+    tick(0);
+    fs::remove(project_path);
+    mode_insert_flag = 0;
+    c.prepare(folder_);
+    const std::string count = count_item();
+    const auto comments = block_comments();
+    const int panel = fronpan();
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDOK);
+    choose(MENUBAR_Save_Items);
+    rt_test::processEvents();
+
+    const auto boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].title, c.title);
+    EXPECT_EQ(fronpan(), panel);
+    EXPECT_EQ(count_item(), count);
+    EXPECT_EQ(block_comments(), comments);
+    EXPECT_FALSE(Ini_SectionExists(project_store, "\1")) << "no stray section";
+    EXPECT_EQ(get(section_of(3), "zelkor_control_NO"), "") << "nothing behind the last block";
+    EXPECT_EQ(fs::exists(project_path), c.project_written);
+    EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
+  }
+  mode_insert_flag = 0;
+}
+
+}  // namespace
