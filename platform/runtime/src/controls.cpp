@@ -1276,6 +1276,7 @@ int GetScaledPanelDisplayBitmap(int panel, int scope, int top, int left, int hei
     if (!p) return RT_ERR_BAD_PANEL;
     if (!bitmap) return RT_ERR_BAD_VALUE;
     relayoutPanel(*p);
+    settlePanel(*p);
     QPixmap image = p->window->grab();
     int id = g_nextBitmap++;
     g_bitmaps[id] = image;

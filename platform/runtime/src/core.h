@@ -78,6 +78,11 @@ struct Panel {
     int contentHeight = 0;
     int menuTop = 0;              // height of the menu bar above the canvas
     bool layoutPending = false;   // controls changed since the last relayout
+    // Dimmed for input at once; the greyed look follows at the next turn (or paint, or input),
+    // so dimming and undimming within one turn repaints nothing.
+    bool dimmed = false;
+    bool lookPending = false;
+    bool settleQueued = false;
     int freeIdHint = 0;           // every id from maxResourceCtrl + 1 below this one is taken
 };
 
@@ -109,6 +114,9 @@ void relayoutPanel(Panel &panel);
 // of the event loop, or earlier when something reads what the relayout computes.
 void relayoutLater(Panel &panel);
 void settleLayout(Panel &panel);
+void dimLater(Panel &panel);
+// Layout and look brought up to date, before the panel is drawn or takes input.
+void settlePanel(Panel &panel);
 // After the control's widget moved or changed size: its caption, image and the panel follow.
 void controlGeometryChanged(Panel &panel, Control &control);
 std::vector<int> &popupStack();

@@ -33,7 +33,7 @@ protected:
     bool event(QEvent *e) override
     {
         if (e->type() == QEvent::UpdateRequest)
-            if (auto p = findPanel(handle)) settleLayout(*p);
+            if (auto p = findPanel(handle)) settlePanel(*p);
         return QWidget::event(e);
     }
 };
@@ -74,6 +74,8 @@ public:
         }
         Panel *panel = panelOfWidget(w);
         if (!panel) return false;
+        // Input meets the panel as the program left it.
+        settlePanel(*panel);
         Control *control = controlOfWidget(w, panel);
         bool focusEvent = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
         if (!focusEvent && !acceptsInput(*panel, control)) return true;
@@ -82,7 +84,6 @@ public:
         // A mouse event the first widget leaves is offered to its parents too: it counts once,
         // where it landed, and only on the canvas (not on the menu bar or the scroll bar).
         if (auto *m = dynamic_cast<QMouseEvent *>(event)) {
-            settleLayout(*panel);
             bool onCanvas = w == panel->canvas || panel->canvas->isAncestorOf(w);
             if (!onCanvas || w->childAt(m->position().toPoint())) return false;
         }
@@ -226,14 +227,27 @@ Control *controlOfWidget(const QWidget *w, Panel *panel)
     return nullptr;
 }
 
+Panel *enclosingPanel(const Panel &panel)
+{
+    return panel.window && panel.window->parentWidget() ? panelOfWidget(panel.window->parentWidget()) : nullptr;
+}
+
+// Whether the panel, or a panel it lies in, is dimmed.
+bool dimmedPanel(const Panel &panel)
+{
+    for (const Panel *p = &panel; p; p = enclosingPanel(*p))
+        if (p->dimmed) return true;
+    return false;
+}
+
 bool acceptsInput(const Panel &panel, const Control *control)
 {
     if (panel.dead || !panel.window || !panel.window->isVisible()) return false;
-    if (!panel.canvas->isEnabled()) return false;
+    if (dimmedPanel(panel)) return false;
     if (!g_popups.empty() && g_popups.back() != panel.handle) return false;
     if (control) {
         if (control->dead || !control->widget) return false;
-        if (!control->widget->isVisible() || !control->widget->isEnabled()) return false;
+        if (!control->widget->isVisible() || !control->widget->isEnabledTo(panel.canvas)) return false;
     }
     return true;
 }
@@ -255,18 +269,48 @@ void dispatchPanel(Panel &panel, int event, int data1, int data2)
     panel.callback(panel.handle, event, panel.callbackData, data1, data2);
 }
 
+namespace {
+void settleLater(Panel &panel)
+{
+    if (panel.settleQueued || !panel.window) return;
+    panel.settleQueued = true;
+    QTimer::singleShot(0, panel.window, [handle = panel.handle] {
+        if (auto p = findPanel(handle)) {
+            p->settleQueued = false;
+            settlePanel(*p);
+        }
+    });
+}
+}  // namespace
+
 void relayoutLater(Panel &panel)
 {
-    if (panel.layoutPending || !panel.window) return;
     panel.layoutPending = true;
-    QTimer::singleShot(0, panel.window, [handle = panel.handle] {
-        if (auto p = findPanel(handle)) settleLayout(*p);
-    });
+    settleLater(panel);
+}
+
+void dimLater(Panel &panel)
+{
+    panel.lookPending = true;
+    settleLater(panel);
 }
 
 void settleLayout(Panel &panel)
 {
     if (panel.layoutPending) relayoutPanel(panel);
+}
+
+void settlePanel(Panel &panel)
+{
+    // A panel inside another one is greyed by its parent's dimming too.
+    for (Panel *p = &panel; p; p = enclosingPanel(*p)) {
+        settleLayout(*p);
+        if (!p->lookPending || !p->canvas) continue;
+        p->lookPending = false;
+        // Controls dimmed on their own stay dimmed when the panel is undimmed: Qt keeps each
+        // widget's own state apart from its parent's.
+        if (p->canvas->isEnabled() == p->dimmed) p->canvas->setEnabled(!p->dimmed);
+    }
 }
 
 void relayoutPanel(Panel &panel)
@@ -422,10 +466,9 @@ int SetPanelAttribute(int panel, int attribute, int value)
     Programmatic programmatic;
     switch (attribute) {
     case ATTR_DIMMED:
-        // Controls dimmed on their own stay dimmed when the panel is undimmed: Qt keeps each
-        // widget's own state apart from its parent's.
-        p->canvas->setEnabled(!value);
+        p->dimmed = value != 0;
         setMenuBarEnabled(*p, !value);
+        dimLater(*p);
         return 0;
     case ATTR_TOP: w->move(w->x(), value); return 0;
     case ATTR_LEFT: w->move(value, w->y()); return 0;
@@ -469,7 +512,7 @@ int GetPanelAttribute(int panel, int attribute, int *value)
     QWidget *w = p->window;
     int menu = p->menuTop;
     switch (attribute) {
-    case ATTR_DIMMED: *value = p->canvas->isEnabled() ? 0 : 1; return 0;
+    case ATTR_DIMMED: *value = p->dimmed ? 1 : 0; return 0;
     case ATTR_TOP: *value = w->y(); return 0;
     case ATTR_LEFT: *value = w->x(); return 0;
     case ATTR_WIDTH: *value = w->width(); return 0;

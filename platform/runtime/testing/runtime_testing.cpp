@@ -446,6 +446,7 @@ bool mouseMove(int panel, int control, int x, int y)
 bool scrollPanel(int panel, int offset)
 {
     Target t = target(panel, 0);
+    if (t.panel) rt::settlePanel(*t.panel);  // as the mouse on the bar would
     if (!allowed(t) || !t.panel->vscroll->isVisible()) return false;
     t.panel->vscroll->setValue(offset);
     emit t.panel->vscroll->actionTriggered(QAbstractSlider::SliderMove);
@@ -503,6 +504,7 @@ QImage grabControl(int panel, int control)
 {
     auto c = rt::findCtrl(panel, control);
     if (!c || !c->widget) return {};
+    if (auto p = rt::findPanel(panel)) rt::settlePanel(*p);
     return c->widget->grab().toImage();
 }
 
@@ -511,6 +513,7 @@ bool grabPanel(int panel, const std::string &pngPath)
     auto p = rt::findPanel(panel);
     if (!p) return false;
     rt::relayoutPanel(*p);
+    rt::settlePanel(*p);
     return p->window->grab().save(QString::fromStdString(pngPath), "PNG");
 }
 

@@ -63,6 +63,13 @@ protected:
             if (e.control == control && e.event != EVENT_MOUSE_MOVE) out.push_back(e);
         return out;
     }
+    // Without the focus the click brings.
+    std::vector<Event> clicksOf(int control) const
+    {
+        auto out = eventsOf(control);
+        std::erase_if(out, [](const Event &e) { return e.event == EVENT_GOT_FOCUS || e.event == EVENT_LOST_FOCUS; });
+        return out;
+    }
     int panel = 0;
 };
 
@@ -225,6 +232,44 @@ TEST_F(Panels, DimmedPanelBlocksControlsMenusAndShortcutsAndUndimKeepsOwnDimming
     EXPECT_EQ(g_menuPicks, (std::vector<int>{MENUBAR_open}));
 }
 
+// Changes the program makes within one turn of the event loop are in force for the next input
+// and the next picture, even before the loop runs.
+TEST_F(Panels, ChangesWithinOneTurnHoldForTheNextInputAndPicture)
+{
+    DisplayPanel(panel);
+    rt_test::processEvents();
+    QImage plain = rt_test::grabControl(panel, BTN_OK);
+    SetPanelAttribute(panel, ATTR_DIMMED, 1);
+    EXPECT_NE(rt_test::grabControl(panel, BTN_OK), plain);
+    SetPanelAttribute(panel, ATTR_DIMMED, 0);
+    EXPECT_TRUE(rt_test::click(panel, BTN_OK));
+    EXPECT_EQ(clicksOf(BTN_OK), (std::vector<Event>{{panel, BTN_OK, EVENT_LEFT_CLICK}, {panel, BTN_OK, EVENT_COMMIT}}));
+    EXPECT_EQ(rt_test::grabControl(panel, BTN_OK), plain);
+    SetPanelAttribute(panel, ATTR_DIMMED, 1);
+    int dimmed = 0;
+    GetPanelAttribute(panel, ATTR_DIMMED, &dimmed);
+    EXPECT_EQ(dimmed, 1);
+    EXPECT_FALSE(rt_test::click(panel, TOGGLE_A));
+    SetPanelAttribute(panel, ATTR_DIMMED, 0);
+
+    // A control placed far down widens the scroll range at once.
+    SetPanelAttribute(panel, ATTR_SCROLL_BARS, VAL_VERT_SCROLL_BAR);
+    rt_test::processEvents();
+    int far = NewCtrl(panel, CTRL_COMMAND_BUTTON, "far", 3000, 10);
+    ASSERT_GT(far, 0);
+    InstallCtrlCallback(panel, far, rt_ctrl_cb, nullptr);
+    ASSERT_TRUE(rt_test::scrollPanel(panel, 2600));
+    int offset = 0;
+    GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+    EXPECT_EQ(offset, 2600);
+    SetCtrlAttribute(panel, far, ATTR_TOP, 5000);
+    SetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, 4600);
+    GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+    EXPECT_EQ(offset, 4600);
+    EXPECT_TRUE(rt_test::click(panel, far));
+    EXPECT_EQ(clicksOf(far), (std::vector<Event>{{panel, far, EVENT_LEFT_CLICK}, {panel, far, EVENT_COMMIT}}));
+}
+
 TEST_F(Panels, PopupsStackAndAnyCanBeHidden)
 {
     DisplayPanel(panel);
@@ -272,6 +317,12 @@ TEST_F(Panels, NewControlsTakeIdsAfterTheResourceIds)
     EXPECT_EQ(b, 13);
     DiscardCtrl(panel, a);
     EXPECT_EQ(NewCtrl(panel, CTRL_PICTURE_BUTTON, "", 0, 0), 12);
+    EXPECT_EQ(NewCtrl(panel, CTRL_PICTURE_BUTTON, "", 0, 0), 14);
+    DiscardCtrl(panel, b);
+    EXPECT_EQ(NewCtrl(panel, CTRL_TEXT_MSG, "", 0, 0), 13);
+    EXPECT_EQ(NewCtrl(panel, CTRL_TEXT_MSG, "", 0, 0), 15);
+    b = 13;
+    SetCtrlAttribute(panel, b, ATTR_LEFT, 300);
     int width = 0;
     GetCtrlAttribute(panel, b, ATTR_LEFT, &width);
     EXPECT_EQ(width, 300);
