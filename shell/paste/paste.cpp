@@ -1,12 +1,9 @@
 #include "paste.h"
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "block_clipboard.h"
@@ -47,37 +44,24 @@ bool write_project() {
   return false;
 }
 
-// A private byte copy of the source project: every section comes from the same state of the file,
-// and a user's own "<source>.bak" is never touched.
-class SourceCopy {
+// The source project as its file holds it now, read once: every block comes from the same state of
+// the file, and no copy of it is left beside it.
+class SourceProject {
  public:
-  explicit SourceCopy(const std::string &source) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brivale-paste-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return;
-    ::close(fd);
-    path_ = name.data();
-    std::error_code error;
-    std::filesystem::copy_file(source, path_, std::filesystem::copy_options::overwrite_existing, error);
-    store_ = Ini_New(1);
-    readable_ = !error && Ini_ReadFromFile(store_, path_.c_str()) >= 0;
+  explicit SourceProject(const std::string &path) : store_(Ini_New(1)) {
+    readable_ = store_ && Ini_ReadFromFile(store_, path.c_str()) >= 0;
   }
-  ~SourceCopy() {
+  ~SourceProject() {
     if (store_) Ini_Dispose(store_);
-    if (!path_.empty()) ::unlink(path_.c_str());
   }
-  SourceCopy(const SourceCopy &) = delete;
-  SourceCopy &operator=(const SourceCopy &) = delete;
+  SourceProject(const SourceProject &) = delete;
+  SourceProject &operator=(const SourceProject &) = delete;
 
   bool readable() const { return readable_; }
   IniText store() const { return store_; }
-  const std::string &path() const { return path_; }
 
  private:
-  std::string path_;
-  IniText store_ = nullptr;
+  IniText store_;
   bool readable_ = false;
 };
 
@@ -101,17 +85,36 @@ void make_room(int after, int lines, int count) {
   }
 }
 
-// Copies each source block's section, as stored, into the free slots after position `after`.
-void copy_blocks_in(const std::string &source_path, int after, const std::vector<int> &positions) {
+std::string shifted_name(const std::string &name) {
+  std::string shifted = name;
+  for (char &c : shifted) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
+  return shifted;
+}
+
+// Puts every item of a section of `from` into a section of the project store, names and values as
+// stored (still shifted), as the access layer's section copy does; but from the snapshot already
+// read, since reading the file again for every block makes a long paste take seconds.
+void copy_section_as_stored(IniText from, const std::string &from_section, const std::string &to_section) {
+  const std::string source = shifted_name(from_section), target = shifted_name(to_section);
+  const int items = Ini_NumberOfItems(from, source.c_str());
+  for (int i = 1; i <= items; ++i) {
+    char *name = nullptr, *value = nullptr;
+    if (Ini_NthItemName(from, source.c_str(), i, &name) != 1) continue;
+    const std::string item = name;
+    if (Ini_GetStringCopy(from, source.c_str(), item.c_str(), &value) != 1) continue;
+    Ini_PutString(project_store, target.c_str(), item.c_str(), value);
+    std::free(value);
+  }
+}
+
+// Copies each source block's section into the free slots after position `after`.
+void copy_blocks_in(IniText source, int after, const std::vector<int> &positions) {
   for (std::size_t j = 0; j < positions.size(); ++j) {
-    const std::string source = section_number(first_block_section + static_cast<long long>(block_step) * positions[j]);
     const std::string target =
         section_number(first_block_section + static_cast<long long>(block_step) * (after + 1 + static_cast<long long>(j)));
     Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", target.c_str(), "");
-    std::vector<char> source_name(source.begin(), source.end()), target_name(target.begin(), target.end());
-    source_name.push_back('\0');
-    target_name.push_back('\0');
-    Zelkor_copy_ctrls_Ini(ini_shift_0, ini_shift_1, source_path.c_str(), 0, source_name.data(), target_name.data());
+    copy_section_as_stored(source, section_number(first_block_section + static_cast<long long>(block_step) * positions[j]),
+                           target);
   }
 }
 
@@ -145,7 +148,7 @@ bool paste_after_ticked_block() {
 
   const auto copied = read_clipboard();
   if (!copied) return false;
-  SourceCopy source(copied->source_path);
+  SourceProject source(copied->source_path);
   if (!source.readable()) {
     warn("您好！复制控件的源程序文件无法读取，请检查该文件是否存在！", paste_title);
     return false;
@@ -161,7 +164,7 @@ bool paste_after_ticked_block() {
   }
 
   make_room(after, lines, added);
-  copy_blocks_in(source.path(), after, copied->positions);
+  copy_blocks_in(source.store(), after, copied->positions);
   put_block_count(count + added);
   return true;
 }

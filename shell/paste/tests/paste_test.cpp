@@ -220,6 +220,31 @@ TEST_F(PasteTest, PasteInTheSameProjectAfterTheLastBlockThroughTheShortcuts) {
   EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a0", "a1", "a1", "a2", "a0", "a1"}));
 }
 
+TEST_F(PasteTest, PastedSectionsKeepEveryItemAsStored) {
+  std::string long_comment;
+  for (int i = 0; i < 300; ++i) long_comment += "注释";
+  const std::vector<std::pair<const char*, std::string>> extra = {
+      {"zelkor_parameter_1", "if (a == b) { c = d; } // x=1; [y]\\z"},
+      {"zelkor_parameter_5", "  blanks around  "},
+      {"zelkor_user_input_programme_textbox", std::string(500, 'x')},
+  };
+  add_block(assign, long_comment, extra);
+  open_column();
+  tick(0);
+  choose(MENUBAR_copy_items);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+
+  ASSERT_EQ(count_item(), "2");
+  EXPECT_EQ(get(section_of(1), blocks::comment_item), long_comment);
+  for (const auto& [item, value] : extra) EXPECT_EQ(get(section_of(1), item), value) << item;
+  for (const char* item : {"zelkor_control_NO", "zelkor_ctrl_cn_name", "zelkor_control_name", "zelkor_parameter_2"})
+    EXPECT_EQ(get(section_of(1), item), get(section_of(0), item)) << item;
+  // The rebuild gave the pasted block a button of its own.
+  EXPECT_TRUE(exists(button(1)));
+  EXPECT_NE(button(1), button(0));
+}
+
 TEST_F(PasteTest, PasteInsideAnOpenStructureIsIndentedFromTheLeftEdge) {
   open_blocks("a", {if_start, assign, if_end});
   tick(0);
