@@ -292,6 +292,42 @@ TEST_F(PasteTest, WithoutAProjectCopyAndPasteAreRefused) {
   EXPECT_EQ(rt_test::topPopup(), 0);
 }
 
+// A copy whose project or clipboard cannot be written says so: a clipboard naming blocks that the
+// file does not hold would paste the wrong ones.
+TEST_F(PasteTest, ACopyThatCannotBeWrittenSaysSo) {
+  open_blocks("a", {assign, set_io});
+  tick(0);
+  const std::string project = project_path;
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string text;
+    std::string title;
+  } cases[] = {
+      {"project folder gone",
+       [this] { std::strcpy(project_path, (folder_ / "gone" / "a.vlx").c_str()); },
+       "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息"},
+      {"clipboard not writable", [] { fs::create_directory(clipboard_file()); },
+       "您好！复制信息写入失败，请检查安装目录是否可以写入！", "复制提示信息"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(project_path, project.c_str());
+    c.prepare();
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDOK);
+    choose(MENUBAR_copy_items);
+    const auto boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].title, c.title);
+    EXPECT_FALSE(fs::is_regular_file(clipboard_file()));
+    EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
+  }
+  fs::remove(clipboard_file());
+  std::strcpy(project_path, project.c_str());
+}
+
 // Every refused paste says why and leaves the project, its file and its view as they were.
 TEST_F(PasteTest, ARefusedPasteChangesNothing) {
   const std::string only_one = "您好！粘贴时只能有一个控件项被选定！请将程序框架里面的项只选一项再进行粘贴！";
