@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int block_step = 80;
-constexpr int first_block_section = 130;
+constexpr long long block_step = 80;
+constexpr long long first_block_section = 130;
 const char no_project_title[] = "程序文件未打开或未建立提示！";
 const char paste_title[] = "粘贴提示信息";
 
@@ -34,7 +34,8 @@ std::string clipboard_path() {
   return path;
 }
 
-std::string section_number(long long number) { return std::to_string(number); }
+// The section of the block at a list position.
+std::string block_section(long long position) { return std::to_string(first_block_section + block_step * position); }
 
 // The project as it is in memory goes to its file (without the version mark), so that the blocks
 // named by a copy are the ones the file holds.
@@ -79,9 +80,9 @@ std::optional<paste::CopiedBlocks> read_clipboard() {
 void make_room(int after, int lines, int count) {
   if (count == 0) return;
   for (int position = lines - 1; position > after; --position) {
-    const std::string section = section_number(first_block_section + static_cast<long long>(block_step) * position);
+    const std::string section = block_section(position);
     Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", section.c_str(), section.c_str(), "\1",
-                           block_step * count);
+                           static_cast<int>(block_step * count));
   }
 }
 
@@ -110,11 +111,9 @@ void copy_section_as_stored(IniText from, const std::string &from_section, const
 // Copies each source block's section into the free slots after position `after`.
 void copy_blocks_in(IniText source, int after, const std::vector<int> &positions) {
   for (std::size_t j = 0; j < positions.size(); ++j) {
-    const std::string target =
-        section_number(first_block_section + static_cast<long long>(block_step) * (after + 1 + static_cast<long long>(j)));
+    const std::string target = block_section(after + 1 + static_cast<long long>(j));
     Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", target.c_str(), "");
-    copy_section_as_stored(source, section_number(first_block_section + static_cast<long long>(block_step) * positions[j]),
-                           target);
+    copy_section_as_stored(source, block_section(positions[j]), target);
   }
 }
 
