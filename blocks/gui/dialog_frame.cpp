@@ -26,13 +26,16 @@ void run_ok_frame(int panel, const OkSteps &steps)
         return;
     }
     if (steps.before_write) steps.before_write(panel);
-    write_project_items(decimal(next_block_top), build.items);
-    const std::string *comment = blocks::find_item(build.items, blocks::comment_item);
-    SetCtrlToolTipAttribute(fronpan(), current_block_button_id, CTRL_TOOLTIP_ATTR_TEXT,
-                            comment ? comment->c_str() : "");
+    write_project_items(steps.fixed_section ? steps.fixed_section : decimal(next_block_top), build.items);
+    if (steps.set_tooltip) {
+        const std::string *comment = blocks::find_item(build.items, blocks::comment_item);
+        SetCtrlToolTipAttribute(fronpan(), current_block_button_id, CTRL_TOOLTIP_ATTR_TEXT,
+                                comment ? comment->c_str() : "");
+    }
     zelkor_closing_steps();
     if (steps.refresh_list) zelkor_refresh_ctrl_list();
     HidePanel(panel);
+    if (steps.after_hide) steps.after_hide(build);
     zelkor_user_interface_process(0);
 }
 
@@ -72,7 +75,37 @@ const DialogRing dialog_rings[] = {
     {PANEL_G_IO, PANEL_G_IO_RING_SET_IO, blocks::io_pin_ring},
     {PANEL_IF_S, PANEL_IF_S_RING_IF_START_COMPARE, blocks::compare_operator_ring},
     {PANEL_W_S, PANEL_W_S_RING_WH_START_COMPARE, blocks::compare_operator_ring},
+    {PANEL_LOGI, PANEL_LOGI_RING_COMP_MARK_LOGIC, blocks::logic_operator_ring},
+    {PANEL_IICI, PANEL_IICI_RING_SET_SDA, blocks::iic_sda_ring},
+    {PANEL_IICI, PANEL_IICI_RING_SET_SCL, blocks::iic_scl_ring},
+    {PANEL_IICW, PANEL_IICW_RING_DEVICE_TYPE, blocks::iic_device_ring},
+    {PANEL_IICR, PANEL_IICR_RING_DEVICE_TYPE, blocks::iic_device_ring},
 };
+
+struct DialogIntRing {
+    int resource_id;
+    int control;
+    const blocks::IntRing &(*ring)();
+};
+
+const DialogIntRing dialog_int_rings[] = {
+    {PANEL_INIT, PANEL_INIT_RING_INIT_CONFIG_PROG, blocks::init_source_ring},
+    {PANEL_I_IN, PANEL_I_IN_RING_INT_NO, blocks::interrupt_number_ring},
+    {PANEL_I_IN, PANEL_I_IN_RING_INT_TRIG_MODEL, blocks::interrupt_trigger_ring},
+    {PANEL_I_IN, PANEL_I_IN_RING_INT_STATUE, blocks::open_state_ring},
+    {PANEL_E_IS, PANEL_E_IS_RING_INT_START_NO, blocks::interrupt_number_ring},
+    {PANEL_T_S, PANEL_T_S_RING_TIMER_S_TIMER_NO, blocks::timer_number_ring},
+    {PANEL_T_S, PANEL_T_S_RING_TIMER_START_STAT, blocks::open_state_ring},
+    {PANEL_T_OS, PANEL_T_OS_RING_TIMER_S_TIMER_NO, blocks::timer_number_ring},
+    {PANEL_T_OS, PANEL_T_OS_RING_TIMER_OPEN_STAT, blocks::open_state_ring},
+};
+
+// Whether a ring of a loaded dialog still has to get its items.
+bool ring_is_empty(int panel, int control)
+{
+    int count = 0;
+    return GetNumListItems(panel, control, &count) >= 0 && count == 0;
+}
 
 }  // namespace
 
@@ -90,12 +123,16 @@ void zelkor_prepare_block_dialog(int panel_resource_id)
     int panel = panel_handle(panel_resource_id);
     if (panel < 0) return;
     for (const DialogRing &entry : dialog_rings) {
-        if (entry.resource_id != panel_resource_id) continue;
-        int count = 0;
-        if (GetNumListItems(panel, entry.control, &count) < 0 || count > 0) continue;
+        if (entry.resource_id != panel_resource_id || !ring_is_empty(panel, entry.control)) continue;
         const blocks::TextRing &ring = entry.ring();
         for (const blocks::TextRingItem &item : ring.items)
             InsertListItem(panel, entry.control, -1, item.label.c_str(), item.value.c_str());
         SetCtrlIndex(panel, entry.control, static_cast<int>(ring.default_index));
+    }
+    for (const DialogIntRing &entry : dialog_int_rings) {
+        if (entry.resource_id != panel_resource_id || !ring_is_empty(panel, entry.control)) continue;
+        for (const blocks::IntRingItem &item : entry.ring().items)
+            InsertListItem(panel, entry.control, -1, item.label, item.value);
+        SetCtrlIndex(panel, entry.control, 0);
     }
 }

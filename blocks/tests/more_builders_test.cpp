@@ -135,7 +135,7 @@ TEST(TimerInterruptDialogs, ReloadIsTheSixteenBitComplementOfThePeriod) {
       const std::string n = timer == 1 ? "0" : "1";
       // init function and interrupt routine load the same value
       const std::size_t routine = fragment.find("interrupt");
-      for (const std::string part : {fragment.substr(0, routine), fragment.substr(routine)}) {
+      for (const std::string& part : {fragment.substr(0, routine), fragment.substr(routine)}) {
         const int reload = register_byte(part, "TH" + n) * 256 + register_byte(part, "TL" + n);
         EXPECT_EQ(reload, 65536 - t) << "t = " << t << ", timer " << timer;
       }

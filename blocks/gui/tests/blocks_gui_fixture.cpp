@@ -22,25 +22,27 @@ int fronpan() { return panel_handle(FRONPAN); }
 int controlpan() { return panel_handle(CONTROLPAN); }
 int dialog(int type) { return panel_handle(zelkor_block_dialog_panel_id(type)); }
 
-std::string item(int section, const std::string &name)
+std::string item_in(const std::string &section, const std::string &name)
 {
     std::vector<char> buffer(ZELKOR_VALUE_SIZE, '\0');
     int found = 0;
     Zelkor_read_file_Ini(project_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, project_path,
-                         std::to_string(section).c_str(), name.c_str(), &found, buffer.data(),
-                         static_cast<int>(buffer.size()));
+                         section.c_str(), name.c_str(), &found, buffer.data(), static_cast<int>(buffer.size()));
     return buffer.data();
 }
 
-bool has_item(int section, const std::string &name)
+bool has_item_in(const std::string &section, const std::string &name)
 {
     std::vector<char> buffer(ZELKOR_VALUE_SIZE, '\0');
     int found = 0;
     Zelkor_read_file_Ini(project_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, project_path,
-                         std::to_string(section).c_str(), name.c_str(), &found, buffer.data(),
-                         static_cast<int>(buffer.size()));
+                         section.c_str(), name.c_str(), &found, buffer.data(), static_cast<int>(buffer.size()));
     return found == 1;
 }
+
+std::string item(int section, const std::string &name) { return item_in(std::to_string(section), name); }
+
+bool has_item(int section, const std::string &name) { return has_item_in(std::to_string(section), name); }
 
 int block_count() { return project_store ? zelkor_return_all_ctrl_numbers(project_path) : 0; }
 
@@ -93,6 +95,22 @@ int ok_button(int type)
     case 13: return PANEL_IF_S_BTN_IF_START_OK;
     case 17: return PANEL_W_S_BTN_WHILE_START_OK;
     case 21: return PANEL_FOR_BTN_FOR_TIMES_OK;
+    case 1: return PANEL_INIT_BTN_INIT_CONFIG_OK;
+    case 9: return PANEL_G_AD_BTN_GET_AD_OK;
+    case 10: return PANEL_G_TE_BTN_GET_TEMP_OK;
+    case 19: return PANEL_C_SE_BTN_COM_SEND_DATA_OK;
+    case 20: return PANEL_C_CN_BTN_COM_SEND_CN_OK;
+    case 23: return PANEL_T_DE_BTN_TIME_DELAY_OK;
+    case 24: return PANEL_U_CU_BTN_USER_CUSTOMIZE_OK;
+    case 25: return PANEL_I_IN_BTN_INT_SET_OK;
+    case 26: return PANEL_E_IS_BTN_EXIRQ_START_OK;
+    case 28: return PANEL_T_S_BTN_TIMER_I_START_OK;
+    case 30: return PANEL_T_OS_BTN_TIMER_OPEN_STA_OK;
+    case 31: return PANEL_LOGI_BTN_COMP_LOGIC_OK;
+    case 32: return PANEL_IICI_BTN_INIT_IIC_OK;
+    case 33: return PANEL_IICW_BTN_WRITE_IIC_OK;
+    case 34: return PANEL_IICR_BTN_READ_IIC_OK;
+    case 35: return PANEL_SUBF_BTN_INVOKE_FILE_OK;
     }
     return -1;
 }
@@ -109,6 +127,22 @@ int cancel_button(int type)
     case 13: return PANEL_IF_S_BTN_IF_START_CANCLE;
     case 17: return PANEL_W_S_BTN_WHILE_START_CANCL;
     case 21: return PANEL_FOR_BTN_FOR_TIMES_CANCLE;
+    case 1: return PANEL_INIT_BTN_INIT_CONFIG_CANCL;
+    case 9: return PANEL_G_AD_BTN_AD_VALUE_CANCLE;
+    case 10: return PANEL_G_TE_BTN_GET_TEMP_CANCLE;
+    case 19: return PANEL_C_SE_BTN_COM_SEND_DATA_CAN;
+    case 20: return PANEL_C_CN_BTN_COM_SEND_CN_CANCL;
+    case 23: return PANEL_T_DE_BTN_TIME_DELAY_CANCLE;
+    case 24: return PANEL_U_CU_BTN_USER_CUSTOMIZE_CA;
+    case 25: return PANEL_I_IN_BTN_INT_SET_CANCLE;
+    case 26: return PANEL_E_IS_BTN_EXIRQ_START_CAN;
+    case 28: return PANEL_T_S_BTN_TIMER_I_START_CAN;
+    case 30: return PANEL_T_OS_BTN_TIMER_OPEN_S_CAN;
+    case 31: return PANEL_LOGI_BTN_COMP_LOGIC_CANCLE;
+    case 32: return PANEL_IICI_BTN_INIT_IIC_CANCLE;
+    case 33: return PANEL_IICW_BTN_WRITE_IIC_CANCLE;
+    case 34: return PANEL_IICR_BTN_READ_IIC_CANCLE;
+    case 35: return PANEL_SUBF_BTN_INVOKE_FILE_CANCL;
     }
     return -1;
 }

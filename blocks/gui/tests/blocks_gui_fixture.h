@@ -33,6 +33,8 @@ int dialog(int type);  // handle of the type's dialog panel
 
 std::string item(int section, const std::string &name);
 bool has_item(int section, const std::string &name);
+std::string item_in(const std::string &section, const std::string &name);
+bool has_item_in(const std::string &section, const std::string &name);
 int block_count();
 // Button of the block at a position of the column (from 0), read from its section.
 int button_of(int position);
