@@ -341,6 +341,14 @@ QString textOf(QWidget *w)
     return {};
 }
 
+// A right click is the program's (EVENT_RIGHT_CLICK); Qt's own edit and scroll menus would
+// come up after the program's menu.
+void leaveRightClickToProgram(QWidget *w)
+{
+    w->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QWidget *inner : w->findChildren<QWidget *>()) inner->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
 }  // namespace
 
 int createControl(Panel &panel, int style, int id, const QString &label, int top, int left)
@@ -353,6 +361,7 @@ int createControl(Panel &panel, int style, int id, const QString &label, int top
     if (!w) return RT_ERR_BAD_VALUE;
     c->widget = w;
     w->setMouseTracking(true);
+    leaveRightClickToProgram(w);
     QSize size = defaultSize(style);
     w->setGeometry(left, top, size.width(), size.height());
     w->setProperty("rt_label", label);
@@ -1213,6 +1222,7 @@ int Combo_NewComboBox(int panel, int control)
     combo->setGeometry(edit->geometry());
     combo->setEditText(edit->text());
     combo->setMouseTracking(true);
+    leaveRightClickToProgram(combo);
     combo->setEnabled(!edit->testAttribute(Qt::WA_ForceDisabled));
     combo->setVisible(!edit->isHidden());
     combo->setToolTip(edit->toolTip());

@@ -276,6 +276,19 @@ QPoint clickPoint(QWidget *w)
     return w->rect().center();
 }
 
+// Where the mouse lands on the control: the innermost widget at the click point (a list's or
+// text box's viewport, a numeric's edit field), as the window system would deliver it.
+struct Landing {
+    QWidget *widget;
+    QPoint at;
+};
+Landing landing(QWidget *w)
+{
+    QPoint at = clickPoint(w);
+    if (QWidget *inner = w->childAt(at)) return {inner, inner->mapFrom(w, at)};
+    return {w, at};
+}
+
 }  // namespace
 
 bool acceptsInput(int panel, int control) { return allowed(target(panel, control)); }
@@ -285,7 +298,8 @@ bool click(int panel, int control)
     Target t = target(panel, control);
     if (!t.widget) return false;
     bool ok = allowed(t);
-    QTest::mouseClick(t.widget, Qt::LeftButton, {}, clickPoint(t.widget));
+    Landing l = landing(t.widget);
+    QTest::mouseClick(l.widget, Qt::LeftButton, {}, l.at);
     return ok;
 }
 
@@ -294,12 +308,10 @@ bool doubleClick(int panel, int control)
     Target t = target(panel, control);
     if (!t.widget) return false;
     bool ok = allowed(t);
-    QWidget *w = t.widget;
-    if (auto *list = qobject_cast<QListWidget *>(w)) w = list->viewport();
-    QPointer<QWidget> alive = w;
-    QPoint at = clickPoint(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, at);
-    if (alive) QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    Landing l = landing(t.widget);
+    QPointer<QWidget> alive = l.widget;
+    QTest::mouseClick(l.widget, Qt::LeftButton, {}, l.at);
+    if (alive) QTest::mouseDClick(l.widget, Qt::LeftButton, {}, l.at);
     return ok;
 }
 
@@ -308,7 +320,8 @@ bool rightClick(int panel, int control)
     Target t = target(panel, control);
     if (!t.widget) return false;
     bool ok = allowed(t);
-    QTest::mouseClick(t.widget, Qt::RightButton, {}, clickPoint(t.widget));
+    Landing l = landing(t.widget);
+    QTest::mouseClick(l.widget, Qt::RightButton, {}, l.at);
     return ok;
 }
 

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWindow>
 
 #include <cstdio>
 #include <filesystem>
@@ -268,6 +274,37 @@ TEST_F(Panels, ChangesWithinOneTurnHoldForTheNextInputAndPicture)
     EXPECT_EQ(offset, 4600);
     EXPECT_TRUE(rt_test::click(panel, far));
     EXPECT_EQ(clicksOf(far), (std::vector<Event>{{panel, far, EVENT_LEFT_CLICK}, {panel, far, EVENT_COMMIT}}));
+}
+
+// The right button brings a control's own menu in some kinds; the program hears of the click
+// all the same, once.
+TEST_F(Panels, RightClickReachesEveryKind)
+{
+    DisplayPanel(panel);
+    for (int control : {BTN_OK, TOGGLE_A, STR_NAME, TEXTBOX_A, RING_TYPE, LIST_PROG, NUM_U}) {
+        g_events.clear();
+        EXPECT_TRUE(rt_test::rightClick(panel, control));
+        EXPECT_EQ(clicksOf(control), (std::vector<Event>{{panel, control, EVENT_RIGHT_CLICK}})) << "control " << control;
+        EXPECT_EQ(eventsOf(0), (std::vector<Event>{})) << "the panel got the right click of " << control;
+    }
+    // Through the window, as the window system delivers it: to the innermost widget under the
+    // mouse, with the context menu event that follows a right click.
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(u8"主面板")) window = w;
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);  // as the user's window is when clicked in
+    auto *list = window->findChild<QListWidget *>();
+    auto *text = window->findChild<QPlainTextEdit *>();
+    auto *line = window->findChild<QLineEdit *>();
+    ASSERT_TRUE(list && text && line);
+    const std::pair<int, QWidget *> targets[] = {{LIST_PROG, list->viewport()}, {TEXTBOX_A, text->viewport()}, {STR_NAME, line}};
+    for (auto [control, inner] : targets) {
+        g_events.clear();
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, inner->mapTo(window, inner->rect().center()));
+        EXPECT_EQ(clicksOf(control), (std::vector<Event>{{panel, control, EVENT_RIGHT_CLICK}})) << "control " << control;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu of Qt's own came up on " << control;
+    }
 }
 
 TEST_F(Panels, PopupsStackAndAnyCanBeHidden)
