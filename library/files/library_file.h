@@ -1,0 +1,146 @@
+// User library files ("*.vlxlib" under the userlib folder) and the library index: item names,
+// defaults, readers with their defaults, block moves, and the paths a library may name, kept
+// inside the folder each belongs to. No windows.
+//
+// Texts are GBK as stored. Paths stored in files keep their "\" form; the functions returning
+// native paths (UTF-8, "/") are the only road from a stored path to the file system.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ini.h"
+
+namespace library {
+
+// Library file items.
+inline constexpr const char* header_section = "0";
+inline constexpr const char* item_count = "zelkor_ctrl_nums";
+inline constexpr const char* item_icon = "zelkor_ctrl_ico_path";
+inline constexpr const char* item_name = "zelkor_ctrl_name";
+inline constexpr const char* item_tips = "zelkor_ctrl_tips";
+inline constexpr const char* item_code = "zelkor_ctrl_resource_code";
+inline constexpr const char* item_call_form = "zelkor_ctrl_popup_conf_panel";
+inline constexpr const char* item_returns = "zelkor_ctrl_func_return_value";
+inline constexpr const char* item_argument_count = "zelkor_ctrl_func_param_numbers";
+inline constexpr const char* item_function_name = "zelkor_ctrl_func_name";
+inline constexpr const char* item_explanation = "zelkor_ctrl_funcexplain";
+inline constexpr const char* item_web_address = "zelkor_user_ad_url";
+inline constexpr const char* item_design_tool = "zelkor_aided_design_tool_path";
+inline constexpr const char* item_kind = "zelkor_ctrl_type";
+inline constexpr const char* item_open_source = "zelkor_OpenSourceFlag";
+inline constexpr const char* item_disabled = "zelkor_CtrlEnableFlag";
+inline constexpr const char* item_help = "zelkor_help_file_path";
+inline constexpr const char* password_section = "zelkor_user_identification";
+inline constexpr const char* password_item = "zelkor_ctrl_name";
+
+// Index items and the names of the folder and files.
+inline constexpr const char* index_file_name = "zelkor_userlib.dat";
+inline constexpr const char* index_section = "zelkor_vlxlib_files";
+inline constexpr const char* index_count_item = "zelkor_vlxlib_numbers";
+inline constexpr const char* index_entry_prefix = "zelkor_vlxlib_file_";
+inline constexpr const char* userlib_folder = "userlib";
+inline constexpr const char* library_extension = ".vlxlib";
+
+// Kinds of a library block that change the program column.
+inline constexpr int kind_routine_start = 2;
+inline constexpr int kind_routine_end = 3;
+inline constexpr int max_arguments = 255;
+
+// The items every new block section gets, in the order they are written, all "0".
+inline constexpr std::array<const char*, 13> block_creation_items = {
+    item_icon,         item_name,          item_tips,          item_code,          item_call_form,
+    item_returns,      item_argument_count, item_function_name, "zelkor_parameter_1", "zelkor_parameter_2",
+    "zelkor_parameter_3", "zelkor_parameter_4", "zelkor_parameter_5"};
+
+// One library file (or the index) in memory, sorting on, read and written through the access
+// layer with the ordinary shift (the password entry with its own). Move-only.
+class LibraryStore {
+ public:
+  LibraryStore();
+  ~LibraryStore();
+  LibraryStore(LibraryStore&& other) noexcept;
+  LibraryStore& operator=(LibraryStore&& other) noexcept;
+  LibraryStore(const LibraryStore&) = delete;
+  LibraryStore& operator=(const LibraryStore&) = delete;
+
+  // Replaces the contents with the file's; false (and empty) when it is missing or unreadable.
+  bool read(const std::string& native_path);
+  // The whole store to the file, in one step (the old file stays whole on failure).
+  bool write(const std::string& native_path) const;
+
+  // Missing items read as "" with *found false.
+  std::string get(const std::string& section, const char* item, bool* found = nullptr) const;
+  // Strict decimal; fallback when missing or not a number.
+  int number(const std::string& section, const char* item, int fallback = 0) const;
+  // False when the access layer refuses the text (too long, or a byte the shift would make 0).
+  bool put(const std::string& section, const char* item, const std::string& value);
+  bool remove_section(const std::string& section);
+  bool has_section(const std::string& section) const;
+
+  // The password entry, under the password shift; "" when there is none.
+  std::string password_entry() const;
+  bool set_password_entry(const std::string& entry);
+
+  IniText handle() const { return store_; }
+
+ private:
+  IniText store_;
+};
+
+// A new library: the header section "0" with its defaults, the count and icon first.
+void create_header(LibraryStore& store);
+// The block count of the header; 0 when missing or not a number.
+int block_count(const LibraryStore& store);
+// Appends block n + 1 with its defaults and counts it; returns its number.
+int add_block(LibraryStore& store);
+// Removes block j (1..n): the blocks above move one number down, each section replaced whole so
+// no item of the removed block stays behind. False when j is not a block.
+bool delete_block(LibraryStore& store, int j);
+
+struct LibraryHeader {
+  int count = 0;
+  std::string icon, name, tips, help_path;
+};
+LibraryHeader read_header(const LibraryStore& store);
+
+// A block's description. Numbers missing or not numeric count as 0.
+struct BlockDescription {
+  std::string icon, name, tips, code, function_name, explanation, web_address, design_tool;
+  bool call_form = false;
+  bool returns = false;
+  int arguments = 0;
+  int kind = 0;
+  bool open_source_flag = false;
+  bool disabled = false;
+};
+BlockDescription read_block(const LibraryStore& store, int j);
+
+// Where things are, from the program directory (GBK, as GetProjectDir gives it).
+std::string userlib_dir(const std::string& program_dir);  // native, no trailing "/"
+std::string index_path(const std::string& program_dir);   // native
+// The library file a reference ("\x.vlxlib", index entry or program block) names; nullopt when
+// it leads out of the userlib folder.
+std::optional<std::string> library_path(const std::string& program_dir, const std::string& reference);
+// An icon stored in a library: relative to the userlib folder under base (the program directory,
+// or "" for the current directory); nullopt for none ("" or "0") or a path leading out.
+std::optional<std::string> icon_path(const std::string& base, const std::string& icon);
+// A design tool "\folder\folder\file" two levels below the program directory; nullopt for any
+// other shape, so a library cannot start a program elsewhere.
+std::optional<std::string> design_tool_path(const std::string& program_dir, const std::string& stored);
+// A help document "folder\folder\file" below the program directory; nullopt for any other shape.
+std::optional<std::string> help_document_path(const std::string& program_dir, const std::string& stored);
+
+// The index: its entries in order (position = library number). Missing file, missing count or
+// a count that is not a number: none.
+std::vector<std::string> read_index(const std::string& index_native_path);
+// Writes the index afresh with the given name shift.
+bool write_index(const std::string& index_native_path, const std::vector<std::string>& entries, int shift1);
+// Every library file below the userlib folder as an index entry ("\" + relative path with "\"
+// separators, GBK), sorted by its bytes; links are not followed, unreadable folders skipped,
+// names that have no GBK form left out.
+std::vector<std::string> find_library_files(const std::string& userlib_native_dir);
+
+}  // namespace library

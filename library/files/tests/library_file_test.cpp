@@ -1,0 +1,252 @@
+#include "library/files/library_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ini_access.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace library;
+
+class Scratch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/library-core-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static void touch(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "";
+  }
+  fs::path dir_;
+};
+
+TEST_F(Scratch, NewLibraryHoldsTheHeaderDefaultsOnlyAndNoPlainText) {
+  LibraryStore store;
+  create_header(store);
+  ASSERT_TRUE(store.write(file("a.vlxlib")));
+
+  LibraryStore back;
+  ASSERT_TRUE(back.read(file("a.vlxlib")));
+  const char* header_items[] = {item_count,          item_icon,          item_name,          item_tips,
+                                item_code,           item_call_form,     item_returns,       item_argument_count,
+                                item_function_name,  "zelkor_parameter_1", "zelkor_parameter_2", "zelkor_parameter_3",
+                                "zelkor_parameter_4", "zelkor_parameter_5"};
+  for (const char* item : header_items) {
+    bool found = false;
+    EXPECT_EQ(back.get("0", item, &found), "0") << item;
+    EXPECT_TRUE(found) << item;
+  }
+  EXPECT_FALSE(back.has_section("1"));
+  EXPECT_EQ(Ini_NumberOfSections(back.handle()), 1);
+
+  const std::string text = slurp(file("a.vlxlib"));
+  for (const char* plain : {"zelkor", "ctrl_nums", "[0]"}) EXPECT_EQ(text.find(plain), std::string::npos) << plain;
+}
+
+TEST_F(Scratch, GbkTextsAndLongCodeRoundTripThroughTheFile) {
+  LibraryStore store;
+  create_header(store);
+  const int j = add_block(store);
+  const std::string name = "流水灯";
+  std::string code;
+  for (int i = 0; i < 3000; ++i) code += "P1=0x" + std::to_string(i % 10) + ";\n";
+  ASSERT_TRUE(store.put(std::to_string(j), item_name, name));
+  ASSERT_TRUE(store.put(std::to_string(j), item_code, code));
+  ASSERT_TRUE(store.write(file("b.vlxlib")));
+
+  LibraryStore back;
+  ASSERT_TRUE(back.read(file("b.vlxlib")));
+  const BlockDescription block = read_block(back, 1);
+  EXPECT_EQ(block.name, name);
+  EXPECT_EQ(block.code, code);
+  EXPECT_EQ(slurp(file("b.vlxlib")).find(name), std::string::npos);
+}
+
+TEST_F(Scratch, MissingFileReadsEmpty) {
+  LibraryStore store;
+  create_header(store);
+  EXPECT_FALSE(store.read(file("none.vlxlib")));
+  const LibraryHeader header = read_header(store);
+  EXPECT_EQ(header.count, 0);
+  EXPECT_EQ(header.name, "");
+  bool found = true;
+  store.get("0", item_icon, &found);
+  EXPECT_FALSE(found);
+}
+
+TEST(LibraryNumbers, MissingOrNonNumericCountsAsZero) {
+  struct Case {
+    const char* stored;  // nullptr: item absent
+    int kind, disabled;
+  } cases[] = {{nullptr, 0, 0}, {"", 0, 0}, {"x", 0, 0}, {"3a", 0, 0}, {"0", 0, 0}, {"1", 1, 1}, {"3", 3, 1}};
+  for (const Case& c : cases) {
+    LibraryStore store;
+    create_header(store);
+    add_block(store);
+    if (c.stored) {
+      store.put("1", item_kind, c.stored);
+      store.put("1", item_disabled, c.stored);
+      store.put("0", item_count, c.stored);
+    }
+    const BlockDescription block = read_block(store, 1);
+    EXPECT_EQ(block.kind, c.kind) << (c.stored ? c.stored : "absent");
+    EXPECT_EQ(block.disabled, c.disabled != 0) << (c.stored ? c.stored : "absent");
+    EXPECT_EQ(block_count(store), c.stored ? c.kind : 1);
+  }
+}
+
+TEST_F(Scratch, PasswordEntryIsFoundOnlyWithItsOwnShift) {
+  LibraryStore store;
+  create_header(store);
+  ASSERT_TRUE(store.set_password_entry("secret"));
+  ASSERT_TRUE(store.write(file("p.vlxlib")));
+  LibraryStore back;
+  ASSERT_TRUE(back.read(file("p.vlxlib")));
+  EXPECT_EQ(back.password_entry(), "secret");
+  bool found = true;
+  back.get(password_section, password_item, &found);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(slurp(file("p.vlxlib")).find("secret"), std::string::npos);
+  LibraryStore none;
+  EXPECT_EQ(none.password_entry(), "");
+}
+
+TEST(LibraryBlocks, DeletingTheMiddleBlockMovesTheLastWholeAndLeavesNothingBehind) {
+  LibraryStore store;
+  create_header(store);
+  for (int i = 0; i < 3; ++i) add_block(store);
+  store.put("2", item_design_tool, "\\wiz\\pins\\IO.exe");
+  store.put("2", item_kind, "2");
+  store.put("3", item_name, "third");
+  ASSERT_TRUE(delete_block(store, 2));
+  EXPECT_EQ(block_count(store), 2);
+  EXPECT_FALSE(store.has_section("3"));
+  const BlockDescription moved = read_block(store, 2);
+  EXPECT_EQ(moved.name, "third");
+  EXPECT_EQ(moved.design_tool, "");
+  EXPECT_EQ(moved.kind, 0);
+  bool found = false;
+  store.get("2", "zelkor_parameter_5", &found);
+  EXPECT_TRUE(found);
+
+  EXPECT_FALSE(delete_block(store, 0));
+  EXPECT_FALSE(delete_block(store, 3));
+  ASSERT_TRUE(delete_block(store, 2));
+  ASSERT_TRUE(delete_block(store, 1));
+  EXPECT_EQ(block_count(store), 0);
+  EXPECT_FALSE(store.has_section("1"));
+  EXPECT_TRUE(store.has_section("0"));
+}
+
+TEST_F(Scratch, IndexRoundTripAndBadIndexes) {
+  const std::vector<std::string> entries = {"\\a.vlxlib", "\\sub\\b.vlxlib"};
+  ASSERT_TRUE(write_index(file("zelkor_userlib.dat"), entries, ini_shift_1));
+  EXPECT_EQ(read_index(file("zelkor_userlib.dat")), entries);
+  EXPECT_EQ(slurp(file("zelkor_userlib.dat")).find("vlxlib"), std::string::npos);
+
+  EXPECT_TRUE(read_index(file("missing.dat")).empty());
+  for (const char* count : {"", "2a", "-1"}) {
+    LibraryStore index;
+    index.put(index_section, index_count_item, count);
+    index.put(index_section, "zelkor_vlxlib_file_0", "\\a.vlxlib");
+    ASSERT_TRUE(index.write(file("bad.dat")));
+    EXPECT_TRUE(read_index(file("bad.dat")).empty()) << count;
+  }
+}
+
+TEST(LibraryPaths, ReferencesStayInsideTheUserlibFolder) {
+  const std::string program = "/opt/brivale";
+  struct Case {
+    const char* reference;
+    const char* expected;  // nullptr: refused
+  } cases[] = {
+      {"\\a.vlxlib", "/opt/brivale/userlib/a.vlxlib"},
+      {"\\sub\\b.vlxlib", "/opt/brivale/userlib/sub/b.vlxlib"},
+      {"\\..\\zelkor.dat", nullptr},
+      {"\\sub\\..\\..\\x.vlxlib", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto path = library_path(program, c.reference);
+    if (c.expected) {
+      ASSERT_TRUE(path) << c.reference;
+      EXPECT_EQ(*path, c.expected);
+    } else {
+      EXPECT_FALSE(path) << c.reference;
+    }
+  }
+  EXPECT_EQ(index_path(program), "/opt/brivale/zelkor_userlib.dat");
+  EXPECT_EQ(userlib_dir(program), "/opt/brivale/userlib");
+}
+
+TEST(LibraryPaths, IconsToolsAndHelpDocumentsKeepTheirShape) {
+  const std::string program = "/opt/brivale";
+  EXPECT_EQ(icon_path(program, "\\leds\\icons\\led.bmp"), "/opt/brivale/userlib/leds/icons/led.bmp");
+  EXPECT_EQ(icon_path("", "\\leds\\icons\\led.bmp"), "userlib/leds/icons/led.bmp");
+  EXPECT_FALSE(icon_path(program, "0"));
+  EXPECT_FALSE(icon_path(program, ""));
+  EXPECT_FALSE(icon_path(program, "\\..\\..\\etc\\passwd"));
+
+  struct Case {
+    const char* stored;
+    const char* tool;  // nullptr: refused
+    const char* help;
+  } cases[] = {
+      {"\\wiz\\pins\\IO.exe", "/opt/brivale/wiz/pins/IO.exe", "/opt/brivale/wiz/pins/IO.exe"},
+      {"docs\\lib\\help.chm", nullptr, "/opt/brivale/docs/lib/help.chm"},
+      {"\\..\\..\\bin\\sh", nullptr, nullptr},
+      {"\\a\\b\\c\\d", nullptr, nullptr},
+      {"C:\\x\\y\\z.exe", nullptr, nullptr},
+      {"\\a\\.\\b", nullptr, nullptr},
+      {"", nullptr, nullptr},
+      {"\\", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto tool = design_tool_path(program, c.stored);
+    const auto help = help_document_path(program, c.stored);
+    EXPECT_EQ(tool.has_value(), c.tool != nullptr) << c.stored;
+    EXPECT_EQ(help.has_value(), c.help != nullptr) << c.stored;
+    if (tool && c.tool) {
+      EXPECT_EQ(*tool, c.tool);
+    }
+    if (help && c.help) {
+      EXPECT_EQ(*help, c.help);
+    }
+  }
+}
+
+TEST_F(Scratch, FindsLibraryFilesBelowTheFolderInByteOrder) {
+  const fs::path userlib = dir_ / "userlib";
+  touch(userlib / "b.vlxlib");
+  touch(userlib / "sub" / "a.VLXLIB");
+  touch(userlib / "a.vlxlib");
+  touch(userlib / "notes.txt");
+  touch(userlib / ".vlxlib");
+  touch(userlib / fs::path(u8"灯") / fs::path(u8"灯.vlxlib"));
+  fs::create_directories(dir_ / "outside");
+  touch(dir_ / "outside" / "x.vlxlib");
+  fs::create_directory_symlink(dir_ / "outside", userlib / "link");
+  fs::create_symlink(dir_ / "outside" / "x.vlxlib", userlib / "y.vlxlib");
+
+  const std::vector<std::string> found = find_library_files(userlib.string());
+  std::vector<std::string> expected = {"\\a.vlxlib", "\\b.vlxlib", "\\sub\\a.VLXLIB", "\\灯\\灯.vlxlib"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(find_library_files(file("nowhere")), std::vector<std::string>{});
+}
+
+}  // namespace
