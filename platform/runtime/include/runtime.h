@@ -301,6 +301,13 @@ int SetCtrlBitmap(int panel, int control, int imageId, int bitmap);
 int DiscardBitmap(int bitmap);
 enum { VAL_FULL_PANEL = 0, VAL_VISIBLE_AREA = 1 };
 
+// ---- panel state files ---------------------------------------------------------------------------
+// Every control's value to a file (a file holds any number of states by index) and back. Recall
+// fires no callbacks; a missing or unreadable file, or one without that state of this panel,
+// recalls nothing and returns a negative code. Relative names are in the current directory.
+int SavePanelState(int panel, const char *file, int state_index);
+int RecallPanelState(int panel, const char *file, int state_index);
+
 // ---- movable controls -----------------------------------------------------------------------------
 // control -1: every control the panel holds now.
 int MakeMovableCtrl(int panel, int control, const char *reserved, int movable, int sizeable,

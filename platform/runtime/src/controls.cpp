@@ -51,6 +51,13 @@ protected:
 
 public:
     QRgb onColor = 0xFF0000;
+    bool clickToggles = false;  // an indicator only shows what the program sets
+
+protected:
+    void nextCheckState() override
+    {
+        if (clickToggles) QAbstractButton::nextCheckState();
+    }
 };
 
 // The sizes a control gets when neither the resource nor the program gives one.
@@ -204,7 +211,9 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
     case CTRL_LED: {
         auto *led = new Led(canvas);
         // An indicator LED only shows; a click-toggling one flips like a toggle.
-        QObject::connect(led, &QAbstractButton::clicked, led, [handle, id] { commitFromUser(handle, id); });
+        QObject::connect(led, &QAbstractButton::clicked, led, [handle, id, led] {
+            if (led->clickToggles) commitFromUser(handle, id);
+        });
         return led;
     }
     case CTRL_CHECK_BOX:
@@ -395,7 +404,7 @@ void configureControl(Control &c, int dataType, double min, double max, int deci
     }
     if (auto *t = qobject_cast<QTableWidget *>(c.widget.data())) t->setColumnCount(std::max(1, columns));
     if (auto *l = qobject_cast<QListWidget *>(c.widget.data())) l->setProperty("rt_check", checkMode);
-    if (auto *led = dynamic_cast<Led *>(c.widget.data())) led->setCheckable(clickToggles);
+    if (auto *led = dynamic_cast<Led *>(c.widget.data())) led->clickToggles = clickToggles;
 }
 
 void stepControlTimers(double seconds)
