@@ -1,0 +1,15 @@
+#include "fileupgrade_uir.h"
+#include "runtime.h"
+
+int main(int argc, char *argv[])
+{
+    if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
+        return -1;
+    int panel = LoadPanel(0, "fileupgrade.uir", PANEL);
+    if (panel < 0)
+        return -1;
+    DisplayPanel(panel);
+    RunUserInterface();
+    DiscardPanel(panel);
+    return 0;
+}

@@ -1,0 +1,230 @@
+#include "fileupgrade_uir.h"
+#include "ini_access.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "upgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Items = std::vector<std::pair<std::string, std::string>>;  // (item, value) of one section
+using Sections = std::map<std::string, Items>;
+
+std::string temp_dir()
+{
+    static const std::string dir = [] {
+        char pattern[] = "/tmp/fileupgrade_test_XXXXXX";
+        return std::string(::mkdtemp(pattern));
+    }();
+    return dir;
+}
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// A file of the older format: shifted names and values, a comment line, and the version mark
+// only when one is given.
+std::string make_old_file(const std::string &name, const Sections &sections, const char *mark = nullptr)
+{
+    std::string path = temp_dir() + "/" + name;
+    IniText store = Ini_New(1);
+    for (const auto &[section, items] : sections)
+        for (const auto &[item, value] : items)
+            Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item.c_str(),
+                           value.c_str());
+    if (mark)
+        Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, "Zelkor_FileSystemVerion",
+                       "FileSystemVerion", mark);
+    EXPECT_EQ(Ini_WriteToFile(store, path.c_str()), 0);
+    Ini_Dispose(store);
+    write_bytes(path, ";made by an older release\r\n" + file_bytes(path));
+    return path;
+}
+
+// Reads an item back through the shift, as the main program does.
+std::string read_back(IniText store, const char *section, const char *item)
+{
+    static char buffer[ZELKOR_VALUE_SIZE];
+    int found = 0;
+    Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", section, item, &found, buffer,
+                         sizeof buffer);
+    return found == 1 ? buffer : "<missing>";
+}
+
+const Sections project = {
+    {"130", {{"zelkor_parameter_1", "P1^0=1;"}, {"zelkor_user_explain_textbox", "点亮\\灯 \"一\"\t二"}}},
+    {"210", {{"zelkor_parameter_1", std::string(300, 'x') + "中文" + std::string(79, 'y')}}},
+    {"zelkor_ctrl_numbers", {{"zelkor_ctrl_numbers", "2"}}},
+};
+
+class Upgrade : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt_test::start();
+        panel = LoadPanel(0, "fileupgrade.uir", PANEL);
+        ASSERT_GT(panel, 0);
+        DisplayPanel(panel);
+    }
+    void TearDown() override { DiscardPanel(panel); }
+
+    // The user picks the file with the browse button; returns the message boxes shown.
+    std::vector<std::string> choose(const std::string &path, int expected_boxes = 1)
+    {
+        rt_test::answerFileSelect(1, path);
+        for (int i = 0; i < expected_boxes; ++i)
+            rt_test::answerMessageBox(IDOK);
+        EXPECT_TRUE(rt_test::click(panel, BTN_SEL_FILE));
+        std::vector<std::string> boxes;
+        for (const auto &p : rt_test::popups())
+            if (p.api == "MessageBoxA") {
+                EXPECT_EQ(p.title, "文件升级提示");
+                EXPECT_EQ(p.style, MB_OK | MB_ICONWARNING);
+                boxes.push_back(p.text);
+            }
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+        int dimmed = -1;
+        GetPanelAttribute(panel, ATTR_DIMMED, &dimmed);
+        EXPECT_EQ(dimmed, 0);
+        rt_test::clearRecords();
+        return boxes;
+    }
+
+    int panel = 0;
+};
+
+const std::string success = "恭喜您！文件升级成功！";
+const std::string newest = "您好！此文件系统为最新版本，不用再次升级，谢谢！！";
+
+TEST_F(Upgrade, CarriesEveryItemAsStoredAndAddsTheMark)
+{
+    for (const char *name : {"plain.vlx", "lib.vlxlib"}) {
+        std::string path = make_old_file(name, project);
+        EXPECT_EQ(choose(path), std::vector<std::string>{success}) << name;
+
+        IniText result = Ini_New(1);
+        ASSERT_EQ(Ini_ReadFromFile(result, path.c_str()), 0);
+        EXPECT_EQ(read_back(result, "Zelkor_FileSystemVerion", "FileSystemVerion"), "1");
+        int items = 0;
+        for (const auto &[section, list] : project)
+            for (const auto &[item, value] : list) {
+                EXPECT_EQ(read_back(result, section.c_str(), item.c_str()), value) << section << "/" << item;
+                ++items;
+            }
+        EXPECT_EQ(Ini_NumberOfSections(result), static_cast<int>(project.size()) + 1);
+        Ini_Dispose(result);
+        EXPECT_EQ(file_bytes(path).find(";made by"), std::string::npos) << "comments are not carried over";
+
+        // The same file again: nothing more to do.
+        std::string upgraded = file_bytes(path);
+        EXPECT_EQ(choose(path), std::vector<std::string>{newest});
+        EXPECT_EQ(file_bytes(path), upgraded);
+    }
+}
+
+TEST_F(Upgrade, MarkDecidesWhetherToUpgrade)
+{
+    struct Case {
+        const char *mark;
+        bool upgraded;
+    } cases[] = {{"0", true}, {"abc", true}, {"1.5", true}, {"1", false}, {"-3", false}, {"7", false}};
+    for (const auto &c : cases) {
+        std::string path = make_old_file("marked.vlx", project, c.mark);
+        std::string before = file_bytes(path);
+        EXPECT_EQ(choose(path), std::vector<std::string>{c.upgraded ? success : newest}) << c.mark;
+        if (c.upgraded) {
+            IniText result = Ini_New(1);
+            Ini_ReadFromFile(result, path.c_str());
+            EXPECT_EQ(read_back(result, "Zelkor_FileSystemVerion", "FileSystemVerion"), "1") << c.mark;
+            Ini_Dispose(result);
+        } else {
+            EXPECT_EQ(file_bytes(path), before) << c.mark;
+        }
+    }
+}
+
+TEST_F(Upgrade, CancelDoesNothing)
+{
+    rt_test::answerFileSelect(0, "");
+    EXPECT_TRUE(rt_test::click(panel, BTN_SEL_FILE));
+    ASSERT_EQ(rt_test::popups().size(), 1u);
+    EXPECT_EQ(rt_test::popups()[0].api, "FileSelectPopup");
+    EXPECT_EQ(rt_test::popups()[0].title, "请选择待升级文件：");
+}
+
+// Files the upgrade must leave exactly as they were, with a message and no success.
+TEST_F(Upgrade, BadFilesAreLeftAlone)
+{
+    std::string long_value(1000000, 'v');  // one byte more than the value buffer can hold
+    struct Case {
+        const char *name;
+        std::string bytes;
+        fileupgrade::Outcome outcome;
+    } cases[] = {
+        {"garbage.vlx", "[130]\r\nyfmjps = 1\r\n\x01\x02 not a line of the format\r\n", fileupgrade::Outcome::NotOlderFormat},
+        {"binary.vlx", std::string("\x7f" "ELF\0\0\x03\x3e", 8), fileupgrade::Outcome::NotOlderFormat},
+        {"item_first.vlx", "a = 1\r\n[130]\r\nb = 2\r\n", fileupgrade::Outcome::NotOlderFormat},
+        {"long_line.vlx", "[130]\r\nb = " + std::string(300, 'z') + "\r\n", fileupgrade::Outcome::NotOlderFormat},
+        {"twice.vlx", "[130]\r\nb = 1\r\n[130]\r\nb = 2\r\n", fileupgrade::Outcome::NotOlderFormat},
+        {"huge.vlx", "", fileupgrade::Outcome::ItemUnreadable},
+    };
+    {
+        IniText store = Ini_New(1);
+        Ini_PutString(store, "130", "b", long_value.c_str());
+        std::string path = temp_dir() + "/huge.vlx";
+        ASSERT_EQ(Ini_WriteToFile(store, path.c_str()), 0);
+        Ini_Dispose(store);
+        cases[5].bytes = file_bytes(path);
+    }
+    for (const auto &c : cases) {
+        std::string path = temp_dir() + "/" + c.name;
+        write_bytes(path, c.bytes);
+        EXPECT_EQ(choose(path), std::vector<std::string>{fileupgrade::failure_message(c.outcome)}) << c.name;
+        EXPECT_EQ(file_bytes(path), c.bytes) << c.name;
+    }
+}
+
+TEST(UpgradeFile, UnreadableAndUnwritableFilesAreReported)
+{
+    rt_test::start();
+    EXPECT_EQ(fileupgrade::upgrade_file((temp_dir() + "/absent.vlx").c_str()), fileupgrade::Outcome::CannotRead);
+    std::string folder = temp_dir() + "/folder.vlx";
+    ::mkdir(folder.c_str(), 0700);
+    EXPECT_EQ(fileupgrade::upgrade_file(folder.c_str()), fileupgrade::Outcome::CannotRead);
+
+    // A file that cannot be replaced: read-only for an ordinary user, immutable for root.
+    std::string path = make_old_file("locked.vlx", project);
+    std::string before = file_bytes(path);
+    std::string dir = temp_dir();
+    bool immutable = ::geteuid() == 0;
+    if (immutable) {
+        if (std::system(("chattr +i " + path + " 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "no immutable files here";
+    } else {
+        ::chmod(dir.c_str(), 0500);
+    }
+    EXPECT_EQ(fileupgrade::upgrade_file(path.c_str()), fileupgrade::Outcome::CannotWrite);
+    if (immutable)
+        std::system(("chattr -i " + path).c_str());
+    else
+        ::chmod(dir.c_str(), 0700);
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+}  // namespace
