@@ -339,6 +339,29 @@ int Toolbar_Discard(int toolbar);
 enum { kToolbarButton = 1, kToolbarSeparator = 2 };
 enum { kNoCallback = 0, kMenuCallback = 1, kControlCallback = 2 };
 
+// ---- notification area icon ----------------------------------------------------------------------
+// The callback hears EVENT_LEFT_CLICK, EVENT_LEFT_DOUBLE_CLICK and EVENT_RIGHT_CLICK on the icon,
+// and EVENT_TRAY_MENU_SELECT with the picked menu entry (from 1, separators counted) as eventData.
+enum { EVENT_TRAY_MENU_SELECT = 60 };
+using TrayIconCallbackPtr = int (*)(int iconHandle, int event, int eventData);
+// Without a notification area (or under the test driver) the icon and its menu are kept all the
+// same; only nothing shows.
+int InstallSysTrayIcon(const char *imageFile, const char *toolTipText, TrayIconCallbackPtr callback, int *iconHandle);
+int AttachTrayIconMenu(int iconHandle);
+// Appends an entry; a null or empty name appends a separator. *itemIndex (may be null) gets its
+// place from 1.
+int InsertTrayIconMenuItem(int iconHandle, const char *itemName, int *itemIndex);
+int DetachTrayIconMenu(int iconHandle);
+int RemoveSysTrayIcon(int iconHandle);
+
+// ---- thread pool ---------------------------------------------------------------------------------
+// Functions run on worker threads, at most maxThreads at once (0 or less: one per processor). A
+// worker may call MessageBoxA and SetCtrlAttribute: they are carried out on the GUI thread, which
+// must be running the event loop (or waiting in a pop-up) to serve them.
+using ThreadFunctionPtr = int (*)(void *functionData);
+int CmtNewThreadPool(int maxThreads, int *poolHandle);
+int CmtScheduleThreadPoolFunction(int poolHandle, ThreadFunctionPtr fn, void *functionData, int *functionId);
+
 // ---- clipboard ---------------------------------------------------------------------------------
 int ClipboardPutText(const char *text);
 // *text gets a malloc'ed copy (caller frees) or NULL; *available 1 when there was text.

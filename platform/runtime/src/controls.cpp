@@ -515,6 +515,7 @@ int GetActiveCtrl(int panel)
 
 int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
 {
+    if (offGuiThread()) return onGui([&] { return SetCtrlAttributeInt(panel, control, attribute, value); });
     auto p = findPanel(panel);
     auto c = findCtrl(panel, control);
     if (!p) return RT_ERR_BAD_PANEL;
@@ -563,6 +564,7 @@ int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
 
 int SetCtrlAttributeDouble(int panel, int control, int attribute, double value)
 {
+    if (offGuiThread()) return onGui([&] { return SetCtrlAttributeDouble(panel, control, attribute, value); });
     auto c = findCtrl(panel, control);
     if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
     if (!c) return RT_ERR_BAD_CTRL;
@@ -588,6 +590,7 @@ int SetCtrlAttributeDouble(int panel, int control, int attribute, double value)
 
 int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value)
 {
+    if (offGuiThread()) return onGui([&] { return SetCtrlAttributeStr(panel, control, attribute, value); });
     auto p = findPanel(panel);
     auto c = findCtrl(panel, control);
     if (!p) return RT_ERR_BAD_PANEL;

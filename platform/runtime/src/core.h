@@ -132,6 +132,15 @@ int toolbarButtonCount(int toolbar);
 QToolButton *toolbarButton(int toolbar, int button);
 void stepControlTimers(double seconds);
 
+// notification area icon (tray.cpp): the user picks a menu entry (from 1); false when there is
+// no such entry (or it is a separator, or the icon has no menu)
+bool pickTrayEntry(int icon, int entry);
+std::vector<int> trayIconHandles();
+bool trayIconState(int icon, std::string *image, std::string *tooltip, bool *menuAttached,
+                   std::vector<std::string> *entries);
+// thread pools (pool.cpp): functions queued or running
+int poolFunctionsUnfinished();
+
 // typed text must have a GBK form (gbk_input.cpp)
 void refuseInput(QWidget *where);
 void guardGbkInput(QLineEdit *edit);

@@ -16,16 +16,7 @@
 
 namespace {
 
-// Runs fn on the GUI thread and waits for it, so worker threads may show pop-ups too.
-template <class Fn>
-auto onGui(Fn fn) -> decltype(fn())
-{
-    rt::ensureApplication();
-    if (rt::onGuiThread()) return fn();
-    decltype(fn()) result{};
-    QMetaObject::invokeMethod(qApp, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
-    return result;
-}
+using rt::onGui;
 
 QMessageBox::Icon iconFor(unsigned style)
 {
@@ -118,18 +109,21 @@ int showFileDialog(const rt::FileSelectRequest &request, std::string &path)
 int MessageBoxA(void *, const char *text, const char *caption, unsigned style)
 {
     std::string t = text ? text : "", c = caption ? caption : "";
-    if (auto *host = rt::popupHost()) return host->messageBox(t, c, style);
-    return onGui([&] { return showMessageBox(t, c, style); });
+    // Asked from a worker thread too: answered on the GUI thread, by the host or a window.
+    return onGui([&] {
+        if (auto *host = rt::popupHost()) return host->messageBox(t, c, style);
+        return showMessageBox(t, c, style);
+    });
 }
 
 int MessagePopup(const char *title, const char *message)
 {
     std::string t = title ? title : "", m = message ? message : "";
-    if (auto *host = rt::popupHost()) {
-        host->messagePopup(t, m);
+    return onGui([&] {
+        if (auto *host = rt::popupHost()) host->messagePopup(t, m);
+        else showMessageBox(m, t, MB_OK);
         return 0;
-    }
-    return onGui([&] { return showMessageBox(m, t, MB_OK); }) ? 0 : 0;
+    });
 }
 
 int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec, const char *fileTypeList,
@@ -148,8 +142,10 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec, c
     request.allowMakeDirectory = allowMakeDirectory != 0;
     std::string path;
     int chosen = 0;
-    if (auto *host = rt::popupHost()) chosen = host->fileSelect(request, path);
-    else chosen = onGui([&] { return showFileDialog(request, path); });
+    chosen = onGui([&] {
+        if (auto *host = rt::popupHost()) return host->fileSelect(request, path);
+        return showFileDialog(request, path);
+    });
     if (chosen == 0 || path.empty() || path.size() >= MAX_PATHNAME_LEN) return VAL_NO_FILE_SELECTED;
     std::string native = rt::nativePath(path.c_str());
     bool exists = QFileInfo::exists(rt::toQ(native));

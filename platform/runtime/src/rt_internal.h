@@ -1,6 +1,8 @@
 // Shared inside the run-time only.
 #pragma once
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QString>
 #include <cstddef>
 #include <string>
@@ -21,5 +23,19 @@ std::string nativePath(const char *path);
 // Creates the application object if the program has not (tests, libraries used early).
 void ensureApplication();
 bool onGuiThread();
+// True on a worker thread of a running application: calls into widgets must go to the GUI thread.
+inline bool offGuiThread() { return QCoreApplication::instance() && !onGuiThread(); }
+
+// Runs fn on the GUI thread and waits for it, so worker threads may show pop-ups and change
+// controls too.
+template <class Fn>
+auto onGui(Fn fn) -> decltype(fn())
+{
+    ensureApplication();
+    if (onGuiThread()) return fn();
+    decltype(fn()) result{};
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
 
 }  // namespace rt

@@ -240,6 +240,8 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace rt_test {
 namespace {
@@ -511,6 +513,30 @@ void processEvents()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+std::vector<int> trayIcons() { return rt::trayIconHandles(); }
+
+bool trayIcon(int icon, TrayRecord &out)
+{
+    return rt::trayIconState(icon, &out.image, &out.tooltip, &out.menu, &out.entries);
+}
+
+bool trayPick(int icon, int entry) { return rt::pickTrayEntry(icon, entry); }
+
+void waitPool()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (rt::poolFunctionsUnfinished() > 0) {
+        if (clock.elapsed() > 30000) {
+            ADD_FAILURE() << "pool functions still running after 30 s";
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    processEvents();
 }
 
 QImage grabControl(int panel, int control)

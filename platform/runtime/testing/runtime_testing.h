@@ -84,6 +84,21 @@ void setClock(int year, int month, int day, int hour, int minute, int second);
 // Runs posted events (deferred deletions, posted callbacks).
 void processEvents();
 
+// ---- notification area icon and thread pools -------------------------------------------------------
+struct TrayRecord {
+    std::string image, tooltip;
+    bool menu = false;                 // a menu is attached
+    std::vector<std::string> entries;  // "" for a separator
+};
+std::vector<int> trayIcons();                         // handles of the icons installed now
+bool trayIcon(int icon, TrayRecord &out);             // false for no such icon
+// The user picks the menu entry (from 1, separators counted): the icon's callback hears
+// EVENT_TRAY_MENU_SELECT. False, and no callback, for a separator or a missing entry or menu.
+bool trayPick(int icon, int entry);
+// Serves the GUI thread (the workers' message boxes and control changes) until every scheduled
+// pool function has returned; fails the test after 30 seconds.
+void waitPool();
+
 // ---- pictures ----------------------------------------------------------------------------------
 // The control as drawn (an empty image for no such control).
 QImage grabControl(int panel, int control);
