@@ -5,13 +5,12 @@
 #include "fake_usb_device.h"
 #include "runtime.h"
 #include "runtime_testing.h"
+#include "tool_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
-
-#include <unistd.h>
 
 namespace {
 
@@ -40,12 +39,6 @@ protected:
     void SetUp() override
     {
         rt_test::start();
-        saved = fs::current_path();
-        dir = fs::temp_directory_path() / ("usbdio_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        fs::copy_file(fs::read_symlink("/proc/self/exe").parent_path() / "Zelkor_Brivale_Usb20.uir",
-                      dir / "Zelkor_Brivale_Usb20.uir", fs::copy_options::overwrite_existing);
-        fs::current_path(dir);
         panel = LoadToolPanel("Zelkor_Brivale_Usb20.uir");
         ASSERT_GT(panel, 0);
         DisplayPanel(panel);
@@ -56,8 +49,6 @@ protected:
         easyusb::setDeviceOpenerForTesting({});
         DiscardPanel(panel);
         rt_test::processEvents();
-        fs::current_path(saved);
-        fs::remove_all(dir);
     }
     // The 16 LEDs, input byte 0 then 1, bit 7 first: 1 lit, 0 dark.
     Bytes leds() const
@@ -78,7 +69,7 @@ protected:
             for (int i = 7; i >= 0; --i) out.push_back((b >> i) & 1);
         return out;
     }
-    fs::path saved, dir;
+    ToolDirectory dir{"Zelkor_Brivale_Usb20.uir"};
     int panel = -1;
     std::shared_ptr<FakeUsbDevice> board = std::make_shared<FakeUsbDevice>();
 };
@@ -162,7 +153,7 @@ TEST_F(UsbDioTool, QuitEndsTheEventLoop)
 TEST_F(UsbDioTool, PanelComesFromTheCurrentDirectoryOnly)
 {
     // The program directory holds the file too; it must not be used.
-    fs::remove(dir / "Zelkor_Brivale_Usb20.uir");
+    fs::remove(dir.path() / "Zelkor_Brivale_Usb20.uir");
     EXPECT_LT(LoadToolPanel("Zelkor_Brivale_Usb20.uir"), 0);
     char *argv[] = {const_cast<char *>("usbdio_test"), nullptr};
     EXPECT_EQ(RunToolProgram(1, argv, "Zelkor_Brivale_Usb20.uir"), -1);
@@ -173,7 +164,7 @@ TEST_F(UsbDioTool, Screenshot)
     for (int id : {21, 24, 33, 38, 53}) SetCtrlVal(panel, id, 1);
     board->queueReply(0x82, Bytes{0xC3, 0x5A});
     ASSERT_TRUE(rt_test::click(panel, BTN_START));
-    auto png = fs::read_symlink("/proc/self/exe").parent_path() / "usbdio_test.png";
+    auto png = ToolDirectory::besideTestProgram("usbdio_test.png");
     EXPECT_TRUE(rt_test::grabPanel(panel, png.string()));
 }
 
