@@ -1,0 +1,124 @@
+#include "download.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+namespace netupdate {
+
+namespace {
+
+QUrl parse(const std::string &url) { return QUrl(QString::fromUtf8(url.c_str()), QUrl::StrictMode); }
+
+// Runs one request to its end in a local event loop; every piece of data goes to sink, which
+// returns false to stop the transfer.
+DownloadResult fetch(const std::string &url, const DownloadLimits &limits, const std::atomic<bool> *cancel,
+                     const std::function<bool(const QByteArray &)> &sink)
+{
+    if (!downloadable_address(url))
+        return DownloadResult::BadAddress;
+    QNetworkAccessManager manager;
+    QNetworkRequest request(parse(url));
+    // Always from the server: the version file must never come from a cache.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("Pragma", "no-cache");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(limits.max_redirects);
+    request.setTransferTimeout(limits.timeout_ms);
+
+    QNetworkReply *reply = manager.get(request);
+    DownloadResult result = DownloadResult::Done;
+    long long received = 0;
+    QEventLoop loop;
+    auto stop = [&](DownloadResult why) {
+        if (result == DownloadResult::Done)
+            result = why;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        QByteArray piece = reply->readAll();
+        received += piece.size();
+        if (received > limits.max_bytes)
+            stop(DownloadResult::TooLarge);
+        else if (!sink(piece))
+            stop(DownloadResult::Failed);
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &to) {
+        if (!downloadable_address(reply->url().resolved(to).toString().toStdString()))
+            stop(DownloadResult::BadAddress);
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (cancel && cancel->load())
+            stop(DownloadResult::Cancelled);
+    });
+    watch.start(50);
+    if (!reply->isFinished())
+        loop.exec();
+    if (result == DownloadResult::Done) {
+        int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200)
+            result = DownloadResult::Failed;
+        else if (QByteArray rest = reply->readAll(); !rest.isEmpty()) {
+            received += rest.size();
+            if (received > limits.max_bytes)
+                result = DownloadResult::TooLarge;
+            else if (!sink(rest))
+                result = DownloadResult::Failed;
+        }
+    }
+    delete reply;
+    return result;
+}
+
+}  // namespace
+
+bool downloadable_address(const std::string &url)
+{
+    QUrl parsed = parse(url);
+    QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == "http" || scheme == "https") && !parsed.host().isEmpty();
+}
+
+DownloadResult download_to_file(const std::string &url, const std::string &path, const DownloadLimits &limits,
+                                 const std::atomic<bool> *cancel)
+{
+    if (!downloadable_address(url))
+        return DownloadResult::BadAddress;
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return DownloadResult::Failed;
+    DownloadResult result = fetch(url, limits, cancel, [&](const QByteArray &piece) {
+        return file.write(piece) == piece.size();
+    });
+    if (result == DownloadResult::Done && !file.flush())
+        result = DownloadResult::Failed;
+    file.close();
+    if (result != DownloadResult::Done)
+        file.remove();
+    return result;
+}
+
+DownloadResult download_to_memory(const std::string &url, std::string *contents, const DownloadLimits &limits,
+                                   const std::atomic<bool> *cancel)
+{
+    contents->clear();
+    DownloadResult result = fetch(url, limits, cancel, [&](const QByteArray &piece) {
+        contents->append(piece.constData(), static_cast<std::size_t>(piece.size()));
+        return true;
+    });
+    if (result != DownloadResult::Done)
+        contents->clear();
+    return result;
+}
+
+}  // namespace netupdate

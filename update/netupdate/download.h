@@ -1,0 +1,29 @@
+// Blocking downloads for the updater's worker thread: plain HTTP or HTTPS only, never from a cache,
+// a few redirects at most (never from HTTPS to HTTP), a status other than 200 is a failure, and a
+// size limit. A file is written as the data arrives and removed again when the download fails.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+namespace netupdate {
+
+struct DownloadLimits {
+    long long max_bytes;
+    int timeout_ms = 30000;      // without any data for this long the transfer fails
+    int max_redirects = 5;
+};
+
+enum class DownloadResult { Done, BadAddress, Failed, TooLarge, Cancelled };
+
+// True for an absolute http or https address with a host.
+bool downloadable_address(const std::string &url);
+
+// Into a file (removed again on failure).
+DownloadResult download_to_file(const std::string &url, const std::string &path, const DownloadLimits &limits,
+                                 const std::atomic<bool> *cancel = nullptr);
+// Into memory.
+DownloadResult download_to_memory(const std::string &url, std::string *contents, const DownloadLimits &limits,
+                                   const std::atomic<bool> *cancel = nullptr);
+
+}  // namespace netupdate

@@ -1,0 +1,337 @@
+#include "http_server.h"
+#include "netupdate_uir.h"
+#include "release.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "updater.h"
+#include "verify.h"
+#include "version_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using netupdate::CheckEnd;
+
+const std::string offer_title = "brivale有更新版本提示";
+const std::string done_title = "brivale有更新版本下载完成提示";
+const char *const installer_path = "/files/brivale-setup.bin";
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Updater : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt_test::start();
+        server = std::make_unique<TestHttpServer>();  // needs the application's event loop
+        dir = rt_test::usePrivateProgramDirectory();
+        fs::create_directory(dir + "/UpdateBuf");
+        configure(server->base(), key().public_hex);
+    }
+
+    static const netupdate::SigningKey &key()
+    {
+        static const netupdate::SigningKey maker = netupdate::new_signing_key();
+        return maker;
+    }
+
+    void configure(const std::string &base, const std::string &public_key)
+    {
+        std::ofstream(dir + "/netupdate.ini") << "[netupdate]\nserver = " << base << "\npublic_key = " << public_key
+                                              << "\ndeveloper_site = https://dev.example\n";
+    }
+
+    void install_version(const char *version)
+    {
+        ASSERT_EQ(netupdate::write_version_file(dir + "/version.dll", {version, "", "", ""}), 0);
+    }
+
+    // Puts a version file, its signature and the installer on the server->
+    void publish(const char *version, const std::string &installer, const std::string &address = "")
+    {
+        std::string local = dir + "/../published-" + std::to_string(::getpid()) + ".dll";
+        std::ofstream(local + ".bin", std::ios::binary) << installer;
+        netupdate::VersionFields fields{version, address.empty() ? server->base() + installer_path : address,
+                                        netupdate::file_sha256(local + ".bin"), "新版本修正了串口问题"};
+        ASSERT_EQ(netupdate::write_version_file(local, fields), 0);
+        version_file = file_bytes(local);
+        server->serve(netupdate::remote_version_path, {200, version_file, ""});
+        server->serve(std::string(netupdate::remote_version_path) + ".sig", {200, netupdate::sign(key(), version_file), ""});
+        server->serve(installer_path, {200, installer, ""});
+        fs::remove(local);
+        fs::remove(local + ".bin");
+    }
+
+    // One run of the program: start, the check on its worker, then the quit timer's tick.
+    CheckEnd run()
+    {
+        EXPECT_EQ(netupdate_start(), 0);
+        rt_test::waitPool();
+        int enabled = 0;
+        EXPECT_EQ(GetCtrlAttribute(netupdate_panel(), TIMER_QUIT, ATTR_ENABLED, &enabled), 0);
+        EXPECT_EQ(enabled, 1) << "the quit timer is on once the check is over";
+        rt_test::advanceTimers(1.0);
+        QTimer::singleShot(3000, [] { QuitUserInterface(99); });
+        EXPECT_EQ(RunUserInterface(), 0) << "the quit timer ended the program";
+        EXPECT_TRUE(netupdate_finish());
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+        return netupdate_last_check();
+    }
+
+    std::vector<rt_test::PopupRecord> boxes() const
+    {
+        std::vector<rt_test::PopupRecord> shown;
+        for (const auto &p : rt_test::popups())
+            if (p.api == "MessageBoxA")
+                shown.push_back(p);
+        return shown;
+    }
+
+    bool program_started() const
+    {
+        for (const auto &o : rt_test::opened())
+            if (o.kind == "program")
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<TestHttpServer> server;
+    std::string dir;
+    std::string version_file;
+};
+
+TEST_F(Updater, NewerVersionIsOfferedCheckedAndStarted)
+{
+    install_version("1.5");
+    publish("1.6", "#!/bin/sh\necho installing\n");
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDYES);
+    EXPECT_EQ(run(), CheckEnd::Started);
+
+    auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title, offer_title);
+    EXPECT_EQ(shown[0].text, "新版本修正了串口问题");
+    EXPECT_EQ(shown[0].style, MB_YESNO | MB_ICONINFORMATION);
+    EXPECT_EQ(shown[1].title, done_title);
+    EXPECT_EQ(shown[1].style, MB_YESNO | MB_ICONINFORMATION);
+
+    const std::string installer = dir + "/UpdateBuf/brivale.exe";
+    EXPECT_EQ(file_bytes(installer), "#!/bin/sh\necho installing\n");
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
+    EXPECT_EQ(file_bytes(dir + "/version.dll"), version_file) << "the new version is now the installed one";
+    EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file));
+    bool folder_shown = false, started = false;
+    for (const auto &o : rt_test::opened()) {
+        folder_shown |= o.kind == "document" && o.path == dir + "/UpdateBuf";
+        if (o.kind == "program") {
+            started = true;
+            EXPECT_EQ(o.path, installer);
+            EXPECT_TRUE(o.arguments.empty());
+        }
+    }
+    EXPECT_TRUE(folder_shown);
+    EXPECT_TRUE(started);
+}
+
+TEST_F(Updater, InstallLaterKeepsTheInstalledVersion)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDNO);
+    std::string before = file_bytes(dir + "/version.dll");
+    EXPECT_EQ(run(), CheckEnd::Deferred);
+    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), "setup");
+    EXPECT_EQ(file_bytes(dir + "/version.dll"), before);
+    EXPECT_FALSE(program_started());
+
+    // The next run offers the same update again.
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(run(), CheckEnd::Declined);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, offer_title);
+}
+
+TEST_F(Updater, OnlyANewerNumberIsOffered)
+{
+    struct Case {
+        const char *installed;  // nullptr: no version.dll
+        const char *offered;
+        bool offer;
+    } cases[] = {{"1.5", "1.6", true}, {"1.6", "1.6", false}, {"10", "2", false}, {nullptr, "0.1", true},
+                 {"1.5", "junk", false}, {"1", "1.0", false}};
+    for (const auto &c : cases) {
+        fs::remove(dir + "/version.dll");
+        if (c.installed)
+            install_version(c.installed);
+        publish(c.offered, "setup");
+        rt_test::clearRecords();
+        if (c.offer)
+            rt_test::answerMessageBox(IDNO);
+        auto before = server->requested().size();
+        EXPECT_EQ(run(), c.offer ? CheckEnd::Declined : CheckEnd::NotNewer) << c.offered;
+        EXPECT_EQ(boxes().size(), c.offer ? 1u : 0u) << c.offered;
+        // Nothing but the version file and its signature is fetched.
+        EXPECT_EQ(server->requested().size() - before, 2u) << c.offered;
+        EXPECT_TRUE(fs::exists(dir + "/" + netupdate::remote_version_file)) << "stays under its downloaded name";
+    }
+}
+
+TEST_F(Updater, AlteredInstallerIsRefusedWithAMessage)
+{
+    install_version("1.5");
+    publish("1.6", "the real installer");
+    server->serve(installer_path, {200, "something else", ""});
+    std::string before = file_bytes(dir + "/version.dll");
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    EXPECT_EQ(run(), CheckEnd::InstallerRejected);
+    auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, netupdate::check_failure_title);
+    EXPECT_EQ(shown[1].text, netupdate::installer_failure_text);
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.exe"));
+    EXPECT_EQ(file_bytes(dir + "/version.dll"), before);
+    EXPECT_FALSE(program_started());
+    EXPECT_TRUE(rt_test::opened().empty()) << "not even the folder is shown";
+}
+
+TEST_F(Updater, VersionFileWithoutTheMakersSignatureIsRefusedWithAMessage)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    netupdate::SigningKey stranger = netupdate::new_signing_key();
+    server->serve(std::string(netupdate::remote_version_path) + ".sig", {200, netupdate::sign(stranger, version_file), ""});
+    rt_test::answerMessageBox(IDOK);
+    EXPECT_EQ(run(), CheckEnd::BadSignature);
+    auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, netupdate::signature_failure_text);
+    EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file));
+    EXPECT_EQ(std::count(server->requested().begin(), server->requested().end(), installer_path), 0);
+}
+
+TEST_F(Updater, QuietEndsWithoutAnOffer)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    struct Case {
+        const char *name;
+        std::string base;
+        std::string public_key;
+        std::vector<std::pair<std::string, HttpResponse>> served;
+        CheckEnd end;
+    } cases[] = {
+        {"no server set", "", key().public_hex, {}, CheckEnd::NotConfigured},
+        {"no public key", server->base(), "", {}, CheckEnd::NotConfigured},
+        {"unreachable", unreachable_base(), key().public_hex, {}, CheckEnd::NoVersionFile},
+        {"not found", server->base(), key().public_hex, {{netupdate::remote_version_path, {404, "gone", ""}}},
+         CheckEnd::NoVersionFile},
+        {"unsigned", server->base(), key().public_hex,
+         {{std::string(netupdate::remote_version_path) + ".sig", {404, "", ""}}}, CheckEnd::NoVersionFile},
+        {"too large", server->base(), key().public_hex,
+         {{netupdate::remote_version_path, {200, std::string(70000, 'x'), ""}}}, CheckEnd::NoVersionFile},
+        {"file scheme", "file:///etc", key().public_hex, {}, CheckEnd::NoVersionFile},
+    };
+    for (const auto &c : cases) {
+        publish("1.6", "setup");
+        for (const auto &[path, response] : c.served)
+            server->serve(path, response);
+        configure(c.base, c.public_key);
+        fs::remove(dir + "/" + netupdate::remote_version_file);
+        rt_test::clearRecords();
+        auto before = server->requested().size();
+        EXPECT_EQ(run(), c.end) << c.name;
+        EXPECT_TRUE(boxes().empty()) << c.name;
+        EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file)) << c.name;
+        if (c.end == CheckEnd::NotConfigured)
+            EXPECT_EQ(server->requested().size(), before) << c.name << ": nothing is fetched";
+    }
+}
+
+TEST_F(Updater, RedirectsAreFollowedAFewTimesOnly)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    // The version file moved once: followed.
+    server->serve(netupdate::remote_version_path, {302, "", server->base() + "/moved"});
+    server->serve("/moved", {200, version_file, ""});
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(run(), CheckEnd::Declined);
+
+    // A loop of redirects ends the check.
+    rt_test::clearRecords();
+    server->serve(netupdate::remote_version_path, {302, "", server->base() + "/loop"});
+    server->serve("/loop", {302, "", server->base() + "/loop"});
+    EXPECT_EQ(run(), CheckEnd::NoVersionFile);
+    EXPECT_LE(std::count(server->requested().begin(), server->requested().end(), "/loop"), 6);
+}
+
+TEST_F(Updater, InstallerOnlyFromAWebAddress)
+{
+    install_version("1.5");
+    std::ofstream(dir + "/local-setup") << "setup";
+    publish("1.6", "setup", "file://" + dir + "/local-setup");
+    rt_test::answerMessageBox(IDYES);
+    EXPECT_EQ(run(), CheckEnd::NoInstaller);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
+}
+
+TEST_F(Updater, FailedStartKeepsTheInstalledVersion)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    std::string before = file_bytes(dir + "/version.dll");
+    rt_test::setOpenSucceeds(false);
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDYES);
+    EXPECT_EQ(run(), CheckEnd::StartFailed);
+    rt_test::setOpenSucceeds(true);
+    EXPECT_EQ(file_bytes(dir + "/version.dll"), before);
+}
+
+TEST_F(Updater, TrayMenuOpensTheSitesAndEndsTheProgram)
+{
+    configure("", "");  // no check to wait for
+    ASSERT_EQ(netupdate_start(), 0);
+    rt_test::TrayRecord tray;
+    ASSERT_TRUE(rt_test::trayIcon(netupdate_tray_icon(), tray));
+    EXPECT_EQ(tray.image, "brivale.ico");
+    EXPECT_EQ(tray.tooltip, "brivale: 更新正在下载中...");
+    EXPECT_TRUE(tray.menu);
+    EXPECT_EQ(tray.entries, (std::vector<std::string>{"打开https://dev.example(研发商)", "打开(定制商)", "", "exit"}));
+
+    EXPECT_TRUE(rt_test::trayPick(netupdate_tray_icon(), 1));
+    ASSERT_EQ(rt_test::opened().size(), 1u);
+    EXPECT_EQ(rt_test::opened()[0].path, "https://dev.example");
+    EXPECT_TRUE(rt_test::trayPick(netupdate_tray_icon(), 2));
+    EXPECT_EQ(rt_test::opened().size(), 1u) << "no customiser's site set";
+
+    EXPECT_TRUE(rt_test::trayPick(netupdate_tray_icon(), 4));
+    QTimer::singleShot(3000, [] { QuitUserInterface(99); });
+    EXPECT_EQ(RunUserInterface(), 0);
+    rt_test::waitPool();
+    EXPECT_TRUE(netupdate_finish());
+    EXPECT_TRUE(rt_test::trayIcons().empty());
+}
+
+}  // namespace
