@@ -84,12 +84,13 @@ std::optional<std::vector<std::string>> plain_parts(const std::string& stored, s
   return parts;
 }
 
-std::optional<std::string> below(const std::string& native_base, const std::string& stored, std::size_t max_parts) {
+// GBK with "/" joins: these paths go to the run-time, which takes GBK.
+std::optional<std::string> below(const std::string& base, const std::string& stored, std::size_t max_parts) {
   const auto parts = plain_parts(stored, max_parts);
   if (!parts) return std::nullopt;
-  fs::path path = fs::path(native_base);
-  for (const std::string& part : *parts) path /= codegen::paths::native(part);
-  return path.lexically_normal().string();
+  std::string path = codegen::paths::forward_slashes(base);
+  for (const std::string& part : *parts) path += (path.empty() ? "" : "/") + part;
+  return path;
 }
 
 }  // namespace
@@ -221,19 +222,18 @@ std::optional<std::string> library_path(const std::string& program_dir, const st
 
 std::optional<std::string> icon_path(const std::string& base, const std::string& icon) {
   if (icon.empty() || icon == "0") return std::nullopt;
-  const std::string folder = base.empty() ? std::string(userlib_folder)
-                                          : codegen::paths::native(base) + "/" + userlib_folder;
+  const std::string folder = base.empty() ? std::string(userlib_folder) : base + "/" + userlib_folder;
   // Any depth below the userlib folder, as long as no part climbs out.
   return below(folder, icon, 64);
 }
 
 std::optional<std::string> design_tool_path(const std::string& program_dir, const std::string& stored) {
   if (stored.empty() || stored.front() != '\\') return std::nullopt;
-  return below(codegen::paths::native(program_dir), stored, 3);
+  return below(program_dir, stored, 3);
 }
 
 std::optional<std::string> help_document_path(const std::string& program_dir, const std::string& stored) {
-  return below(codegen::paths::native(program_dir), stored, 3);
+  return below(program_dir, stored, 3);
 }
 
 std::vector<std::string> read_index(const std::string& index_native_path) {

@@ -2,8 +2,8 @@
 // defaults, readers with their defaults, block moves, and the paths a library may name, kept
 // inside the folder each belongs to. No windows.
 //
-// Texts are GBK as stored. Paths stored in files keep their "\" form; the functions returning
-// native paths (UTF-8, "/") are the only road from a stored path to the file system.
+// Texts are GBK as stored. Paths stored in files keep their "\" form until they are opened: as
+// native paths (UTF-8, "/") for the store, or as GBK paths with "/" for the run-time.
 #pragma once
 
 #include <array>
@@ -124,6 +124,7 @@ std::string index_path(const std::string& program_dir);   // native
 // The library file a reference ("\x.vlxlib", index entry or program block) names; nullopt when
 // it leads out of the userlib folder.
 std::optional<std::string> library_path(const std::string& program_dir, const std::string& reference);
+// Run-time paths (GBK, "/"):
 // An icon stored in a library: relative to the userlib folder under base (the program directory,
 // or "" for the current directory); nullopt for none ("" or "0") or a path leading out.
 std::optional<std::string> icon_path(const std::string& base, const std::string& icon);

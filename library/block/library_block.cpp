@@ -1,0 +1,289 @@
+// The library block's insertion, its parameter panel and the panel's buttons.
+#include "library/block/library_block.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "blocks/block_types.h"
+#include "blocks/edit_modes.h"
+#include "blocks/gui/dialog_frame.h"
+#include "blocks/gui/gui_common.h"
+#include "blocks/gui/shell_links.h"
+#include "brivale_uir.h"
+#include "library/panel/library_panel.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "shell/panels.h"
+#ifdef BRIVALE_LIBRARY_WEB
+#include "runtime_web.h"
+#endif
+
+namespace library_block {
+namespace {
+
+constexpr int max_block_count = 99999;
+const char* const block_count_full_message = "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
+const char* const block_count_full_title = "控件数量已达上限";
+const char* const project_write_failed_message = "您好！无法写入程序文件，请检查文件路径和写入权限！";
+const char* const project_write_failed_title = "程序文件写入失败";
+const char* const path_too_long_message = "您好！文件路径太长，请选择一个较短的路径！";
+const char* const no_parameters_text = "您好！此控件无配置参数！谢谢！";
+const char* const no_tool_message = "您好，此控件无辅助设计设计工具!";
+const char* const no_tool_title = "brivale提示信息--此控件无辅助设计工具！";
+const char* const tool_outside_message = "您好，此控件的辅助设计工具不在程序目录下的两级文件夹中，不能打开！";
+
+constexpr int field_left = 50;
+constexpr int field_width = 380;
+constexpr int moved_buttons[] = {PANEL_LIBG_BTN_USERLIB_OK, PANEL_LIBG_BTN_USERLIB_CANCLE, PANEL_LIBG_BTN_CALL_TOOLS};
+constexpr int moved_boxes[] = {PANEL_LIBG_TEXTBOX_FUNEXPLAIN, PANEL_LIBG_WEBBROWSER, PANEL_LIBG_TEXTBOX_USR_EXPLAIN,
+                               PANEL_LIBG_TEXTBOX_USER_INPU_PRO};
+
+// What one loaded parameter panel was built from; kept with the panel, so a picture of another
+// block taken while it is up cannot change what its OK writes.
+struct BuiltPanel {
+  PanelPlan plan;
+  std::map<int, int> field_ids;  // entry -> control
+  std::string design_tool;
+};
+std::map<int, BuiltPanel>& built_panels() {
+  static std::map<int, BuiltPanel> panels;
+  return panels;
+}
+
+std::string program_dir() {
+  char directory[MAX_PATHNAME_LEN] = "";
+  GetProjectDir(directory);
+  return directory;
+}
+
+library::BlockDescription read_description(const std::string& reference, int block_number) {
+  library::LibraryStore store;
+  if (const auto path = library::library_path(program_dir(), reference)) store.read(*path);
+  return library::read_block(store, block_number);
+}
+
+int attribute(int panel, int control, int which) {
+  int value = 0;
+  GetCtrlAttribute(panel, control, which, &value);
+  return value;
+}
+
+void show_web_address(int panel, const std::string& address) {
+#ifdef BRIVALE_LIBRARY_WEB
+  // Web pages only: a library file must not point the browser at local files or other schemes.
+  if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
+  CAObjHandle browser = 0;
+  if (GetObjHandleFromActiveXCtrl(panel, PANEL_LIBG_WEBBROWSER, &browser) >= 0)
+    WebBrowser_Navigate(browser, address.c_str());
+#else
+  (void)panel;
+  (void)address;
+#endif
+}
+
+// Forgets panels that are gone (pictures of blocks are built and discarded at once).
+void forget_discarded_panels() {
+  for (auto it = built_panels().begin(); it != built_panels().end();) {
+    int width = 0;
+    it = GetPanelAttribute(it->first, ATTR_PANEL_WIDTH, &width) < 0 ? built_panels().erase(it) : std::next(it);
+  }
+}
+
+// Builds a loaded panel for the block. stored_section: the block's section in the project when
+// the panel is re-opened (its values are shown), nullptr at insertion.
+void build_panel(int panel, const library::BlockDescription& block, const char* stored_section) {
+  forget_discarded_panels();
+  BuiltPanel& built = built_panels()[panel];
+  built = BuiltPanel{};
+  built.design_tool = block.design_tool;
+  show_web_address(panel, block.web_address);
+  ResetTextBox(panel, PANEL_LIBG_TEXTBOX_FUNEXPLAIN, block.explanation.c_str());
+
+  int panel_width = 0, panel_height = 0;
+  GetPanelAttribute(panel, ATTR_PANEL_WIDTH, &panel_width);
+  GetPanelAttribute(panel, ATTR_PANEL_HEIGHT, &panel_height);
+  const int ok_top = attribute(panel, PANEL_LIBG_BTN_USERLIB_OK, ATTR_TOP);
+  built.plan = plan_panel(block, ok_top, panel_width, panel_height);
+  const PanelPlan& plan = built.plan;
+
+  if (plan.no_parameters) NewCtrl(panel, CTRL_TEXT_MSG, no_parameters_text, 30, field_left);
+  for (const Field& field : plan.fields) {
+    const int id = NewCtrl(panel, CTRL_STRING, field.label.c_str(), field.top, field_left);
+    if (id < 0) continue;
+    built.field_ids[field.entry] = id;
+    SetCtrlAttribute(panel, id, ATTR_LABEL_LEFT, field_left);
+    SetCtrlAttribute(panel, id, ATTR_WIDTH, field_width);
+    if (stored_section)
+      SetCtrlVal(panel, id,
+                 blocks_gui::read_project_item(stored_section, blocks::parameter_item_name(field.entry + 3).c_str())
+                     .c_str());
+  }
+  if (plan.shift > 0) {
+    for (int control : moved_buttons)
+      SetCtrlAttribute(panel, control, ATTR_TOP, attribute(panel, control, ATTR_TOP) + plan.shift);
+    for (int control : moved_boxes) {
+      SetCtrlAttribute(panel, control, ATTR_TOP, attribute(panel, control, ATTR_TOP) + plan.shift);
+      SetCtrlAttribute(panel, control, ATTR_WIDTH, field_width);
+    }
+  }
+  SetPanelAttribute(panel, ATTR_PANEL_WIDTH, plan.width);
+  SetPanelAttribute(panel, ATTR_PANEL_HEIGHT, plan.height);
+  if (plan.scroll_bar) SetPanelAttribute(panel, ATTR_SCROLL_BARS, VAL_VERT_SCROLL_BAR);
+
+  if (stored_section) {
+    ResetTextBox(panel, PANEL_LIBG_TEXTBOX_USR_EXPLAIN,
+                 blocks_gui::read_project_item(stored_section, blocks::comment_item).c_str());
+    ResetTextBox(panel, PANEL_LIBG_TEXTBOX_USER_INPU_PRO,
+                 blocks_gui::read_project_item(stored_section, extra_text_item).c_str());
+  }
+  SetPanelAttribute(panel, ATTR_MOVABLE, 0);
+}
+
+// Re-open and picture of a placed block: the shell hands over a freshly loaded panel.
+void fill_from_section(int panel, const char* section) {
+  const std::string reference = blocks_gui::read_project_item(section, "zelkor_parameter_1");
+  int block_number = -1;
+  zelkor_strict_decimal(blocks_gui::read_project_item(section, "zelkor_parameter_2").c_str(), &block_number);
+  build_panel(panel, read_description(reference, block_number), section);
+}
+
+const bool dialog_registered = [] {
+  register_block_dialog(blocks::library_block_type, PANEL_LIBG, fill_from_section);
+  return true;
+}();
+
+bool project_open() { return project_path[0] != '\0'; }
+
+// With no project open, the user names the new project file; it is created at once, empty.
+bool make_project_for_first_block() {
+  char path[MAX_PATHNAME_LEN] = "";
+  const int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
+  if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
+  if (std::string(path).size() >= sizeof project_path) {
+    blocks_gui::tell(path_too_long_message, project_write_failed_title);
+    return false;
+  }
+  if (chosen == VAL_EXISTING_FILE_SELECTED) CVI_DeleteFile(path);
+  if (project_store) Ini_Dispose(project_store);
+  project_store = Ini_New(0);
+  std::snprintf(project_path, sizeof project_path, "%s", path);
+  if (Ini_WriteToFile(project_store, project_path) < 0)
+    blocks_gui::tell(project_write_failed_message, project_write_failed_title);
+  return true;
+}
+
+void insert_block(int control) {
+  zelkor_user_interface_process(1);
+  const int position = library_panel::listed_position(control);
+  const int block_number = position <= 0 ? 1 : position;
+  const std::string reference = library_panel::listed_library_relative_path;
+  const library::BlockDescription block = read_description(reference, block_number);
+  const bool replacing = mode_replace_flag && replace_pending;
+
+  if (!replacing && project_open() && blocks_gui::project_block_count() >= max_block_count) {
+    zelkor_user_interface_process(0);
+    blocks_gui::tell(block_count_full_message, block_count_full_title);
+    return;
+  }
+  const bool end = block.kind == library::kind_routine_end;
+  if (end) {
+    ctrlYAccodinateSub();
+    if (project_store) reArrangeCtrls();
+  }
+  if (!project_open() && !make_project_for_first_block()) {
+    if (end) ctrlYAccodinateAdd();  // nothing was placed: the column keeps its indentation
+    zelkor_user_interface_process(0);
+    return;
+  }
+  const std::string icon = library::icon_path(program_dir(), block.icon).value_or("");
+  const int button = zelkor_new_block_button(*blocks::find_block_type(blocks::library_block_type),
+                                             block.name.c_str(), icon.c_str(), block.kind);
+  blocks_gui::write_project_items(blocks_gui::decimal(next_block_top), insertion_items(button, reference, block_number));
+  if (!replacing) zelkor_detect_control_numbers_in_file();
+  if (block.kind == library::kind_routine_start) ctrlYAccodinateAdd();
+  if (end) reArrangeCtrls();
+
+  const int panel = LoadPanel(0, "brivale.uir", PANEL_LIBG);
+  if (panel >= 0) {
+    build_panel(panel, block, nullptr);
+    InstallPopup(panel);
+  } else {
+    zelkor_closing_steps();  // no panel came up to end the placement
+  }
+  zelkor_refresh_ctrl_list();
+  zelkor_user_interface_process(0);
+}
+
+void close_panel(int panel) {
+  built_panels().erase(panel);
+  DiscardPanel(panel);
+}
+
+}  // namespace
+}  // namespace library_block
+
+using library_block::built_panels;
+
+int zelkor_userlib_new_ctrl_callback(int, int control, int event, void*, int, int) {
+  if (event == EVENT_COMMIT) library_block::insert_block(control);
+  return 0;
+}
+
+int zelkor_userlib_get_parameter_ok_callback(int panel, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  blocks_gui::OkSteps steps;
+  steps.build = [](int panel) {
+    const library_block::BuiltPanel& built = built_panels()[panel];
+    std::vector<std::string> texts;
+    for (const auto& [entry, id] : built.field_ids) {
+      if (static_cast<int>(texts.size()) <= entry) texts.resize(entry + 1);
+      texts[entry] = blocks_gui::read_text(panel, id);
+    }
+    return library_block::ok_items(built.plan, texts, blocks_gui::read_text(panel, PANEL_LIBG_TEXTBOX_USR_EXPLAIN),
+                                   blocks_gui::read_text(panel, PANEL_LIBG_TEXTBOX_USER_INPU_PRO));
+  };
+  steps.after_hide = [panel](const blocks::BlockBuild&) { library_block::close_panel(panel); };
+  blocks_gui::run_ok_frame(panel, steps);
+  return 0;
+}
+
+int zelkor_userlib_get_parameter_cancle_callback(int panel, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  blocks_gui::run_cancel_frame(panel);
+  library_block::close_panel(panel);
+  return 0;
+}
+
+int zelkor_PANEL_LIBG_user_input_programme_callback(int panel, int control, int event, void*, int, int) {
+  if (event != EVENT_RIGHT_CLICK) return 0;
+  char* text = nullptr;
+  int available = 0;
+  ClipboardGetText(&text, &available);
+  if (available && text) ResetTextBox(panel, control, text);
+  std::free(text);
+  return 0;
+}
+
+int zelkor_call_design_tools_for_current_ctrl_callback(int panel, int, int event, void*, int, int) {
+  if (event != EVENT_COMMIT) return 0;
+  const std::string stored = built_panels()[panel].design_tool;
+  if (stored.empty()) {
+    MessageBoxA(nullptr, library_block::no_tool_message, library_block::no_tool_title, MB_YESNO | MB_ICONWARNING);
+    return 0;
+  }
+  const auto tool = library::design_tool_path(library_block::program_dir(), stored);
+  if (!tool) {
+    MessageBoxA(nullptr, library_block::tool_outside_message, library_block::no_tool_title, MB_OK | MB_ICONWARNING);
+    return 0;
+  }
+  const char* const no_arguments[] = {nullptr};
+  LaunchProgram(tool->c_str(), no_arguments);
+  return 0;
+}
+
+RT_CALLBACK(zelkor_userlib_new_ctrl_callback);
+RT_CALLBACK(zelkor_userlib_get_parameter_ok_callback);
+RT_CALLBACK(zelkor_userlib_get_parameter_cancle_callback);
+RT_CALLBACK(zelkor_PANEL_LIBG_user_input_programme_callback);
+RT_CALLBACK(zelkor_call_design_tools_for_current_ctrl_callback);

@@ -1,0 +1,39 @@
+// The library panel: the list of user libraries and the block list of one library, rebuilt from the
+// files on every switch. What the library block and the help button need from the last listing.
+#pragma once
+
+#include <string>
+
+namespace library_panel {
+
+// Set by the block list, kept until the next one (GBK).
+extern std::string listed_library_relative_path;  // its index entry, "\..."
+extern std::string listed_library_path;           // program directory + "\userlib" + entry
+extern std::string library_block_path;            // the same, for the block insertion
+extern std::string listed_library_help_path;      // its help document, as stored
+
+// Position of a button of the current listing: library i (from 0) in the library list, block j
+// (from 1) in the block list; -1 for any other control.
+int listed_position(int control);
+
+// Where the n-th button (from 0) of a listing sits: three columns, rows 45 apart.
+struct GridPosition {
+  int top, left;
+};
+GridPosition grid_position(int n);
+
+}  // namespace library_panel
+
+// Index of the first of the length bytes equal to value (compared as signed bytes), or -1.
+int zelkor_search_element(const char* bytes, char value, int length);
+
+// Callbacks of the library panel and of the palette's library button.
+int zelkor_user_lib_callback(int panel, int control, int event, void* callbackData, int eventData1, int eventData2);
+int zelkor_userlib_installevent_function_with_panel_popup(int panel, int control, int event, void* callbackData,
+                                                          int eventData1, int eventData2);
+int zelkor_func_panel_callback(int panel, int event, void* callbackData, int eventData1, int eventData2);
+int zelkor_popup_helpfile_current_userlib_callback(int panel, int control, int event, void* callbackData,
+                                                   int eventData1, int eventData2);
+// The block buttons' callback (the library block).
+int zelkor_userlib_new_ctrl_callback(int panel, int control, int event, void* callbackData, int eventData1,
+                                     int eventData2);
