@@ -14,6 +14,7 @@ struct Library {
     DeviceOpener opener;  // empty: libusb
     std::shared_ptr<DeviceLink> device;
     Settings settings;
+    std::vector<std::string> reportedProblems;  // told once, not at every look for the board
 };
 
 Library &library()
@@ -29,7 +30,9 @@ DeviceLink *openDevice(Library &lib)
     std::vector<std::string> problems;
     std::string path = settingsFilePath();
     lib.settings = loadSettings(path, &problems);
-    for (auto &p : problems) std::fprintf(stderr, "%s %s (default kept)\n", path.c_str(), p.c_str());
+    if (problems != lib.reportedProblems)
+        for (auto &p : problems) std::fprintf(stderr, "%s %s (default kept)\n", path.c_str(), p.c_str());
+    lib.reportedProblems = problems;
     lib.device = lib.opener ? lib.opener(lib.settings) : openLibusbDevice(lib.settings);
     return lib.device.get();
 }
