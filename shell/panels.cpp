@@ -11,7 +11,7 @@ namespace {
 // replaces its placeholder line with the panel's constant.
 const int load_order[] = {
     CONTROLPAN,
-    // FUNC_PAN,
+    FUNC_PAN,
     // PROGPAN,
     FRONPAN,
     PANEL_CUST,
@@ -44,7 +44,7 @@ const int load_order[] = {
     PANEL_CHAT,
     PANEL_BBS,
     PANEL_B2B,
-    // PANEL_LIBG,
+    PANEL_LIBG,
     PANEL_CTXT,
     PANEL_COMP,
     PANEL_INIT,
