@@ -58,6 +58,7 @@ enum {
     CTRL_PICTURE = 215,
     CTRL_DECORATION = 216,
     CTRL_WEB_BROWSER = 217,       // an embedded browser: see runtime_web.h
+    CTRL_STRIP_CHART = 218,       // the last points plotted; ATTR_MIN_VALUE/ATTR_MAX_VALUE: its y range
     CTRL_PICTURE_TOGGLE_BUTTON = 235,
 };
 
@@ -280,6 +281,10 @@ int GetNumCheckedItems(int panel, int control, int *count);
 int SetListItemImage(int panel, int control, int index, int image);  // VAL_NO_IMAGE, VAL_MARKER, ...
 int GetListItemImage(int panel, int control, int index, int *image);
 int ReplaceListItem(int panel, int control, int index, const char *label, const char *value);
+
+// ---- strip charts ----------------------------------------------------------------------------
+// Appends one point; the oldest goes once the chart holds its points per screen.
+int PlotStripChartPoint(int panel, int control, double y);
 
 // ---- tables of text cells (rows and columns from 1) ---------------------------------------------
 int InsertTableRows(int panel, int control, int beforeRow, int count);  // -1 appends

@@ -75,6 +75,7 @@ QSize defaultSize(int style)
     case CTRL_BINARY_SWITCH: return {120, 20};
     case CTRL_PICTURE: return {120, 90};
     case CTRL_WEB_BROWSER: return {300, 200};
+    case CTRL_STRIP_CHART: return {240, 120};
     case CTRL_TEXT_MSG: return {120, 18};
     default: return {100, 24};
     }
@@ -84,7 +85,7 @@ bool hasCaption(int style)
 {
     switch (style) {
     case CTRL_STRING: case CTRL_TEXT_BOX: case CTRL_RING: case CTRL_NUMERIC: case CTRL_LIST_BOX:
-    case CTRL_TABLE: case CTRL_LED: case CTRL_BINARY_SWITCH: case CTRL_PICTURE:
+    case CTRL_TABLE: case CTRL_LED: case CTRL_BINARY_SWITCH: case CTRL_PICTURE: case CTRL_STRIP_CHART:
         return true;
     default:
         return false;
@@ -308,6 +309,7 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
         layout->setContentsMargins(0, 0, 0, 0);
         return place;
     }
+    case CTRL_STRIP_CHART: return newStripChart(canvas);
     case CTRL_DECORATION: {
         auto *f = new QFrame(canvas);
         f->setFrameShape(QFrame::Box);
@@ -577,6 +579,10 @@ int SetCtrlAttributeDouble(int panel, int control, int attribute, double value)
         return 0;
     case ATTR_MIN_VALUE:
     case ATTR_MAX_VALUE:
+        if (double min = 0, max = 0; stripChartRange(c->widget, &min, &max)) {
+            (attribute == ATTR_MIN_VALUE ? min : max) = value;
+            return configureStripChart(c->widget, min, max, 0) ? 0 : RT_ERR_BAD_VALUE;
+        }
         if (auto *n = widgetAs<QDoubleSpinBox>(c)) {
             if (attribute == ATTR_MIN_VALUE) n->setMinimum(value);
             else n->setMaximum(value);
@@ -666,6 +672,9 @@ int GetCtrlAttribute(int panel, int control, int attribute, double *value)
         *value = c->interval;
         return 0;
     }
+    if ((attribute == ATTR_MIN_VALUE || attribute == ATTR_MAX_VALUE) && c->style == CTRL_STRIP_CHART)
+        return stripChartRange(c->widget, attribute == ATTR_MIN_VALUE ? value : nullptr,
+                               attribute == ATTR_MAX_VALUE ? value : nullptr) ? 0 : RT_ERR_BAD_CTRL;
     if (attribute == ATTR_CTRL_VAL) return GetCtrlVal(panel, control, value);
     int v = 0;
     int r = GetCtrlAttribute(panel, control, attribute, &v);

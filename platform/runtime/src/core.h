@@ -138,6 +138,13 @@ bool pickTrayEntry(int icon, int entry);
 std::vector<int> trayIconHandles();
 bool trayIconState(int icon, std::string *image, std::string *tooltip, bool *menuAttached,
                    std::vector<std::string> *entries);
+// strip charts (strip_chart.cpp)
+QWidget *newStripChart(QWidget *parent);
+// pointsPerScreen 0 keeps the number it has
+bool configureStripChart(QWidget *chart, double min, double max, int pointsPerScreen);
+bool stripChartRange(QWidget *chart, double *min, double *max);
+std::vector<double> stripChartPoints(QWidget *chart);
+
 // thread pools (pool.cpp): functions queued or running
 int poolFunctionsUnfinished();
 

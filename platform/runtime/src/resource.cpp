@@ -56,7 +56,7 @@ const std::map<QString, int> &kindTable()
         {QStringLiteral("binary_switch"), CTRL_BINARY_SWITCH}, {QStringLiteral("list_box"), CTRL_LIST_BOX},
         {QStringLiteral("table"), CTRL_TABLE},                {QStringLiteral("timer"), CTRL_TIMER},
         {QStringLiteral("picture"), CTRL_PICTURE},            {QStringLiteral("decoration"), CTRL_DECORATION},
-        {QStringLiteral("web_browser"), CTRL_WEB_BROWSER},
+        {QStringLiteral("web_browser"), CTRL_WEB_BROWSER},    {QStringLiteral("strip_chart"), CTRL_STRIP_CHART},
     };
     return table;
 }
@@ -181,6 +181,10 @@ int buildControl(Panel &p, const QJsonObject &o)
     if (o.contains(QStringLiteral("color"))) SetCtrlAttributeInt(p.handle, id, ATTR_CMD_BUTTON_COLOR, o.value(QStringLiteral("color")).toInt());
     if (o.contains(QStringLiteral("on_color"))) SetCtrlAttributeInt(p.handle, id, ATTR_ON_COLOR, o.value(QStringLiteral("on_color")).toInt());
     if (o.contains(QStringLiteral("label_left"))) SetCtrlAttributeInt(p.handle, id, ATTR_LABEL_LEFT, o.value(QStringLiteral("label_left")).toInt());
+    if (kind->second == CTRL_STRIP_CHART &&
+        !configureStripChart(w, o.value(QStringLiteral("min")).toDouble(0.0), o.value(QStringLiteral("max")).toDouble(10.0),
+                             o.value(QStringLiteral("points")).toInt(100)))
+        return RT_ERR_BAD_RESOURCE;
     if (o.contains(QStringLiteral("interval"))) SetCtrlAttributeDouble(p.handle, id, ATTR_INTERVAL, o.value(QStringLiteral("interval")).toDouble());
     if (kind->second == CTRL_TIMER) SetCtrlAttributeInt(p.handle, id, ATTR_ENABLED, o.value(QStringLiteral("enabled")).toBool(true));
     if (o.contains(QStringLiteral("tooltip"))) SetCtrlToolTipAttribute(p.handle, id, CTRL_TOOLTIP_ATTR_TEXT, fromQ(o.value(QStringLiteral("tooltip")).toString()).c_str());

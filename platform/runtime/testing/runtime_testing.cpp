@@ -515,6 +515,12 @@ void processEvents()
     QCoreApplication::processEvents();
 }
 
+std::vector<double> stripChartPoints(int panel, int control)
+{
+    auto c = rt::findCtrl(panel, control);
+    return c && c->widget ? rt::stripChartPoints(c->widget) : std::vector<double>();
+}
+
 std::vector<int> trayIcons() { return rt::trayIconHandles(); }
 
 bool trayIcon(int icon, TrayRecord &out)

@@ -99,6 +99,10 @@ bool trayPick(int icon, int entry);
 // pool function has returned; fails the test after 30 seconds.
 void waitPool();
 
+// ---- strip charts ---------------------------------------------------------------------------
+// The points the chart holds, oldest first (empty for no such chart).
+std::vector<double> stripChartPoints(int panel, int control);
+
 // ---- pictures ----------------------------------------------------------------------------------
 // The control as drawn (an empty image for no such control).
 QImage grabControl(int panel, int control);
