@@ -30,6 +30,8 @@ void TestHttpServer::answer(QTcpSocket *socket)
     requested_.push_back(path);
     auto found = responses_.find(path);
     HttpResponse response = found != responses_.end() ? found->second : HttpResponse{404, "not found", ""};
+    if (response.silent)
+        return;
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + (response.status == 200 ? " OK" : " Other") +
                        "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
     if (!response.location.empty())

@@ -11,6 +11,7 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string location;  // for redirects
+    bool silent = false;   // never answer
 };
 
 class TestHttpServer : public QObject {

@@ -309,6 +309,23 @@ TEST_F(Updater, FailedStartKeepsTheInstalledVersion)
     EXPECT_EQ(file_bytes(dir + "/version.dll"), before);
 }
 
+TEST_F(Updater, ExitFromTheTrayStopsARunningDownload)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    server->serve(netupdate::remote_version_path, {200, "", "", true});
+    ASSERT_EQ(netupdate_start(), 0);
+    while (server->requested().empty())
+        rt_test::processEvents();
+    EXPECT_TRUE(rt_test::trayPick(netupdate_tray_icon(), 4));
+    QTimer::singleShot(3000, [] { QuitUserInterface(99); });
+    EXPECT_EQ(RunUserInterface(), 0);
+    EXPECT_TRUE(netupdate_finish()) << "the check ended without waiting for the transfer's time-out";
+    EXPECT_EQ(netupdate_last_check(), CheckEnd::Cancelled);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file));
+}
+
 TEST_F(Updater, TrayMenuOpensTheSitesAndEndsTheProgram)
 {
     configure("", "");  // no check to wait for
