@@ -140,7 +140,10 @@ void applyLook(Control &c)
     button->setIcon(image.isNull() ? QIcon() : QIcon(image));
     button->setIconSize(button->size() - QSize(4, 4));
     bool picture = c.style == CTRL_PICTURE_BUTTON || c.style == CTRL_PICTURE_TOGGLE_BUTTON;
-    button->setText(picture && !image.isNull() ? QString() : button->property("rt_label").toString());
+    // A toggle may say what a click on it does next: one text when off, another when on.
+    QVariant onLabel = button->property("rt_on_label");
+    QString text = button->isChecked() && onLabel.isValid() ? onLabel.toString() : button->property("rt_label").toString();
+    button->setText(picture && !image.isNull() ? QString() : text);
 }
 
 QPixmap loadImage(const std::string &gbkPath)
@@ -206,6 +209,9 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
     case CTRL_PICTURE_TOGGLE_BUTTON: {
         auto *b = new QPushButton(canvas);
         b->setCheckable(isToggle(style));
+        QObject::connect(b, &QPushButton::toggled, b, [handle, id] {
+            if (auto ctrl = findCtrl(handle, id)) applyLook(*ctrl);
+        });
         QObject::connect(b, &QPushButton::clicked, b, [handle, id] { commitFromUser(handle, id); });
         return b;
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -243,6 +246,25 @@ TEST_F(State, IndicatorLedShowsWhatTheProgramSetsAndIgnoresClicks)
     EXPECT_EQ(on, 1) << "a click-toggling LED did not flip";
     ASSERT_FALSE(g_stateEvents.empty());
     EXPECT_EQ(g_stateEvents.back().event, EVENT_COMMIT);
+}
+
+TEST_F(State, AToggleSaysWhatItDoesNextWhetherSetOrClicked)
+{
+    DisplayPanel(panel);
+    QPushButton *toggle = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(u8"状态"))
+            for (auto *b : w->findChildren<QPushButton *>())
+                if (b->isCheckable()) toggle = b;
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), QString::fromUtf8(u8"运行"));
+    SetCtrlVal(panel, TOGGLE_RUN, 1);
+    EXPECT_EQ(toggle->text(), QString::fromUtf8(u8"停止"));
+    rt_test::click(panel, TOGGLE_RUN);
+    EXPECT_EQ(toggle->text(), QString::fromUtf8(u8"运行"));
+    char label[32] = "";
+    GetCtrlAttribute(panel, TOGGLE_RUN, ATTR_LABEL_TEXT, label);
+    EXPECT_STREQ(label, "运行");
 }
 
 }  // namespace
