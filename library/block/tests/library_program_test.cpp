@@ -1,0 +1,362 @@
+// The library panel and library blocks in the whole program: listings built from the userlib folder
+// of the program directory, placement, the parameter panel, re-open and generation.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "blocks/edit_modes.h"
+#include "blocks_gui_fixture.h"
+#include "brivale_uir.h"
+#include "codegen/generation.h"
+#include "ini_access.h"
+#include "library/block/library_block.h"
+#include "library/files/library_file.h"
+#include "library/panel/library_panel.h"
+#include "project_file.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "shell/busy.h"
+#include "shell/panels.h"
+#include "store/files/project_files.h"
+
+namespace {
+namespace fs = std::filesystem;
+using bgui::ctrl_attr;
+using bgui::ctrl_text_attr;
+using bgui::fronpan;
+using bgui::item;
+
+constexpr int first_created = 7;     // ids the listing's buttons get on a fresh panel
+constexpr int first_field = 10;      // ids the parameter panel's fields get
+
+struct BlockSpec {
+  std::string name, icon = "0", tips = "0", code = "0";
+  bool call = false, returns = false;
+  int arguments = 0;
+  std::string function = "0";
+  const char* kind = nullptr;
+  const char* disabled = nullptr;
+  const char* tool = nullptr;
+};
+
+class LibraryProgram : public bgui::BlocksGuiTest {
+ protected:
+  void SetUp() override {
+    BlocksGuiTest::SetUp();
+    char directory[MAX_PATHNAME_LEN] = "";
+    GetProjectDir(directory);
+    program = directory;
+    fs::remove_all(program / "userlib");
+    fs::remove(program / library::index_file_name);
+    fs::create_directories(program / "userlib");
+  }
+
+  void writeLibrary(const std::string& relative, const std::string& name, const std::vector<BlockSpec>& blocks,
+                    const std::string& help = "") {
+    library::LibraryStore store;
+    library::create_header(store);
+    store.put("0", library::item_name, name);
+    store.put("0", library::item_tips, name + " tips");
+    store.put("0", library::item_icon, "\\" + name + "\\icons\\lib.bmp");
+    if (!help.empty()) store.put("0", library::item_help, help);
+    for (const BlockSpec& b : blocks) {
+      const std::string s = std::to_string(library::add_block(store));
+      store.put(s, library::item_name, b.name);
+      store.put(s, library::item_icon, b.icon);
+      store.put(s, library::item_tips, b.tips);
+      store.put(s, library::item_code, b.code);
+      store.put(s, library::item_call_form, b.call ? "1" : "0");
+      store.put(s, library::item_returns, b.returns ? "1" : "0");
+      store.put(s, library::item_argument_count, std::to_string(b.arguments));
+      store.put(s, library::item_function_name, b.function);
+      if (b.kind) store.put(s, library::item_kind, b.kind);
+      if (b.disabled) store.put(s, library::item_disabled, b.disabled);
+      if (b.tool) store.put(s, library::item_design_tool, b.tool);
+    }
+    const fs::path file = program / "userlib" / relative;
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(store.write(file.string()));
+  }
+
+  int funcPan() const { return panel_handle(FUNC_PAN); }
+  void showLibraries() { ASSERT_TRUE(rt_test::click(bgui::controlpan(), BTN_USER_LIB)); }
+  // The block list of library i (from 0) of the library list.
+  void showBlocks(int i) {
+    showLibraries();
+    ASSERT_TRUE(rt_test::click(funcPan(), first_created + i));
+  }
+  // Places block j (from 1) of the listed library; the first placement names the project.
+  void place(int j) {
+    if (project_path[0] == '\0') rt_test::answerFileSelect(2, project_file());
+    ASSERT_TRUE(rt_test::click(funcPan(), first_created + j - 1));
+  }
+  int libg() const { return rt_test::topPopup(); }
+  std::string text(int panel, int control) {
+    std::vector<char> buffer(100000, '\0');
+    GetCtrlValStr(panel, control, buffer.data(), buffer.size());
+    return buffer.data();
+  }
+
+  fs::path program;
+};
+
+TEST_F(LibraryProgram, LibraryListShowsEveryLibraryFileInTheGrid) {
+  writeLibrary("a.vlxlib", "A", {});
+  writeLibrary("b.vlxlib", "B", {});
+  writeLibrary("c.vlxlib", "C", {});
+  writeLibrary("sub/d.vlxlib", "D", {});
+  showLibraries();
+  EXPECT_EQ(library::read_index((program / library::index_file_name).string()),
+            (std::vector<std::string>{"\\a.vlxlib", "\\b.vlxlib", "\\c.vlxlib", "\\sub\\d.vlxlib"}));
+  const int tops[] = {50, 50, 50, 95}, lefts[] = {20, 65, 110, 20};
+  const char* names[] = {"A", "B", "C", "D"};
+  for (int i = 0; i < 4; ++i) {
+    const int button = first_created + i;
+    EXPECT_EQ(ctrl_attr(funcPan(), button, ATTR_TOP), tops[i]) << i;
+    EXPECT_EQ(ctrl_attr(funcPan(), button, ATTR_LEFT), lefts[i]) << i;
+    EXPECT_EQ(ctrl_attr(funcPan(), button, ATTR_WIDTH), 37);
+    EXPECT_EQ(ctrl_text_attr(funcPan(), button, ATTR_IMAGE_FILE),
+              std::string("userlib/") + names[i] + "/icons/lib.bmp");
+    EXPECT_EQ(rt_test::hoverTooltip(funcPan(), button), std::string(names[i]) + " tips");
+  }
+  EXPECT_LT(ctrl_attr(funcPan(), first_created + 4, ATTR_TOP), 0) << "no fifth button";
+  // Both listing buttons are usable again once the listing is done.
+  EXPECT_EQ(ctrl_attr(funcPan(), FUNC_PAN_BTN_UP_BACK, ATTR_DIMMED), 0);
+  EXPECT_EQ(ctrl_attr(bgui::controlpan(), BTN_USER_LIB, ATTR_DIMMED), 0);
+
+  // A removed library is gone at the next listing.
+  fs::remove(program / "userlib" / "b.vlxlib");
+  showLibraries();
+  EXPECT_EQ(ctrl_text_attr(funcPan(), first_created + 1, ATTR_IMAGE_FILE), "userlib/C/icons/lib.bmp");
+  EXPECT_LT(ctrl_attr(funcPan(), first_created + 3, ATTR_TOP), 0);
+}
+
+TEST_F(LibraryProgram, BlockListShowsTheLibrarysBlocksAndBackReturns) {
+  writeLibrary("leds.vlxlib", "流水灯库",
+               {{.name = "one", .icon = "\\leds\\icons\\1.bmp", .tips = "first"},
+                {.name = "two", .disabled = "1"},
+                {.name = "three", .disabled = "0"},
+                {.name = "four", .disabled = "x"}},
+               "docs\\lib\\help.chm");
+  showBlocks(0);
+  EXPECT_EQ(text(funcPan(), FUNC_PAN_TEXTMSG_USRLIB_NAME), "流水灯库");
+  EXPECT_EQ(library_panel::listed_library_relative_path, "\\leds.vlxlib");
+  EXPECT_EQ(ctrl_text_attr(funcPan(), first_created, ATTR_IMAGE_FILE), "userlib/leds/icons/1.bmp");
+  EXPECT_EQ(rt_test::hoverTooltip(funcPan(), first_created), "first");
+  const int dimmed[] = {0, 1, 0, 0};
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(ctrl_attr(funcPan(), first_created + j, ATTR_DIMMED), dimmed[j]) << j;
+  EXPECT_EQ(ctrl_attr(funcPan(), first_created + 3, ATTR_TOP), 95);
+  EXPECT_EQ(ctrl_attr(funcPan(), FUNC_PAN_BTN_UP_BACK, ATTR_DIMMED), 0);
+
+  ASSERT_TRUE(rt_test::click(funcPan(), FUNC_PAN_BTN_UP_BACK));
+  EXPECT_EQ(text(funcPan(), FUNC_PAN_TEXTMSG_USRLIB_NAME), "    用户库");
+  EXPECT_EQ(ctrl_text_attr(funcPan(), first_created, ATTR_IMAGE_FILE), "userlib/流水灯库/icons/lib.bmp");
+
+  // The help button opens the help of the library listed last, below the program directory.
+  rt_test::clearRecords();
+  ASSERT_TRUE(rt_test::click(funcPan(), FUNC_PAN_BTN_HELP));
+  ASSERT_EQ(rt_test::opened().size(), 1u);
+  EXPECT_EQ(rt_test::opened()[0].path, program.string() + "/docs/lib/help.chm");
+}
+
+TEST_F(LibraryProgram, EmptyLibraryAndHelpLeadingOutOpenNothing) {
+  writeLibrary("empty.vlxlib", "空库", {}, "..\\..\\evil.sh");
+  showBlocks(0);
+  EXPECT_EQ(text(funcPan(), FUNC_PAN_TEXTMSG_USRLIB_NAME), "空库");
+  EXPECT_LT(ctrl_attr(funcPan(), first_created, ATTR_TOP), 0);
+  rt_test::clearRecords();
+  ASSERT_TRUE(rt_test::click(funcPan(), FUNC_PAN_BTN_HELP));
+  EXPECT_TRUE(rt_test::opened().empty());
+}
+
+TEST_F(LibraryProgram, DoubleClickOnALibraryListsItsBlocksAndPlacesNothing) {
+  writeLibrary("a.vlxlib", "A", {{.name = "one"}, {.name = "two"}});
+  showLibraries();
+  ASSERT_TRUE(rt_test::doubleClick(funcPan(), first_created));
+  EXPECT_EQ(text(funcPan(), FUNC_PAN_TEXTMSG_USRLIB_NAME), "A");
+  EXPECT_EQ(project_path[0], '\0');
+  EXPECT_EQ(rt_test::topPopup(), 0);
+}
+
+TEST_F(LibraryProgram, PlainBlockInAnEmptyProjectWritesItsSectionAndCancelKeepsIt) {
+  writeLibrary("io/leds.vlxlib", "L", {{.name = "x"}, {.name = "点亮", .icon = "\\leds\\icons\\on.bmp"}});
+  showBlocks(0);
+  place(2);
+  const int panel = libg();
+  ASSERT_GT(panel, 0);
+  EXPECT_NE(panel, panel_handle(PANEL_LIBG)) << "a fresh copy of the panel";
+  EXPECT_EQ(next_block_top, 130);
+  const char* expected[][2] = {{"zelkor_control_type", "CTRL_PICTURE_TOGGLE_BUTTON"},
+                               {"zelkor_control_name", "userlib ctrl"},
+                               {"zelkor_control_ID", nullptr},
+                               {"zelkor_control_NO", "100"},
+                               {"zelkor_parameter_1", "\\io\\leds.vlxlib"},
+                               {"zelkor_parameter_2", "2"},
+                               {"zelkor_parameter_3", "0"},
+                               {"zelkor_parameter_4", "0"},
+                               {"zelkor_parameter_5", "0"}};
+  for (const auto& e : expected)
+    EXPECT_EQ(item(130, e[0]), e[1] ? e[1] : std::to_string(current_block_button_id)) << e[0];
+  EXPECT_FALSE(bgui::has_item(130, "zelkor_ctrl_cn_name"));
+  EXPECT_EQ(bgui::block_count(), 1);
+  const int button = current_block_button_id;
+  EXPECT_EQ(ctrl_text_attr(fronpan(), button, ATTR_LABEL_TEXT), "点亮");
+  EXPECT_EQ(ctrl_text_attr(fronpan(), button, ATTR_IMAGE_FILE), program.string() + "/userlib/leds/icons/on.bmp");
+  EXPECT_EQ(bgui::list_line(0), "点亮");
+
+  int width = 0;
+  GetPanelAttribute(panel, ATTR_PANEL_WIDTH, &width);
+  EXPECT_EQ(width, 510);
+  EXPECT_EQ(text(panel, first_field), "您好！此控件无配置参数！谢谢！");
+  EXPECT_EQ(text(panel, PANEL_LIBG_TEXTBOX_USR_EXPLAIN), "请在这里输入您的注释信息！");
+
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_USERLIB_CANCLE));
+  EXPECT_EQ(rt_test::topPopup(), 0);
+  EXPECT_EQ(item(130, "zelkor_parameter_3"), "0");
+  EXPECT_FALSE(bgui::has_item(130, "zelkor_user_explain_textbox"));
+  EXPECT_FALSE(bgui::has_item(130, library_block::extra_text_item));
+  EXPECT_EQ(next_block_top, 130);
+}
+
+TEST_F(LibraryProgram, CallFormFieldsOkReOpenAndGeneration) {
+  writeLibrary("m.vlxlib", "M",
+               {{.name = "读取", .call = true, .returns = true, .arguments = 3, .function = "read_adc"}});
+  showBlocks(0);
+  place(1);
+  const int panel = libg();
+  const int tops[] = {30, 90, 150, 210};
+  const char* labels[] = {"返回值", "参数值1", "参数值2", "参数值3"};
+  const char* values[] = {"v", "1", "P1", "x+2"};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(ctrl_attr(panel, first_field + k, ATTR_TOP), tops[k]);
+    EXPECT_EQ(ctrl_text_attr(panel, first_field + k, ATTR_LABEL_TEXT), labels[k]);
+    ASSERT_TRUE(rt_test::typeText(panel, first_field + k, values[k]));
+  }
+  EXPECT_EQ(ctrl_attr(panel, PANEL_LIBG_BTN_USERLIB_OK, ATTR_TOP), 440 + 180);
+  int scroll = 0;
+  GetPanelAttribute(panel, ATTR_SCROLL_BARS, &scroll);
+  EXPECT_EQ(scroll, VAL_VERT_SCROLL_BAR);
+  ResetTextBox(panel, PANEL_LIBG_TEXTBOX_USR_EXPLAIN, "读取通道");
+  ResetTextBox(panel, PANEL_LIBG_TEXTBOX_USER_INPU_PRO, "v++;");
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_USERLIB_OK));
+  EXPECT_EQ(rt_test::topPopup(), 0);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(item(130, blocks::parameter_item_name(k + 3)), values[k]);
+  EXPECT_EQ(item(130, "zelkor_user_explain_textbox"), "读取通道");
+  EXPECT_EQ(item(130, library_block::extra_text_item), "v++;");
+  EXPECT_EQ(rt_test::hoverTooltip(fronpan(), bgui::button_of(0)), "读取通道");
+  EXPECT_EQ(std::string(library_block::extra_text_item), codegen::library_user_text_item);
+
+  // Re-open: a fresh panel shows what the block holds.
+  ASSERT_TRUE(rt_test::doubleClick(fronpan(), bgui::button_of(0)));
+  const int again = libg();
+  ASSERT_GT(again, 0);
+  EXPECT_NE(again, panel);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(text(again, first_field + k), values[k]);
+  EXPECT_EQ(text(again, PANEL_LIBG_TEXTBOX_USR_EXPLAIN), "读取通道");
+  EXPECT_EQ(text(again, PANEL_LIBG_TEXTBOX_USER_INPU_PRO), "v++;");
+  ASSERT_TRUE(rt_test::typeText(again, first_field + 2, "P2"));
+  ASSERT_TRUE(rt_test::click(again, PANEL_LIBG_BTN_USERLIB_OK));
+  EXPECT_EQ(item(130, "zelkor_parameter_5"), "P2");
+  EXPECT_EQ(next_block_top, 130) << "the edit ended";
+
+  // A main-program frame around it, so generation puts the call into main.
+  library::LibraryStore store;
+  ASSERT_TRUE(store.read((program / "userlib/m.vlxlib").string()));
+  store.put("1", library::item_kind, "1");
+  ASSERT_TRUE(store.write((program / "userlib/m.vlxlib").string()));
+  const codegen::Generation g = codegen::generate_c({project_store, settings_store, program.string()});
+  EXPECT_TRUE(g.ok) << g.messages;
+  EXPECT_NE(g.c_text.find("\nv=read_adc(1,P2,x+2);\nv++;\n"), std::string::npos) << g.c_text;
+}
+
+TEST_F(LibraryProgram, CallWithoutReturnLeavesParameter3) {
+  writeLibrary("m.vlxlib", "M", {{.name = "写", .call = true, .arguments = 2, .function = "w"}});
+  showBlocks(0);
+  place(1);
+  const int panel = libg();
+  EXPECT_EQ(ctrl_attr(panel, first_field, ATTR_TOP), 30);
+  EXPECT_EQ(ctrl_attr(panel, first_field + 1, ATTR_TOP), 90);
+  ASSERT_TRUE(rt_test::typeText(panel, first_field, "a"));
+  ASSERT_TRUE(rt_test::typeText(panel, first_field + 1, "b"));
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_USERLIB_OK));
+  EXPECT_EQ(item(130, "zelkor_parameter_3"), "0");
+  EXPECT_EQ(item(130, "zelkor_parameter_4"), "a");
+  EXPECT_EQ(item(130, "zelkor_parameter_5"), "b");
+}
+
+TEST_F(LibraryProgram, RoutineStartIndentsAndRoutineEndReturns) {
+  writeLibrary("r.vlxlib", "R", {{.name = "开始", .kind = "2"}, {.name = "结束", .kind = "3"}});
+  showBlocks(0);
+  place(1);
+  ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_USERLIB_CANCLE));
+  const int start = bgui::button_of(0);
+  EXPECT_EQ(ctrl_attr(fronpan(), start, ATTR_CMD_BUTTON_COLOR), 0xFF00FF);
+  EXPECT_EQ(ctrl_attr(fronpan(), start, ATTR_ON_COLOR), 0xFF00FF);
+  bgui::BlocksGuiTest::click_palette(3);  // a plain built-in block inside the routine
+  EXPECT_EQ(ctrl_attr(fronpan(), bgui::button_of(1), ATTR_LEFT), 270);
+  place(2);
+  ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_USERLIB_CANCLE));
+  EXPECT_EQ(ctrl_attr(fronpan(), bgui::button_of(2), ATTR_LEFT), 250);
+  EXPECT_EQ(ctrl_attr(fronpan(), bgui::button_of(2), ATTR_CMD_BUTTON_COLOR), 0xFF00FF);
+  EXPECT_EQ(block_left, 250);
+  EXPECT_EQ(bgui::block_count(), 3);
+}
+
+TEST_F(LibraryProgram, DesignToolStartsAsAProgramInsideTheProgramDirectory) {
+  writeLibrary("t.vlxlib", "T",
+               {{.name = "none"}, {.name = "tool", .tool = "\\wiz\\pins\\IO.exe"}, {.name = "out", .tool = "\\..\\..\\sh"}});
+  showBlocks(0);
+  place(1);
+  rt_test::answerMessageBox(IDNO);
+  ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_CALL_TOOLS));
+  ASSERT_FALSE(rt_test::popups().empty());
+  EXPECT_EQ(rt_test::popups().back().text, "您好，此控件无辅助设计设计工具!");
+  EXPECT_EQ(rt_test::popups().back().style, MB_YESNO | MB_ICONWARNING);
+  ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_USERLIB_CANCLE));
+
+  rt_test::clearRecords();
+  place(2);
+  const int panel = libg();
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_CALL_TOOLS));
+  ASSERT_EQ(rt_test::opened().size(), 1u);
+  EXPECT_EQ(rt_test::opened()[0].kind, "program");
+  EXPECT_EQ(rt_test::opened()[0].path, program.string() + "/wiz/pins/IO.exe");
+  EXPECT_TRUE(rt_test::opened()[0].arguments.empty());
+  EXPECT_EQ(rt_test::topPopup(), panel) << "the panel stays up";
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_USERLIB_CANCLE));
+
+  rt_test::clearRecords();
+  place(3);
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_CALL_TOOLS));
+  EXPECT_TRUE(rt_test::opened().empty());
+  ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_USERLIB_CANCLE));
+}
+
+TEST_F(LibraryProgram, RightClickPastesTheClipboardOverTheExtraText) {
+  writeLibrary("p.vlxlib", "P", {{.name = "b"}});
+  showBlocks(0);
+  place(1);
+  const int panel = libg();
+  ResetTextBox(panel, PANEL_LIBG_TEXTBOX_USER_INPU_PRO, "old");
+  ClipboardPutText("P1=0x55;");
+  ASSERT_TRUE(rt_test::rightClick(panel, PANEL_LIBG_TEXTBOX_USER_INPU_PRO));
+  EXPECT_EQ(text(panel, PANEL_LIBG_TEXTBOX_USER_INPU_PRO), "P1=0x55;");
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_USERLIB_OK));
+  EXPECT_EQ(item(130, library_block::extra_text_item), "P1=0x55;");
+}
+
+TEST_F(LibraryProgram, ClosingTheLibraryPanelDiscardsItAndThePaletteLoadsItAgain) {
+  writeLibrary("a.vlxlib", "A", {});
+  showLibraries();
+  const int first = funcPan();
+  ASSERT_TRUE(rt_test::pressCloseBox(first));
+  rt_test::processEvents();
+  zelkor_user_interface_process(1);
+  zelkor_user_interface_process(0);
+  showLibraries();
+  EXPECT_NE(funcPan(), first);
+  EXPECT_EQ(ctrl_attr(funcPan(), first_created, ATTR_TOP), 50);
+}
+
+}  // namespace
