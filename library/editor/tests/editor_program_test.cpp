@@ -1,1 +1,440 @@
+// The library editor through the whole program: real clicks and typing on PROGPAN and its
+// pop-ups, files read back through the library core.
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "brivale_uir.h"
+#include "library/editor/password_entry.h"
+#include "library/files/library_file.h"
 #include "program_fixture.h"
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "shell/menus.h"
+#include "shell/panels.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LibraryEditorTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(startProgram());
+        userlib = programDir() / "userlib";
+        fs::create_directories(userlib);
+        library_editor_shown = 0;  // the view switch of an earlier test in this process
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_show_programe_panel));
+    }
+
+    static int editor() { return panel_handle(PROGPAN); }
+
+    std::string text(int control, int panel = editor())
+    {
+        char buffer[4096] = "";
+        GetCtrlVal(panel, control, buffer);
+        return buffer;
+    }
+    int number(int control)
+    {
+        int value = -1;
+        GetCtrlVal(editor(), control, &value);
+        return value;
+    }
+    bool dimmed(int control)
+    {
+        int value = -1;
+        GetCtrlAttribute(editor(), control, ATTR_DIMMED, &value);
+        return value != 0;
+    }
+
+    void newLibrary(const fs::path &path)
+    {
+        rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, path.string());
+        ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL_GROUP));
+        rt_test::processEvents();
+    }
+    // Opens through the editor's button; the password prompt is left up.
+    void openLibrary(const fs::path &path)
+    {
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
+        ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_OPEN_CTRL_LIB));
+        rt_test::processEvents();
+        ASSERT_EQ(rt_test::topPopup(), panel_handle(PANEL_GPSW));
+    }
+    void answerPrompt(const std::string &answer)
+    {
+        int prompt = panel_handle(PANEL_GPSW);
+        ASSERT_TRUE(rt_test::typeText(prompt, PANEL_GPSW_STRING, answer));
+        ASSERT_TRUE(rt_test::click(prompt, PANEL_GPSW_BTN_OK));
+    }
+    void setPassword(const std::string &first, const std::string &second)
+    {
+        ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_PSW));
+        int set = panel_handle(PANEL_SPSW);
+        ASSERT_EQ(rt_test::topPopup(), set);
+        ASSERT_TRUE(rt_test::typeText(set, PANEL_SPSW_STR_PSW1, first));
+        ASSERT_TRUE(rt_test::typeText(set, PANEL_SPSW_STR_PSW2, second));
+        ASSERT_TRUE(rt_test::click(set, PANEL_SPSW_BTN_OK));
+    }
+    static library::LibraryStore readBack(const fs::path &path)
+    {
+        library::LibraryStore store;
+        EXPECT_TRUE(store.read(path.string()));
+        return store;
+    }
+    // A library with `blocks` named blocks "b1".. written through the core.
+    static void writeLibrary(const fs::path &path, int blocks, const std::string &password_entry = "")
+    {
+        library::LibraryStore store;
+        library::create_header(store);
+        store.put("0", library::item_name, "lib");
+        for (int k = 1; k <= blocks; ++k) {
+            int n = library::add_block(store);
+            store.put(std::to_string(n), library::item_name, "b" + std::to_string(n));
+            store.put(std::to_string(n), library::item_design_tool, "\\t\\t\\t" + std::to_string(n));
+        }
+        if (!password_entry.empty()) store.set_password_entry(password_entry);
+        ASSERT_TRUE(store.write(path.string()));
+    }
+    std::vector<std::string> selectorItems()
+    {
+        std::vector<std::string> items;
+        for (int k = 0; k < 300; ++k) {
+            int index = -1;
+            Combo_GetIndexFromValue(editor(), PROGPAN_STR_CTRL_NO, &index, std::to_string(k).c_str());
+            if (index < 0) break;
+            EXPECT_EQ(index, k);
+            items.push_back(std::to_string(k));
+        }
+        return items;
+    }
+    bool popupShown(const std::string &text)
+    {
+        for (const auto &popup : rt_test::popups())
+            if (popup.text == text) return true;
+        return false;
+    }
+
+    fs::path userlib;
+};
+
+TEST_F(LibraryEditorTest, BlocksMadeInANewLibraryAreSavedAndShownAgainAfterReopening)
+{
+    const fs::path path = userlib / "leds.vlxlib";
+    { std::ofstream(path) << "an older file of that name"; }
+    newLibrary(path);
+    EXPECT_FALSE(fs::exists(path)) << "the chosen file is replaced; the new library reaches the disk with a save";
+    EXPECT_FALSE(dimmed(PROGPAN_BTN_PSW));
+    EXPECT_FALSE(dimmed(PROGPAN_BTN_HELP));
+    EXPECT_EQ(selectorItems(), (std::vector<std::string>{"0"}));
+
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "发光二极管库"));
+    ASSERT_TRUE(fs::exists(path));
+    {
+        auto store = readBack(path);
+        EXPECT_EQ(store.get("0", library::item_name), "发光二极管库");
+        EXPECT_EQ(store.get("0", library::item_count), "0");
+        // The fields keep their resource texts until a block is shown.
+        EXPECT_EQ(store.get("0", library::item_function_name), "在这里输入函数名");
+    }
+
+    // Block 1: icon, name, tooltip and C text.
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NO), "1");
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NAME), "0");
+    EXPECT_FALSE(dimmed(PROGPAN_BTN_DEL_CTRL));
+    EXPECT_FALSE(dimmed(PROGPAN_RING_CTRL_TYPE));
+    fs::create_directories(userlib / "leds" / "icons");
+    fs::copy_file(fs::path(PROGRAM_DATA_DIR) / "icons" / "open.bmp", userlib / "leds" / "icons" / "led.bmp");
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, (userlib / "leds" / "icons" / "led.bmp").string());
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_SEL_ICO_FILE));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "点亮"));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "点亮一个发光二极管"));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_TEXTBOX_CTRL_CODES, "P1_0 = 0; P1_1 = 1;"));
+
+    // Block 2: a call of led_on(a, b, c) that returns a value, with both flags and a kind.
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_CHECKBOX_CONF_OPTION));
+    EXPECT_TRUE(dimmed(PROGPAN_TEXTBOX_CTRL_CODES));
+    EXPECT_FALSE(dimmed(PROGPAN_NUM_ADD_INPUT_PARA));
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_CHECKBOX));  // shown block 2 had the return flag off
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_FUCN_NAME, "led_on"));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_NUM_ADD_INPUT_PARA, "3"));
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_CHK_OPEN_SOURCE_FLAG));
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_CHK_CTRL_ENABLE_FLAG));
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_RING_CTRL_TYPE, "子程序开始节点"));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_TEXTBOX_FUNCEXPLAIN, "a: 引脚"));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_AD_URL, "http://example.org/led"));
+    EXPECT_FALSE(dimmed(PROGPAN_NUM_ADD_INPUT_PARA)) << "the count undims itself after the preview";
+
+    // The preview: three fields with commas between them, and ")" behind the last.
+    int width = 0, left = 0, top = 0, closing = 0;
+    GetCtrlAttribute(editor(), PROGPAN_STR_FUCN_NAME, ATTR_WIDTH, &width);
+    GetCtrlAttribute(editor(), PROGPAN_STR_FUCN_NAME, ATTR_TOP, &top);
+    GetCtrlAttribute(editor(), PROGPAN_TEXTMSG_3, ATTR_LEFT, &closing);
+    const std::vector<std::pair<int, std::string>> preview = {
+        {PROGPAN_CHK_CTRL_ENABLE_FLAG + 1, "参数0"}, {PROGPAN_CHK_CTRL_ENABLE_FLAG + 2, ","},
+        {PROGPAN_CHK_CTRL_ENABLE_FLAG + 3, "参数1"}, {PROGPAN_CHK_CTRL_ENABLE_FLAG + 4, ","},
+        {PROGPAN_CHK_CTRL_ENABLE_FLAG + 5, "参数2"}};
+    for (const auto &[id, shown] : preview) EXPECT_EQ(text(id), shown) << id;
+    GetCtrlAttribute(editor(), PROGPAN_CHK_CTRL_ENABLE_FLAG + 5, ATTR_LEFT, &left);
+    EXPECT_EQ(left, width + 30 + 3 * (width + 10) + 2 * 10);
+    EXPECT_EQ(closing, left + width + 10);
+
+    fs::create_directories(SCREENSHOT_DIR);
+    ASSERT_TRUE(rt_test::grabPanel(editor(), std::string(SCREENSHOT_DIR) + "/library_editor.png"));
+
+    {
+        auto store = readBack(path);
+        EXPECT_EQ(library::block_count(store), 2);
+        auto one = library::read_block(store, 1);
+        EXPECT_EQ(one.icon, "\\leds\\icons\\led.bmp");
+        EXPECT_EQ(one.name, "点亮");
+        EXPECT_EQ(one.tips, "点亮一个发光二极管");
+        EXPECT_EQ(one.code, "P1_0 = 0; P1_1 = 1;");
+        EXPECT_FALSE(one.call_form);
+        auto two = library::read_block(store, 2);
+        EXPECT_TRUE(two.call_form);
+        EXPECT_TRUE(two.returns);
+        EXPECT_EQ(two.arguments, 3);
+        EXPECT_EQ(two.function_name, "led_on");
+        EXPECT_EQ(two.explanation, "a: 引脚");
+        EXPECT_EQ(two.web_address, "http://example.org/led");
+        EXPECT_EQ(two.kind, 2);
+        EXPECT_TRUE(two.open_source_flag);
+        EXPECT_TRUE(two.disabled);
+        EXPECT_EQ(store.get("2", library::item_code), "0");
+    }
+    std::string bytes = readBytes(path);
+    for (const char *plain : {"led_on", "zelkor_ctrl_name", "example.org"})
+        EXPECT_EQ(bytes.find(plain), std::string::npos) << plain;
+
+    // Reopened: the header is shown, the selector lists every block, and each shows as saved.
+    openLibrary(path);
+    answerPrompt("");
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_EQ(selectorItems(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NAME), "发光二极管库");
+    EXPECT_TRUE(dimmed(PROGPAN_BTN_DEL_CTRL));
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "2"));
+    EXPECT_EQ(text(PROGPAN_STR_FUCN_NAME), "led_on");
+    EXPECT_EQ(number(PROGPAN_NUM_ADD_INPUT_PARA), 3);
+    EXPECT_EQ(number(PROGPAN_RING_CTRL_TYPE), 2);
+    EXPECT_EQ(number(PROGPAN_CHK_CTRL_ENABLE_FLAG), 1);
+    EXPECT_EQ(text(PROGPAN_TEXTBOX_FUNCEXPLAIN), "a: 引脚");
+    EXPECT_FALSE(dimmed(PROGPAN_BTN_DEL_CTRL));
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
+    EXPECT_EQ(text(PROGPAN_TEXTBOX_CTRL_CODES), "P1_0 = 0; P1_1 = 1;");
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_ICO_PATH), "\\leds\\icons\\led.bmp");
+    EXPECT_FALSE(rt_test::grabControl(editor(), PROGPAN_BTN_CTRL_APPEARENCE).isNull());
+}
+
+TEST_F(LibraryEditorTest, ViewingAndSavingABlockKeepsItsTextsByteForByte)
+{
+    const fs::path path = userlib / "texts.vlxlib";
+    writeLibrary(path, 1);
+    const std::string code = "void f(void)\n{\n\tP1 = 0x0F; /* 注释 */\n}\n";
+    const std::string explanation = "第一行\n第二行";
+    {
+        auto store = readBack(path);
+        store.put("1", library::item_code, code);
+        store.put("1", library::item_explanation, explanation);
+        store.put("1", library::item_call_form, "1");
+        store.put("1", library::item_argument_count, "2");
+        ASSERT_TRUE(store.write(path.string()));
+    }
+    openLibrary(path);
+    answerPrompt("");
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "tips"));
+    auto store = readBack(path);
+    EXPECT_EQ(store.get("1", library::item_code), code);
+    EXPECT_EQ(store.get("1", library::item_explanation), explanation);
+    EXPECT_EQ(store.get("1", library::item_argument_count), "2");
+}
+
+TEST_F(LibraryEditorTest, DeletingAMiddleBlockMovesTheLaterOnesDownWhole)
+{
+    const fs::path path = userlib / "three.vlxlib";
+    writeLibrary(path, 3);
+    {   // Block 2 has an item block 3 lacks: nothing of it may stay.
+        auto store = readBack(path);
+        store.put("2", library::item_web_address, "http://two");
+        ASSERT_TRUE(store.write(path.string()));
+    }
+    openLibrary(path);
+    answerPrompt("");
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "2"));
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_DEL_CTRL));
+    EXPECT_EQ(selectorItems(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NO), "2");
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NAME), "b3");
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "moved"));
+    auto store = readBack(path);
+    EXPECT_EQ(library::block_count(store), 2);
+    EXPECT_EQ(store.get("2", library::item_name), "b3");
+    EXPECT_EQ(store.get("2", library::item_design_tool), "\\t\\t\\t3");
+    EXPECT_EQ(store.get("2", library::item_tips), "moved");
+    EXPECT_EQ(store.get("2", library::item_web_address), "");
+    EXPECT_FALSE(store.has_section("3"));
+
+    // Deleting down to the header dims the delete button and the kind ring.
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_DEL_CTRL));
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_DEL_CTRL));
+    EXPECT_EQ(selectorItems(), (std::vector<std::string>{"0"}));
+    EXPECT_TRUE(dimmed(PROGPAN_BTN_DEL_CTRL));
+    EXPECT_TRUE(dimmed(PROGPAN_RING_CTRL_TYPE));
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NAME), "lib");
+}
+
+TEST_F(LibraryEditorTest, ASetPasswordIsSavedAsADigestAndAskedAtTheNextOpening)
+{
+    const fs::path path = userlib / "locked.vlxlib";
+    newLibrary(path);
+    rt_test::answerMessageBox(IDOK);
+    setPassword("甲乙", "甲丙");
+    EXPECT_TRUE(popupShown("您好！二次输入的密码不正确，请确认！"));
+    EXPECT_EQ(rt_test::topPopup(), panel_handle(PANEL_SPSW)) << "the panel stays up";
+    ASSERT_TRUE(rt_test::typeText(panel_handle(PANEL_SPSW), PANEL_SPSW_STR_PSW2, "甲乙"));
+    ASSERT_TRUE(rt_test::click(panel_handle(PANEL_SPSW), PANEL_SPSW_BTN_OK));
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_EQ(text(PANEL_SPSW_STR_PSW1, panel_handle(PANEL_SPSW)), "") << "fields are emptied on close";
+    EXPECT_EQ(number(PROGPAN_BTN_PSW), 0);
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "locked"));
+
+    std::string entry = readBack(path).password_entry();
+    EXPECT_TRUE(library_password::is_digest(entry)) << entry;
+    EXPECT_EQ(readBytes(path).find("甲乙"), std::string::npos);
+
+    openLibrary(path);
+    rt_test::answerMessageBox(IDOK);
+    answerPrompt("甲丙");
+    EXPECT_TRUE(popupShown("输入密码不正确，请重试！"));
+    EXPECT_EQ(rt_test::topPopup(), panel_handle(PANEL_GPSW));
+    answerPrompt("甲乙");
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_EQ(text(PANEL_GPSW_STRING, panel_handle(PANEL_GPSW)), "");
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NO), "1");
+}
+
+TEST_F(LibraryEditorTest, CancellingThePromptLeavesNoLibraryOpen)
+{
+    const fs::path path = userlib / "locked.vlxlib";
+    writeLibrary(path, 1, library_password::make_entry("pw"));
+    const std::string before = readBytes(path);
+    openLibrary(path);
+    ASSERT_TRUE(rt_test::click(panel_handle(PANEL_GPSW), PANEL_GPSW_BTN_CANCLE));
+    rt_test::processEvents();
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "changed"));
+    EXPECT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(LibraryEditorTest, AnOlderPlainPasswordOpensAndIsSavedAsADigest)
+{
+    const fs::path path = userlib / "old.vlxlib";
+    writeLibrary(path, 1, "oldpw");
+    openLibrary(path);
+    answerPrompt("oldpw");
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "tips"));
+    std::string entry = readBack(path).password_entry();
+    EXPECT_TRUE(library_password::is_digest(entry)) << entry;
+    EXPECT_TRUE(library_password::answer_passes(entry, "oldpw"));
+}
+
+TEST_F(LibraryEditorTest, WithoutAPasswordOnlyTheEmptyAnswerOpens)
+{
+    const fs::path path = userlib / "open.vlxlib";
+    writeLibrary(path, 1);
+    openLibrary(path);
+    rt_test::answerMessageBox(IDOK);
+    answerPrompt("x");
+    EXPECT_EQ(rt_test::topPopup(), panel_handle(PANEL_GPSW));
+    answerPrompt("");
+    EXPECT_EQ(rt_test::topPopup(), 0);
+}
+
+TEST_F(LibraryEditorTest, HelpDocumentAndDesignToolAreStoredInTheirShortForms)
+{
+    const fs::path path = userlib / "tools.vlxlib";
+    newLibrary(path);
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_HELP));
+    int help = panel_handle(PANEL_HELP);
+    ASSERT_EQ(rt_test::topPopup(), help);
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, (programDir() / "docs" / "lib" / "help.chm").string());
+    ASSERT_TRUE(rt_test::click(help, PANEL_HELP_BTN_SELECT_FILE));
+    ASSERT_TRUE(rt_test::click(help, PANEL_HELP_BTN_OK));
+    EXPECT_EQ(rt_test::topPopup(), 0);
+
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, (programDir() / "wiz" / "pins" / "IO.exe").string());
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_SEL_ADESING_TOOL));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "io"));
+    auto store = readBack(path);
+    EXPECT_EQ(store.get("0", library::item_help), "docs\\lib\\help.chm");
+    EXPECT_EQ(store.get("1", library::item_design_tool), "\\wiz\\pins\\IO.exe");
+
+    // The stored form shown again splits into itself; an emptied field means no document.
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_HELP));
+    EXPECT_EQ(text(PANEL_HELP_STR_HELPFILE_PATH, help), "docs\\lib\\help.chm");
+    ASSERT_TRUE(rt_test::click(help, PANEL_HELP_BTN_OK));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "io2"));
+    EXPECT_EQ(readBack(path).get("0", library::item_help), "docs\\lib\\help.chm");
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_HELP));
+    ASSERT_TRUE(rt_test::typeText(help, PANEL_HELP_STR_HELPFILE_PATH, ""));
+    ASSERT_TRUE(rt_test::click(help, PANEL_HELP_BTN_OK));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "io3"));
+    EXPECT_EQ(readBack(path).get("0", library::item_help), "");
+}
+
+TEST_F(LibraryEditorTest, WithNoLibraryOpenNothingIsWritten)
+{
+    EXPECT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    EXPECT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "x"));
+    EXPECT_TRUE(fs::is_empty(userlib));
+    // A cancelled file pop-up leaves the editor without a library too.
+    rt_test::answerFileSelect(VAL_NO_FILE_SELECTED, "");
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL_GROUP));
+    rt_test::processEvents();
+    EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW));
+    EXPECT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "x"));
+    EXPECT_TRUE(fs::is_empty(userlib));
+}
+
+TEST_F(LibraryEditorTest, AnUnreadableLibraryIsReportedAndLeftAsItWas)
+{
+    const fs::path path = userlib / "broken.vlxlib";
+    fs::create_directories(path);  // a folder of that name cannot be read as a file
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_OPEN_CTRL_LIB));
+    rt_test::processEvents();
+    EXPECT_TRUE(popupShown("您好！无法读取此库文件，请确认文件是否存在且完好！"));
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW));
+}
+
+TEST_F(LibraryEditorTest, ATypedBlockNumberThatIsNotListedSavesNowhereElse)
+{
+    const fs::path path = userlib / "two.vlxlib";
+    writeLibrary(path, 2);
+    openLibrary(path);
+    answerPrompt("");
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
+    rt_test::typeText(editor(), PROGPAN_STR_CTRL_NO, "9");
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "one"));
+    auto store = readBack(path);
+    EXPECT_FALSE(store.has_section("9"));
+    EXPECT_EQ(store.get("1", library::item_tips), "one");
+}
+
+}  // namespace
