@@ -431,6 +431,7 @@ TEST_F(LibraryEditorTest, ATypedBlockNumberThatIsNotListedSavesNowhereElse)
     answerPrompt("");
     ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
     rt_test::typeText(editor(), PROGPAN_STR_CTRL_NO, "9");
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_NO), "1") << "the selector goes back to the block shown";
     ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "one"));
     auto store = readBack(path);
     EXPECT_FALSE(store.has_section("9"));
