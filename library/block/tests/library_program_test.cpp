@@ -360,3 +360,16 @@ TEST_F(LibraryProgram, ClosingTheLibraryPanelDiscardsItAndThePaletteLoadsItAgain
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SearchElement, FirstMatchingByteAsSignedOrMinusOne) {
+  const char bytes[] = {0, 7, static_cast<char>(200), 7, 9};
+  EXPECT_EQ(zelkor_search_element(bytes, 7, 5), 1);
+  EXPECT_EQ(zelkor_search_element(bytes, static_cast<char>(200), 5), 2);
+  EXPECT_EQ(zelkor_search_element(bytes, 9, 4), -1) << "only the first length bytes";
+  EXPECT_EQ(zelkor_search_element(bytes, 0, 5), 0);
+  EXPECT_EQ(zelkor_search_element(bytes, 5, 5), -1);
+}
+
+}  // namespace
