@@ -39,7 +39,7 @@ const int load_order[] = {
     PANEL_IICW,
     PANEL_IICR,
     PANEL_STAR,
-    // PANEL_COMA,
+    PANEL_COMA,
     PANEL_SUBF,
     PANEL_CHAT,
     PANEL_BBS,

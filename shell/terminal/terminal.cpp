@@ -1,0 +1,120 @@
+// The serial terminal: pick a port and a speed, open it, send the text typed, and see what
+// arrives. The LED is the one record of whether the port is open.
+#include <cstring>
+
+#include "brivale_uir.h"
+#include "runtime.h"
+#include "runtime_serial.h"
+#include "shell/later_parts.h"
+#include "shell/panels.h"
+#include "shell/terminal/terminal.h"
+
+namespace {
+
+// At most 999 bytes are sent; the cut never splits a character.
+constexpr int send_buffer_size = 1000;
+constexpr int queue_size = 512;
+
+// The port the last successful open opened; sends go there.
+int opened_port = 0;
+
+int terminal() { return panel_handle(PANEL_COMA); }
+
+int control_int(int control)
+{
+    int value = 0;
+    GetCtrlVal(terminal(), control, &value);
+    return value;
+}
+
+// The open toggle shows what a click does next, so it follows the LED.
+void show_port_state(int open)
+{
+    SetCtrlVal(terminal(), LED_COM_STATUE, open);
+    SetCtrlVal(terminal(), BTN_COM_STATUE, open);
+}
+
+void open_selected_port()
+{
+    int port = control_int(RING_SELECT_COM);
+    if (OpenComConfig(port, "", control_int(RING_BAUD_RATE), 0, 8, 1, queue_size, queue_size) < 0) {
+        MessageBoxA(nullptr, "您好,串口打开失败,请检查串口是否存在或是否占用,谢谢!!!!", "brivale-串口打开失败提示!",
+                    MB_OK | MB_ICONWARNING);
+        show_port_state(0);
+        return;
+    }
+    FlushInQ(port);
+    FlushOutQ(port);
+    InstallComCallback(port, COM_EVENT_NOTIFY_COUNT, 1, 0, zelkor_com_assistant_receive_sn_event, nullptr);
+    opened_port = port;
+    show_port_state(1);
+}
+
+}  // namespace
+
+void zelkor_com_assistant_receive_sn_event(int port, int eventMask, void *callbackData)
+{
+    char received[queue_size + 1];
+    std::memset(received, 0, sizeof received);
+    int waiting = GetInQLen(port);
+    if (waiting <= 0) return;
+    ComRd(port, received, waiting < queue_size ? waiting : queue_size);
+    // A text box adds what it is given; a NUL ends the text.
+    SetCtrlVal(terminal(), TEXTBOX_COM_REC, received);
+}
+
+void zelkor_show_com_assistant_callback(int menuBar, int menuItem, void *callbackData, int panel)
+{
+    InstallPopup(terminal());
+    show_port_state(0);
+}
+
+int zelkor_com_assistant_open_com_callback(int panel, int control, int event, void *callbackData, int eventData1,
+                                           int eventData2)
+{
+    if (event != EVENT_COMMIT) return 0;
+    if (control_int(LED_COM_STATUE) == 0) {
+        open_selected_port();
+    } else {
+        show_port_state(0);
+        CloseCom(control_int(RING_SELECT_COM));
+    }
+    return 0;
+}
+
+int zelkor_com_assistant_send_data_callback(int panel, int control, int event, void *callbackData, int eventData1,
+                                            int eventData2)
+{
+    if (event != EVENT_COMMIT) return 0;
+    if (control_int(LED_COM_STATUE) == 0) {
+        MessageBoxA(nullptr, "您好,请先打开串口然后再发送数据,谢谢!", "brivale-串口未打开提示!", MB_OK | MB_ICONWARNING);
+        return 0;
+    }
+    char text[send_buffer_size] = "";
+    GetCtrlVal(terminal(), TEXTBOX_COM_SEND, text);
+    int length = static_cast<int>(std::strlen(text));
+    if (length > 0) ComWrt(opened_port, text, length);
+    return 0;
+}
+
+int zelkor_quit_com_assistant_callback(int panel, int control, int event, void *callbackData, int eventData1,
+                                       int eventData2)
+{
+    if (event != EVENT_COMMIT) return 0;
+    CloseCom(control_int(RING_SELECT_COM));
+    ResetTextBox(terminal(), TEXTBOX_COM_REC, "");
+    HidePanel(terminal());
+    return 0;
+}
+
+int zelkor_clear_receive_buffer_callback(int panel, int control, int event, void *callbackData, int eventData1,
+                                         int eventData2)
+{
+    if (event == EVENT_COMMIT) ResetTextBox(terminal(), TEXTBOX_COM_REC, "");
+    return 0;
+}
+
+RT_CALLBACK(zelkor_com_assistant_open_com_callback);
+RT_CALLBACK(zelkor_com_assistant_send_data_callback);
+RT_CALLBACK(zelkor_quit_com_assistant_callback);
+RT_CALLBACK(zelkor_clear_receive_buffer_callback);

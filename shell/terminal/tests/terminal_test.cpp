@@ -1,0 +1,250 @@
+// The serial terminal through its menu item and toolbar button, talking to a board played by the
+// test on the other side of pseudo-terminal pairs.
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "brivale_uir.h"
+#include "program_fixture.h"
+#include "runtime.h"
+#include "runtime_serial.h"
+#include "runtime_testing.h"
+#include "shell/menus.h"
+#include "shell/panels.h"
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > 2000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// Serves the event loop for a short while, for what should not happen to have its chance.
+void settle() {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// One end of a pseudo-terminal pair, standing in for a board on COM n.
+struct Board {
+  int fd = -1;
+  int com = 0;
+  Board(int com_number, bool attached = true) : com(com_number) {
+    int secondary = -1;
+    char name[256] = "";
+    if (::openpty(&fd, &secondary, name, nullptr, nullptr) != 0) return;
+    ::close(secondary);
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    ::setenv(("BRIVALE_COM" + std::to_string(com)).c_str(), attached ? name : "/dev/no-such-serial-port", 1);
+  }
+  ~Board() {
+    ::unsetenv(("BRIVALE_COM" + std::to_string(com)).c_str());
+    if (fd >= 0) ::close(fd);
+  }
+  void send(const std::string &bytes) const { EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Everything that arrives within a short while.
+  std::string received() const {
+    std::string got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      char buffer[512];
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+};
+
+class TerminalTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    ASSERT_GE(board1.fd, 0);
+    ASSERT_TRUE(startProgram());
+    coma = panel_handle(PANEL_COMA);
+    ASSERT_GT(coma, 0);
+  }
+  void TearDown() override {
+    for (int port = 1; port <= 12; ++port) CloseCom(port);
+    ProgramTest::TearDown();
+  }
+  void show() {
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_COMASSISTANT));
+    ASSERT_EQ(rt_test::topPopup(), coma);
+  }
+  int led() const {
+    int on = -1;
+    GetCtrlVal(coma, LED_COM_STATUE, &on);
+    return on;
+  }
+  std::string received() const {
+    char text[4096] = "";
+    GetCtrlVal(coma, TEXTBOX_COM_REC, text);
+    return text;
+  }
+  bool receivedBecomes(const std::string &text) const {
+    return waitUntil([&] { return received() == text; });
+  }
+  Board board1{1};
+  int coma = 0;
+};
+
+TEST_F(TerminalTest, OpenSendReceiveAndClose) {
+  show();
+  EXPECT_EQ(led(), 0);
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  ASSERT_EQ(led(), 1);
+  EXPECT_TRUE(rt_test::popups().empty());
+
+  ASSERT_TRUE(rt_test::typeText(coma, TEXTBOX_COM_SEND, "P1=0x55;"));
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_SEND_DATA));
+  EXPECT_EQ(board1.received(), "P1=0x55;");
+
+  board1.send("温度=25\n");
+  ASSERT_TRUE(receivedBecomes("温度=25\n")) << received();
+  board1.send("ok");
+  ASSERT_TRUE(receivedBecomes("温度=25\nok")) << "arrivals accumulate: " << received();
+
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  EXPECT_EQ(led(), 0);
+  board1.send("late");
+  settle();  // time for a closed port's arrival to show up wrongly
+  EXPECT_EQ(received(), "温度=25\nok") << "a closed port still reported arrivals";
+
+  ASSERT_TRUE(rt_test::click(coma, BTN_CLR_REC_BUFFER));
+  EXPECT_EQ(received(), "");
+}
+
+TEST_F(TerminalTest, TheToolbarButtonShowsItAndQuitClosesEmptiesAndHides) {
+  ASSERT_TRUE(rt_test::pressToolbarButton(program_toolbar, 8));
+  ASSERT_EQ(rt_test::topPopup(), coma);
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  ASSERT_EQ(led(), 1);
+  board1.send("abc");
+  ASSERT_TRUE(receivedBecomes("abc"));
+
+  ASSERT_TRUE(rt_test::click(coma, BTN_QUIT_COM_ASSISTAN));
+  EXPECT_EQ(rt_test::topPopup(), 0);
+  EXPECT_EQ(received(), "");
+  EXPECT_EQ(led(), 1) << "the LED keeps its state until the next show";
+  board1.send("gone");
+  settle();
+  EXPECT_EQ(received(), "") << "quit left the port open";
+
+  // Shown again it starts closed, and the port opens again.
+  show();
+  EXPECT_EQ(led(), 0);
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  EXPECT_EQ(led(), 1);
+  EXPECT_TRUE(rt_test::popups().empty());
+}
+
+TEST_F(TerminalTest, FailuresAreToldAndChangeNothing) {
+  Board missing(3, false);
+  show();
+  // Sending before opening.
+  ASSERT_TRUE(rt_test::typeText(coma, TEXTBOX_COM_SEND, "x"));
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_SEND_DATA));
+  ASSERT_EQ(rt_test::popups().size(), 1u);
+  EXPECT_EQ(rt_test::popups()[0].text, "您好,请先打开串口然后再发送数据,谢谢!");
+  EXPECT_EQ(rt_test::popups()[0].title, "brivale-串口未打开提示!");
+  EXPECT_EQ(rt_test::popups()[0].style, MB_OK | MB_ICONWARNING);
+  EXPECT_EQ(board1.received(), "");
+
+  // A port that cannot be opened.
+  ASSERT_TRUE(rt_test::pickRingItem(coma, RING_SELECT_COM, "COM3"));
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  ASSERT_EQ(rt_test::popups().size(), 2u);
+  EXPECT_EQ(rt_test::popups()[1].text, "您好,串口打开失败,请检查串口是否存在或是否占用,谢谢!!!!");
+  EXPECT_EQ(rt_test::popups()[1].title, "brivale-串口打开失败提示!");
+  EXPECT_EQ(rt_test::popups()[1].style, MB_OK | MB_ICONWARNING);
+  EXPECT_EQ(led(), 0);
+  int toggle = -1;
+  GetCtrlVal(coma, BTN_COM_STATUE, &toggle);
+  EXPECT_EQ(toggle, 0) << "the open button should still offer to open";
+}
+
+TEST_F(TerminalTest, ANulEndsTheTextOfItsArrivalAndAnEmptySendWritesNothing) {
+  show();
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  board1.send(std::string("ab\0cd", 5));
+  ASSERT_TRUE(waitUntil([] { return GetInQLen(1) == 0; }));
+  ASSERT_TRUE(receivedBecomes("ab"));
+  settle();
+  EXPECT_EQ(received(), "ab");
+
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_SEND_DATA));
+  EXPECT_EQ(board1.received(), "");
+  EXPECT_TRUE(rt_test::popups().empty());
+}
+
+TEST_F(TerminalTest, ASendTextIsCutAt999BytesBetweenCharacters) {
+  show();
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  struct Case {
+    const char *what;
+    std::string text, sent;
+  };
+  std::string wide;
+  for (int i = 0; i < 600; ++i) wide += "汉";  // 1200 bytes
+  const Case cases[] = {
+      {"single bytes", std::string(1200, 'a'), std::string(999, 'a')},
+      {"double bytes", wide, wide.substr(0, 998)},
+      {"exactly 999", std::string(999, 'b'), std::string(999, 'b')},
+  };
+  for (const Case &c : cases) {
+    ResetTextBox(coma, TEXTBOX_COM_SEND, c.text.c_str());
+    ASSERT_TRUE(rt_test::click(coma, BTN_COM_SEND_DATA));
+    EXPECT_EQ(board1.received(), c.sent) << c.what;
+  }
+}
+
+TEST_F(TerminalTest, ClosingAfterChangingThePortClosesTheNewlySelectedOne) {
+  Board board2(2);
+  show();
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  ASSERT_TRUE(rt_test::pickRingItem(coma, RING_SELECT_COM, "COM2"));
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  EXPECT_EQ(led(), 0);
+  board1.send("still open");
+  EXPECT_TRUE(receivedBecomes("still open")) << "COM1 should have stayed open";
+}
+
+TEST_F(TerminalTest, TheBaudRateAndPortRingsStartOn9600AndCom1) {
+  int baud = 0, port = 0, hex = -1;
+  GetCtrlVal(coma, RING_BAUD_RATE, &baud);
+  GetCtrlVal(coma, RING_SELECT_COM, &port);
+  GetCtrlVal(coma, CHECKBOX, &hex);
+  EXPECT_EQ(baud, 9600);
+  EXPECT_EQ(port, 1);
+  EXPECT_EQ(hex, 1);
+  int items = 0;
+  GetNumListItems(coma, RING_BAUD_RATE, &items);
+  EXPECT_EQ(items, 16);
+  GetNumListItems(coma, RING_SELECT_COM, &items);
+  EXPECT_EQ(items, 12);
+}
+
+}  // namespace
