@@ -1,0 +1,7 @@
+#include "adc_pins_wizard.h"
+
+int main(int argc, char *argv[])
+{
+    int panel = wizard_open(argc, argv, adc_pins_wizard);
+    return panel < 0 ? -1 : wizard_run(panel);
+}
