@@ -1,51 +1,23 @@
 #include "adc_pins_uir.h"
 #include "adc_pins_wizard.h"
 #include "runtime.h"
-#include "runtime_testing.h"
+#include "wizard_test.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string clipboard()
-{
-    char *text = nullptr;
-    int available = 0;
-    ClipboardGetText(&text, &available);
-    std::string out = text ? text : "";
-    std::free(text);
-    return out;
-}
+const int kLeds[] = {LED_P10, LED_P11, LED_P12, LED_P13, LED_P14, LED_P15, LED_P16, LED_P17};
 
-class AdcPins : public ::testing::Test {
+class AdcPins : public WizardTest {
 protected:
-    void SetUp() override
-    {
-        rt_test::start();
-        panel = wizard_open(0, nullptr, adc_pins_wizard);
-        ASSERT_GT(panel, 0);
-        DisplayPanel(panel);
-    }
-    void TearDown() override
-    {
-        if (panel > 0) {
-            // Through the close box, as the user ends it; a refused close must not hang the run.
-            if (!rt_test::pressCloseBox(panel)) QuitUserInterface(0);
-            EXPECT_EQ(wizard_run(panel), 0);
-        }
-    }
+    AdcPins() : WizardTest(adc_pins_wizard) {}
     std::string generate()
     {
         EXPECT_TRUE(rt_test::click(panel, COMMANDBUTTON_GENCODE));
-        char text[1000] = "";
-        GetCtrlVal(panel, TEXTBOX_CODE, text);
-        return text;
+        return text(TEXTBOX_CODE);
     }
-    int panel = -1;
 };
 
 TEST_F(AdcPins, LitLedsSelectAnalogPins)
@@ -62,8 +34,7 @@ TEST_F(AdcPins, LitLedsSelectAnalogPins)
         {{LED_P12, LED_P12}, "P1ASF=0;\n"},  // a second click puts it out again
     };
     for (const auto &c : cases) {
-        for (int led : {LED_P10, LED_P11, LED_P12, LED_P13, LED_P14, LED_P15, LED_P16, LED_P17})
-            SetCtrlVal(panel, led, 0);
+        for (int led : kLeds) SetCtrlVal(panel, led, 0);
         for (int led : c.clicked) ASSERT_TRUE(rt_test::click(panel, led));
         EXPECT_EQ(generate(), c.text);
     }
@@ -79,29 +50,22 @@ TEST_F(AdcPins, RightClickCopiesAndConfirms)
 {
     ASSERT_TRUE(rt_test::click(panel, LED_P11));
     generate();
-    rt_test::answerMessagePopup();
-    ASSERT_TRUE(rt_test::rightClick(panel, TEXTBOX_CODE));
-    EXPECT_EQ(clipboard(), "P1ASF=2;\n");
-    ASSERT_EQ(rt_test::popups().size(), 1u);
-    EXPECT_EQ(rt_test::popups()[0].api, "MessagePopup");
-    EXPECT_EQ(rt_test::popups()[0].title, "代码复制成功！");
-    EXPECT_EQ(rt_test::popups()[0].text, "代码复制成功，请在目标处按键盘CTRL+V粘贴！");
+    rightClickCopy(TEXTBOX_CODE, false);
+    EXPECT_EQ(clipboard_text(), "P1ASF=2;\n");
+    expectOnlyPopup("MessagePopup", "代码复制成功！", "代码复制成功，请在目标处按键盘CTRL+V粘贴！");
 }
 
 TEST_F(AdcPins, CopyBeforeGenerateCopiesTheEmptyText)
 {
     ClipboardPutText("old");
-    rt_test::answerMessagePopup();
-    ASSERT_TRUE(rt_test::rightClick(panel, TEXTBOX_CODE));
-    EXPECT_EQ(clipboard(), "");
+    rightClickCopy(TEXTBOX_CODE, false);
+    EXPECT_EQ(clipboard_text(), "");
     EXPECT_EQ(rt_test::popups().size(), 1u);
 }
 
 TEST_F(AdcPins, QuitButtonEndsTheProgram)
 {
-    ASSERT_TRUE(rt_test::click(panel, QUIT));
-    EXPECT_EQ(wizard_run(panel), 0);
-    panel = -1;
+    expectQuitEnds(QUIT);
 }
 
 }  // namespace

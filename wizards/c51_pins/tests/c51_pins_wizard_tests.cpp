@@ -2,53 +2,22 @@
 #include "c51_pins_uir.h"
 #include "c51_pins_wizard.h"
 #include "runtime.h"
-#include "runtime_testing.h"
+#include "wizard_test.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-std::string clipboard()
-{
-    char *text = nullptr;
-    int available = 0;
-    ClipboardGetText(&text, &available);
-    std::string out = text ? text : "";
-    std::free(text);
-    return out;
-}
-
 const int kRings[] = {RING_HC595_DS, RING_HC595_ST_CP, RING_SCLK, RING_SID, RING_DQ, RING_HC595_SH_CP, RING_CS};
 
-class C51Pins : public ::testing::Test {
+class C51Pins : public WizardTest {
 protected:
-    void SetUp() override
-    {
-        rt_test::start();
-        panel = wizard_open(0, nullptr, c51_pins_wizard);
-        ASSERT_GT(panel, 0);
-        DisplayPanel(panel);
-        c51_pins_fill_rings(panel);
-    }
-    void TearDown() override
-    {
-        if (panel > 0) {
-            // Through the close box, as the user ends it; a refused close must not hang the run.
-            if (!rt_test::pressCloseBox(panel)) QuitUserInterface(0);
-            EXPECT_EQ(wizard_run(panel), 0);
-        }
-    }
+    C51Pins() : WizardTest(c51_pins_wizard, c51_pins_fill_rings) {}
     std::string generate()
     {
         EXPECT_TRUE(rt_test::click(panel, BTN_GENERATECODE));
-        char text[10000] = "";
-        GetCtrlVal(panel, TEXTBOX_CODE, text);
-        return text;
+        return text(TEXTBOX_CODE);
     }
-    int panel = -1;
 };
 
 TEST_F(C51Pins, EveryRingOffersTheThirtySixPins)
@@ -96,27 +65,21 @@ TEST_F(C51Pins, PickedPinsLandInTheirDeclarations)
         EXPECT_NE(generate().find(c.line), std::string::npos) << c.line;
     }
     const std::string last = "sbit DQ =P0^0;\n";
-    auto text = generate();
-    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    auto code = generate();
+    EXPECT_EQ(code.substr(code.size() - last.size()), last);
 }
 
 TEST_F(C51Pins, RightClickCopiesAndConfirms)
 {
-    auto text = generate();
-    rt_test::answerMessagePopup();
-    ASSERT_TRUE(rt_test::rightClick(panel, TEXTBOX_CODE));
-    EXPECT_EQ(clipboard(), text);
-    ASSERT_EQ(rt_test::popups().size(), 1u);
-    EXPECT_EQ(rt_test::popups()[0].api, "MessagePopup");
-    EXPECT_EQ(rt_test::popups()[0].title, "代码成功拷贝到剪贴板");
-    EXPECT_EQ(rt_test::popups()[0].text, "代码成功复制，请到目标处粘贴！");
+    auto code = generate();
+    rightClickCopy(TEXTBOX_CODE, false);
+    EXPECT_EQ(clipboard_text(), code);
+    expectOnlyPopup("MessagePopup", "代码成功拷贝到剪贴板", "代码成功复制，请到目标处粘贴！");
 }
 
 TEST_F(C51Pins, QuitButtonEndsTheProgram)
 {
-    ASSERT_TRUE(rt_test::click(panel, BTN_QUIT));
-    EXPECT_EQ(wizard_run(panel), 0);
-    panel = -1;
+    expectQuitEnds(BTN_QUIT);
 }
 
 }  // namespace

@@ -1,52 +1,19 @@
 #include "Exirq_uir.h"
 #include "exirq_wizard.h"
 #include "runtime.h"
-#include "runtime_testing.h"
-
-#include <gtest/gtest.h>
+#include "wizard_test.h"
 
 #include <array>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-std::string clipboard()
-{
-    char *text = nullptr;
-    int available = 0;
-    ClipboardGetText(&text, &available);
-    std::string out = text ? text : "";
-    std::free(text);
-    return out;
-}
-
 const char *const kItems[] = {"", "低电平激活中断", "高电平激活中断", "下降沿激活中断", "上升沿激活中断"};
 
-class Exirq : public ::testing::Test {
+class Exirq : public WizardTest {
 protected:
-    void SetUp() override
-    {
-        rt_test::start();
-        panel = wizard_open(0, nullptr, exirq_wizard);
-        ASSERT_GT(panel, 0);
-        DisplayPanel(panel);
-    }
-    void TearDown() override
-    {
-        if (panel > 0) {
-            // Through the close box, as the user ends it; a refused close must not hang the run.
-            if (!rt_test::pressCloseBox(panel)) QuitUserInterface(0);
-            EXPECT_EQ(wizard_run(panel), 0);
-        }
-    }
-    std::string output()
-    {
-        char text[1000] = "";
-        GetCtrlVal(panel, TEXTBOX, text);
-        return text;
-    }
-    int panel = -1;
+    Exirq() : WizardTest(exirq_wizard) {}
+    std::string output() { return text(TEXTBOX, 1000); }
 };
 
 TEST_F(Exirq, StartingItemsGiveAllFourEdgeTriggeredOnRisingEdge)
@@ -85,13 +52,9 @@ TEST_F(Exirq, OnlyACommitGenerates)
 TEST_F(Exirq, RightClickCopiesAndConfirms)
 {
     ASSERT_TRUE(rt_test::click(panel, BTN_GER_CODE));
-    rt_test::answerMessagePopup();
-    ASSERT_TRUE(rt_test::rightClick(panel, TEXTBOX));
-    EXPECT_EQ(clipboard(), "\nEXTMODE=0xF;\nEXTPOLAR=0xF;\n");
-    ASSERT_EQ(rt_test::popups().size(), 1u);
-    EXPECT_EQ(rt_test::popups()[0].api, "MessagePopup");
-    EXPECT_EQ(rt_test::popups()[0].title, "brivale提示信息");
-    EXPECT_EQ(rt_test::popups()[0].text, "代码复制成功！");
+    rightClickCopy(TEXTBOX, false);
+    EXPECT_EQ(clipboard_text(), "\nEXTMODE=0xF;\nEXTPOLAR=0xF;\n");
+    expectOnlyPopup("MessagePopup", "brivale提示信息", "代码复制成功！");
 }
 
 TEST_F(Exirq, TitleIsTheFixedText)
@@ -103,9 +66,7 @@ TEST_F(Exirq, TitleIsTheFixedText)
 
 TEST_F(Exirq, QuitButtonEndsTheProgram)
 {
-    ASSERT_TRUE(rt_test::click(panel, QUIT));
-    EXPECT_EQ(wizard_run(panel), 0);
-    panel = -1;
+    expectQuitEnds(QUIT);
 }
 
 }  // namespace

@@ -1,54 +1,21 @@
 #include "lcd_fonttab_uir.h"
 #include "lcd_fonttab_wizard.h"
 #include "runtime.h"
-#include "runtime_testing.h"
+#include "wizard_test.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-std::string clipboard()
-{
-    char *text = nullptr;
-    int available = 0;
-    ClipboardGetText(&text, &available);
-    std::string out = text ? text : "";
-    std::free(text);
-    return out;
-}
-
-class LcdFonttab : public ::testing::Test {
+class LcdFonttab : public WizardTest {
 protected:
-    void SetUp() override
-    {
-        rt_test::start();
-        panel = wizard_open(0, nullptr, lcd_fonttab_wizard);
-        ASSERT_GT(panel, 0);
-        DisplayPanel(panel);
-    }
-    void TearDown() override
-    {
-        if (panel > 0) {
-            // Through the close box, as the user ends it; a refused close must not hang the run.
-            if (!rt_test::pressCloseBox(panel)) QuitUserInterface(0);
-            EXPECT_EQ(wizard_run(panel), 0);
-        }
-    }
-    std::string output()
-    {
-        char text[2000] = "";
-        GetCtrlVal(panel, TEXTBOX, text);
-        return text;
-    }
+    LcdFonttab() : WizardTest(lcd_fonttab_wizard) {}
     void generate(const std::string &input)
     {
         ASSERT_TRUE(rt_test::typeText(panel, STR_INPUT, input));
         ASSERT_TRUE(rt_test::click(panel, BTN_GENERATE));
     }
-    int panel = -1;
+    std::string output() { return text(TEXTBOX); }
 };
 
 TEST_F(LcdFonttab, GenerateShowsTheBytesOnce)
@@ -76,47 +43,32 @@ TEST_F(LcdFonttab, EmptyInputWarnsAndLeavesTheOutputEmpty)
     rt_test::answerMessageBox(IDOK);
     generate("");
     EXPECT_EQ(output(), "");
-    ASSERT_EQ(rt_test::popups().size(), 1u);
-    const auto &shown = rt_test::popups()[0];
-    EXPECT_EQ(shown.api, "MessageBoxA");
-    EXPECT_EQ(shown.title, "brivale信息为空提示信息");
-    EXPECT_EQ(shown.text, "您好，信息为空，不能转换，谢谢！");
-    EXPECT_EQ(shown.style, MB_OK | MB_ICONWARNING);
+    expectOnlyPopup("MessageBoxA", "brivale信息为空提示信息", "您好，信息为空，不能转换，谢谢！");
 }
 
 TEST_F(LcdFonttab, RightClickCopiesAndConfirms)
 {
     generate("中A");
     ClipboardPutText("old");
-    rt_test::answerMessageBox(IDOK);
-    ASSERT_TRUE(rt_test::rightClick(panel, TEXTBOX));
-    EXPECT_EQ(clipboard(), "{214,208,65}");
-    ASSERT_EQ(rt_test::popups().size(), 1u);
-    const auto &shown = rt_test::popups()[0];
-    EXPECT_EQ(shown.api, "MessageBoxA");
-    EXPECT_EQ(shown.title, "brivale信息复制成功提示信息");
-    EXPECT_EQ(shown.text, "您好，信息复制成功，谢谢！");
-    EXPECT_EQ(shown.style, MB_OK | MB_ICONWARNING);
+    rightClickCopy(TEXTBOX, true);
+    EXPECT_EQ(clipboard_text(), "{214,208,65}");
+    expectOnlyPopup("MessageBoxA", "brivale信息复制成功提示信息", "您好，信息复制成功，谢谢！");
 }
 
 TEST_F(LcdFonttab, CopyOfAnEmptyOutputWarnsAndCopiesNothing)
 {
     ClipboardPutText("old");
-    rt_test::answerMessageBox(IDOK);
-    ASSERT_TRUE(rt_test::rightClick(panel, TEXTBOX));
-    EXPECT_EQ(clipboard(), "old");
-    ASSERT_EQ(rt_test::popups().size(), 1u);
-    EXPECT_EQ(rt_test::popups()[0].title, "brivale信息复制提示信息");
-    EXPECT_EQ(rt_test::popups()[0].text, "您好，信息为空不能复制，请产生有效字库再复制，谢谢！");
-    EXPECT_EQ(rt_test::popups()[0].style, MB_OK | MB_ICONWARNING);
+    rightClickCopy(TEXTBOX, true);
+    EXPECT_EQ(clipboard_text(), "old");
+    expectOnlyPopup("MessageBoxA", "brivale信息复制提示信息", "您好，信息为空不能复制，请产生有效字库再复制，谢谢！");
 }
 
-TEST_F(LcdFonttab, LeftClickAndOtherEventsDoNothing)
+TEST_F(LcdFonttab, LeftClickOnTheOutputCopiesNothing)
 {
     generate("A");
     ClipboardPutText("old");
     ASSERT_TRUE(rt_test::click(panel, TEXTBOX));
-    EXPECT_EQ(clipboard(), "old");
+    EXPECT_EQ(clipboard_text(), "old");
     EXPECT_TRUE(rt_test::popups().empty());
 }
 
@@ -146,9 +98,7 @@ TEST_F(LcdFonttab, CharactersOutsideTheCodePageAreRefusedWhereTyped)
 
 TEST_F(LcdFonttab, QuitButtonEndsTheProgram)
 {
-    ASSERT_TRUE(rt_test::click(panel, BTN_QUIT));
-    EXPECT_EQ(wizard_run(panel), 0);
-    panel = -1;
+    expectQuitEnds(BTN_QUIT);
 }
 
 }  // namespace

@@ -1,50 +1,20 @@
 #include "runtime.h"
-#include "runtime_testing.h"
 #include "ssp_setup_uir.h"
 #include "ssp_setup_wizard.h"
+#include "wizard_test.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-std::string clipboard()
-{
-    char *text = nullptr;
-    int available = 0;
-    ClipboardGetText(&text, &available);
-    std::string out = text ? text : "";
-    std::free(text);
-    return out;
-}
-
-class SspSetup : public ::testing::Test {
+class SspSetup : public WizardTest {
 protected:
-    void SetUp() override
-    {
-        rt_test::start();
-        panel = wizard_open(0, nullptr, ssp_setup_wizard);
-        ASSERT_GT(panel, 0);
-        DisplayPanel(panel);
-    }
-    void TearDown() override
-    {
-        if (panel > 0) {
-            // Through the close box, as the user ends it; a refused close must not hang the run.
-            if (!rt_test::pressCloseBox(panel)) QuitUserInterface(0);
-            EXPECT_EQ(wizard_run(panel), 0);
-        }
-    }
+    SspSetup() : WizardTest(ssp_setup_wizard) {}
     std::string generate()
     {
         EXPECT_TRUE(rt_test::click(panel, BTN_OK));
-        char text[10000] = "";
-        GetCtrlVal(panel, TEXTBOX_CODE, text);
-        return text;
+        return text(TEXTBOX_CODE);
     }
-    int panel = -1;
 };
 
 TEST_F(SspSetup, StartingItemsGiveTheDefaultSetUp)
@@ -79,15 +49,10 @@ TEST_F(SspSetup, PickedItemsGiveTheirFieldValues)
 
 TEST_F(SspSetup, RightClickCopiesAndConfirmsInAWarningBox)
 {
-    auto text = generate();
-    rt_test::answerMessageBox(IDOK);
-    ASSERT_TRUE(rt_test::rightClick(panel, TEXTBOX_CODE));
-    EXPECT_EQ(clipboard(), text);
-    ASSERT_EQ(rt_test::popups().size(), 1u);
-    EXPECT_EQ(rt_test::popups()[0].api, "MessageBoxA");
-    EXPECT_EQ(rt_test::popups()[0].title, "复制成功提示信息");
-    EXPECT_EQ(rt_test::popups()[0].text, "您好！程序复制成功，请到目标处按住键盘CTRL+V粘贴！");
-    EXPECT_EQ(rt_test::popups()[0].style, MB_OK | MB_ICONWARNING);
+    auto code = generate();
+    rightClickCopy(TEXTBOX_CODE, true);
+    EXPECT_EQ(clipboard_text(), code);
+    expectOnlyPopup("MessageBoxA", "复制成功提示信息", "您好！程序复制成功，请到目标处按住键盘CTRL+V粘贴！");
 }
 
 TEST_F(SspSetup, TitleIsTheFixedText)
@@ -99,9 +64,7 @@ TEST_F(SspSetup, TitleIsTheFixedText)
 
 TEST_F(SspSetup, QuitButtonEndsTheProgram)
 {
-    ASSERT_TRUE(rt_test::click(panel, BTN_QUIT));
-    EXPECT_EQ(wizard_run(panel), 0);
-    panel = -1;
+    expectQuitEnds(BTN_QUIT);
 }
 
 }  // namespace

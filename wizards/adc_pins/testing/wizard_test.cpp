@@ -1,0 +1,65 @@
+#include "wizard_test.h"
+
+#include "runtime.h"
+
+#include <cstdlib>
+
+std::string clipboard_text()
+{
+    char *text = nullptr;
+    int available = 0;
+    ClipboardGetText(&text, &available);
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+void WizardTest::SetUp()
+{
+    rt_test::start();
+    panel = wizard_open(0, nullptr, wizard_);
+    ASSERT_GT(panel, 0);
+    if (prepare_) prepare_(panel);
+    DisplayPanel(panel);
+}
+
+void WizardTest::TearDown()
+{
+    if (panel <= 0) return;
+    // A refused close must not leave the run waiting for ever.
+    if (!rt_test::pressCloseBox(panel)) QuitUserInterface(0);
+    EXPECT_EQ(wizard_run(panel), 0);
+}
+
+std::string WizardTest::text(int control, std::size_t size)
+{
+    std::string buffer(size, '\0');
+    GetCtrlValStr(panel, control, buffer.data(), buffer.size());
+    return buffer.c_str();
+}
+
+void WizardTest::rightClickCopy(int output, bool warningBox)
+{
+    if (warningBox) rt_test::answerMessageBox(IDOK);
+    else rt_test::answerMessagePopup();
+    EXPECT_TRUE(rt_test::rightClick(panel, output));
+}
+
+void WizardTest::expectOnlyPopup(const char *api, const char *title, const char *message)
+{
+    ASSERT_EQ(rt_test::popups().size(), 1u);
+    const auto &shown = rt_test::popups()[0];
+    EXPECT_EQ(shown.api, api);
+    EXPECT_EQ(shown.title, title);
+    EXPECT_EQ(shown.text, message);
+    if (shown.api == "MessageBoxA") {
+        EXPECT_EQ(shown.style, MB_OK | MB_ICONWARNING);
+    }
+}
+
+void WizardTest::expectQuitEnds(int quitButton)
+{
+    ASSERT_TRUE(rt_test::click(panel, quitButton));
+    EXPECT_EQ(wizard_run(panel), 0);
+    panel = -1;
+}
