@@ -57,6 +57,11 @@ void WizardTest::expectOnlyPopup(const char *api, const char *title, const char 
     }
 }
 
+void WizardTest::grab(const char *name)
+{
+    EXPECT_TRUE(rt_test::grabPanel(panel, std::string(name) + ".png"));
+}
+
 void WizardTest::expectQuitEnds(int quitButton)
 {
     ASSERT_TRUE(rt_test::click(panel, quitButton));

@@ -26,6 +26,8 @@ protected:
     void rightClickCopy(int output, bool warningBox);
     // The only pop-up shown so far was this one.
     void expectOnlyPopup(const char *api, const char *title, const char *message);
+    // Writes the panel as drawn to "<name>.png" in the current directory (the test's build folder).
+    void grab(const char *name);
     // A commit on the quit button ends the event loop: the run returns at once.
     void expectQuitEnds(int quitButton);
 

@@ -52,6 +52,7 @@ TEST_F(AdcPins, RightClickCopiesAndConfirms)
     generate();
     rightClickCopy(TEXTBOX_CODE, false);
     EXPECT_EQ(clipboard_text(), "P1ASF=2;\n");
+    grab("adc_pins");
     expectOnlyPopup("MessagePopup", "代码复制成功！", "代码复制成功，请在目标处按键盘CTRL+V粘贴！");
 }
 

@@ -54,6 +54,7 @@ TEST_F(Exirq, RightClickCopiesAndConfirms)
     ASSERT_TRUE(rt_test::click(panel, BTN_GER_CODE));
     rightClickCopy(TEXTBOX, false);
     EXPECT_EQ(clipboard_text(), "\nEXTMODE=0xF;\nEXTPOLAR=0xF;\n");
+    grab("exirq");
     expectOnlyPopup("MessagePopup", "brivale提示信息", "代码复制成功！");
 }
 
