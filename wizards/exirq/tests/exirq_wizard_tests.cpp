@@ -58,6 +58,15 @@ TEST_F(Exirq, RightClickCopiesAndConfirms)
     expectOnlyPopup("MessagePopup", "brivale提示信息", "代码复制成功！");
 }
 
+// The output is the user's to edit: a copy takes what the box holds now.
+TEST_F(Exirq, CopyTakesTheEditedOutput)
+{
+    ASSERT_TRUE(rt_test::click(panel, BTN_GER_CODE));
+    ASSERT_TRUE(rt_test::typeText(panel, TEXTBOX, "EXTMODE=0x3;"));
+    rightClickCopy(TEXTBOX, false);
+    EXPECT_EQ(clipboard_text(), "EXTMODE=0x3;");
+}
+
 TEST_F(Exirq, TitleIsTheFixedText)
 {
     char title[200] = "";
