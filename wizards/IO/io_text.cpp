@@ -1,17 +1,6 @@
 #include "io_text.h"
 
-#include "inthex.h"
-
-namespace {
-
-std::string hex(std::uint32_t word)
-{
-    char text[100] = "";
-    Inthex(static_cast<long>(word), text, sizeof text);
-    return text;
-}
-
-}  // namespace
+#include "wizard_inthex.h"
 
 std::uint32_t pinsel_word(const std::array<int, 16> &ringValues)
 {
@@ -23,7 +12,7 @@ std::uint32_t pinsel_word(const std::array<int, 16> &ringValues)
 
 std::string pinsel_port0_text(std::uint32_t pinsel0, std::uint32_t pinsel1)
 {
-    return "\nPINSEL0|=" + hex(pinsel0) + ";\n" + "PINSEL1|=" + hex(pinsel1) + ";\n";
+    return "\nPINSEL0|=" + wizard_inthex(pinsel0) + ";\n" + "PINSEL1|=" + wizard_inthex(pinsel1) + ";\n";
 }
 
-std::string pinsel_port1_text(std::uint32_t pinsel2) { return "\nPINSEL2|=" + hex(pinsel2) + ";\n"; }
+std::string pinsel_port1_text(std::uint32_t pinsel2) { return "\nPINSEL2|=" + wizard_inthex(pinsel2) + ";\n"; }
