@@ -167,4 +167,14 @@ TEST_F(IoWizard, UnreadableStateFileLeavesTheDefaults)
     }
 }
 
+TEST_F(IoWizard, Screenshot)
+{
+    open();
+    ASSERT_TRUE(rt_test::pickRingItem(panel, RING_P00, "TxD(串口0)"));
+    ASSERT_TRUE(rt_test::pickRingItem(panel, RING_P01, "RxD(串口0)"));
+    generate();
+    fs::create_directories(SCREENSHOT_DIR);
+    EXPECT_TRUE(rt_test::grabPanel(panel, SCREENSHOT_DIR "/IO.png"));
+}
+
 }  // namespace

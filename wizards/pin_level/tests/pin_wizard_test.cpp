@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using wizard_test::ctrlText;
@@ -90,6 +92,15 @@ TEST_P(PinWizard, EachProgramShowsItsOwnPanel)
     GetPanelAttribute(panel, ATTR_TITLE, title);
     EXPECT_EQ(std::string(title), std::string(wizard_site_address()) + GetParam().variant->titleText);
     EXPECT_EQ(ctrlText(panel, TEXTMSG_OUTPUT_VALUE), GetParam().valueText);
+}
+
+TEST_P(PinWizard, Screenshot)
+{
+    ASSERT_TRUE(rt_test::click(panel, LED_P027));
+    ASSERT_TRUE(rt_test::click(panel, LED_P131));
+    ASSERT_TRUE(rt_test::click(panel, BTN_GENERATE_CODE));
+    std::filesystem::create_directories(SCREENSHOT_DIR);
+    EXPECT_TRUE(rt_test::grabPanel(panel, std::string(SCREENSHOT_DIR "/") + GetParam().variant->uirFile + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
