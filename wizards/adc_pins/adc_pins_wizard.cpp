@@ -4,9 +4,9 @@
 #include "adc_pins_uir.h"
 #include "runtime.h"
 
-const WizardPanel adc_pins_wizard{"adc_pins.uir", "AD管脚初始化--", SitePlace::Suffix, TEXTMSG};
-
 namespace {
+
+constexpr WizardPanel kWizard{"adc_pins.uir", "AD管脚初始化--", SitePlace::Suffix, TEXTMSG};
 
 // The LED of each pin of port 1, P1.7 first.
 const struct {
@@ -50,3 +50,8 @@ int Quit(int panel, int control, int event, void *callbackData, int eventData1, 
 RT_CALLBACK(Zelkor_GenerateCode_Callback);
 RT_CALLBACK(Zelkor_TextBoxCode_callback);
 RT_CALLBACK(Quit);
+
+int adc_pins_open(int argc, char *argv[])
+{
+    return wizard_open(argc, argv, kWizard);
+}

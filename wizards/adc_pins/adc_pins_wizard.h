@@ -2,5 +2,5 @@
 
 #include "wizard_frame.h"
 
-// The adc_pins program's panel; its callbacks are bound by name when it loads.
-extern const WizardPanel adc_pins_wizard;
+// Opens the adc_pins program's panel (its callbacks are bound by name): the panel handle, or -1.
+int adc_pins_open(int argc, char *argv[]);

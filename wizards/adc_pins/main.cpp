@@ -1,7 +1,3 @@
 #include "adc_pins_wizard.h"
 
-int main(int argc, char *argv[])
-{
-    int panel = wizard_open(argc, argv, adc_pins_wizard);
-    return panel < 0 ? -1 : wizard_run(panel);
-}
+int main(int argc, char *argv[]) { return wizard_main(argc, argv, adc_pins_open); }

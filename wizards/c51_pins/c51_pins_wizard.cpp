@@ -4,9 +4,9 @@
 #include "c51_pins_uir.h"
 #include "runtime.h"
 
-const WizardPanel c51_pins_wizard{"c51_pins.uir", "器件管脚连接配置", SitePlace::PrefixAndKit, TEXTMSG};
-
 namespace {
+
+constexpr WizardPanel kWizard{"c51_pins.uir", "器件管脚连接配置", SitePlace::PrefixAndKit, TEXTMSG};
 
 // The ring of each signal and the pin it starts on.
 const struct {
@@ -58,11 +58,15 @@ RT_CALLBACK(Zelkor_GenerateCodeCallback);
 RT_CALLBACK(Zelkor_RightClickTextBoxCallback);
 RT_CALLBACK(quit);
 
-void c51_pins_fill_rings(int panel)
+// The seven rings get their pins from the one table and start on their signal's pin.
+int c51_pins_open(int argc, char *argv[])
 {
+    int panel = wizard_open(argc, argv, kWizard);
+    if (panel < 0) return panel;
     for (const auto &s : kSignalRings) {
         for (const auto &item : c51_pin_items())
             InsertListItem(panel, s.ring, -1, item.label.c_str(), item.value.c_str());
         SetCtrlVal(panel, s.ring, s.start);
     }
+    return panel;
 }

@@ -1,9 +1,3 @@
 #include "c51_pins_wizard.h"
 
-int main(int argc, char *argv[])
-{
-    int panel = wizard_open(argc, argv, c51_pins_wizard);
-    if (panel < 0) return -1;
-    c51_pins_fill_rings(panel);
-    return wizard_run(panel);
-}
+int main(int argc, char *argv[]) { return wizard_main(argc, argv, c51_pins_open); }

@@ -1,6 +1,6 @@
 #include "exirq_text.h"
 
-#include "inthex.h"
+#include "wizard_inthex.h"
 
 ExirqWords exirq_words(const std::array<int, 4> &triggers)
 {
@@ -17,16 +17,7 @@ ExirqWords exirq_words(const std::array<int, 4> &triggers)
     return words;
 }
 
-namespace {
-std::string hex_text(std::uint32_t word)
-{
-    char text[100] = "";
-    Inthex(static_cast<long>(word), text, sizeof text);
-    return text;
-}
-}  // namespace
-
 std::string exirq_text(const ExirqWords &words)
 {
-    return "\nEXTMODE=" + hex_text(words.mode) + ";" + "\nEXTPOLAR=" + hex_text(words.polar) + ";\n";
+    return "\nEXTMODE=" + wizard_inthex(words.mode) + ";" + "\nEXTPOLAR=" + wizard_inthex(words.polar) + ";\n";
 }

@@ -4,9 +4,9 @@
 #include "exirq_text.h"
 #include "runtime.h"
 
-const WizardPanel exirq_wizard{"Exirq.uir", "brivale-外部中断配置", SitePlace::None, TEXTMSG_5};
-
 namespace {
+
+constexpr WizardPanel kWizard{"Exirq.uir", "brivale-外部中断配置", SitePlace::None, TEXTMSG_5};
 
 // The ring of EINTn at index n (the ids run the other way).
 const int kInterruptRings[] = {RING_EXINT0, RING_EXINT1, RING_EXINT2, RING_EXINT3};
@@ -40,3 +40,8 @@ int quit(int panel, int control, int event, void *callbackData, int eventData1, 
 RT_CALLBACK(zelkor_generate_exirq_config_callback);
 RT_CALLBACK(zelkor_textbox_right_click_callback);
 RT_CALLBACK(quit);
+
+int exirq_open(int argc, char *argv[])
+{
+    return wizard_open(argc, argv, kWizard);
+}

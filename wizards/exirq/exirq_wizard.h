@@ -2,5 +2,5 @@
 
 #include "wizard_frame.h"
 
-// The exirq program's panel; its callbacks are bound by name when it loads.
-extern const WizardPanel exirq_wizard;
+// Opens the exirq program's panel (its callbacks are bound by name): the panel handle, or -1.
+int exirq_open(int argc, char *argv[]);

@@ -4,9 +4,9 @@
 #include "lcd_fonttab_uir.h"
 #include "runtime.h"
 
-const WizardPanel lcd_fonttab_wizard{"lcd_fonttab.uir", "BRIVALE-液晶字库辅助设计工具", SitePlace::Suffix, TEXTMSG};
-
 namespace {
+
+constexpr WizardPanel kWizard{"lcd_fonttab.uir", "BRIVALE-液晶字库辅助设计工具", SitePlace::Suffix, TEXTMSG};
 
 int Zelkor_GenerateLcdCodes_Callback(int panel, int control, int event, void *callbackData, int eventData1,
                                      int eventData2)
@@ -43,3 +43,8 @@ int quit(int panel, int control, int event, void *callbackData, int eventData1, 
 RT_CALLBACK(Zelkor_GenerateLcdCodes_Callback);
 RT_CALLBACK(Zelkor_RightClickCallBack);
 RT_CALLBACK(quit);
+
+int lcd_fonttab_open(int argc, char *argv[])
+{
+    return wizard_open(argc, argv, kWizard);
+}

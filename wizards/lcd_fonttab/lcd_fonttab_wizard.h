@@ -2,5 +2,5 @@
 
 #include "wizard_frame.h"
 
-// The lcd_fonttab program's panel; its callbacks are bound by name when it loads.
-extern const WizardPanel lcd_fonttab_wizard;
+// Opens the lcd_fonttab program's panel (its callbacks are bound by name): the panel handle, or -1.
+int lcd_fonttab_open(int argc, char *argv[]);

@@ -1,7 +1,3 @@
 #include "ssp_setup_wizard.h"
 
-int main(int argc, char *argv[])
-{
-    int panel = wizard_open(argc, argv, ssp_setup_wizard);
-    return panel < 0 ? -1 : wizard_run(panel);
-}
+int main(int argc, char *argv[]) { return wizard_main(argc, argv, ssp_setup_open); }

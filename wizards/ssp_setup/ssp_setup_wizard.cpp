@@ -4,9 +4,9 @@
 #include "ssp_setup_text.h"
 #include "ssp_setup_uir.h"
 
-const WizardPanel ssp_setup_wizard{"ssp_setup.uir", "brivale-ssp接口配置", SitePlace::None, 0};
-
 namespace {
+
+constexpr WizardPanel kWizard{"ssp_setup.uir", "brivale-ssp接口配置", SitePlace::None, 0};
 
 // The ring of each field.
 const struct {
@@ -51,3 +51,8 @@ int quit(int panel, int control, int event, void *callbackData, int eventData1, 
 RT_CALLBACK(Zelkor_Generate_Code_callback);
 RT_CALLBACK(Zelkor_CopyCode_CallBack);
 RT_CALLBACK(quit);
+
+int ssp_setup_open(int argc, char *argv[])
+{
+    return wizard_open(argc, argv, kWizard);
+}

@@ -2,5 +2,5 @@
 
 #include "wizard_frame.h"
 
-// The ssp_setup program's panel; its callbacks are bound by name when it loads.
-extern const WizardPanel ssp_setup_wizard;
+// Opens the ssp_setup program's panel (its callbacks are bound by name): the panel handle, or -1.
+int ssp_setup_open(int argc, char *argv[]);

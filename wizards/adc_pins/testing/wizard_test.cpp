@@ -2,24 +2,13 @@
 
 #include "runtime.h"
 
-#include <cstdlib>
-
-std::string clipboard_text()
-{
-    char *text = nullptr;
-    int available = 0;
-    ClipboardGetText(&text, &available);
-    std::string out = text ? text : "";
-    std::free(text);
-    return out;
-}
+#include <string>
 
 void WizardTest::SetUp()
 {
     rt_test::start();
-    panel = wizard_open(0, nullptr, wizard_);
+    panel = open_(0, nullptr);
     ASSERT_GT(panel, 0);
-    if (prepare_) prepare_(panel);
     DisplayPanel(panel);
 }
 
@@ -29,13 +18,6 @@ void WizardTest::TearDown()
     // A refused close must not leave the run waiting for ever.
     if (!rt_test::pressCloseBox(panel)) QuitUserInterface(0);
     EXPECT_EQ(wizard_run(panel), 0);
-}
-
-std::string WizardTest::text(int control, std::size_t size)
-{
-    std::string buffer(size, '\0');
-    GetCtrlValStr(panel, control, buffer.data(), buffer.size());
-    return buffer.c_str();
 }
 
 void WizardTest::rightClickCopy(int output, bool warningBox)

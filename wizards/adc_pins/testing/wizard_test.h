@@ -4,27 +4,20 @@
 
 #include "runtime_testing.h"
 #include "wizard_frame.h"
+#include "wizard_testing.h"
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <string>
-
-// What the clipboard holds ("" when nothing).
-std::string clipboard_text();
-
 class WizardTest : public ::testing::Test {
 protected:
-    explicit WizardTest(const WizardPanel &wizard, void (*prepare)(int panel) = nullptr)
-        : wizard_(wizard), prepare_(prepare) {}
+    using OpenFunction = int (*)(int argc, char *argv[]);
+    explicit WizardTest(OpenFunction open) : open_(open) {}
     void SetUp() override;
     void TearDown() override;
 
-    // The control's text, read into a buffer of the given size.
-    std::string text(int control, std::size_t size = 10000);
     // Right-clicks the output with the confirmation answered (a message box or a pop-up).
     void rightClickCopy(int output, bool warningBox);
-    // The only pop-up shown so far was this one.
+    // The only pop-up shown so far was this one (a message box with the warning icon and OK).
     void expectOnlyPopup(const char *api, const char *title, const char *message);
     // Writes the panel as drawn to "<name>.png" in the current directory (the test's build folder).
     void grab(const char *name);
@@ -34,6 +27,5 @@ protected:
     int panel = -1;
 
 private:
-    const WizardPanel &wizard_;
-    void (*prepare_)(int panel);
+    OpenFunction open_;
 };

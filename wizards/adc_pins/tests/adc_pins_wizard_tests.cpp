@@ -12,11 +12,11 @@ const int kLeds[] = {LED_P10, LED_P11, LED_P12, LED_P13, LED_P14, LED_P15, LED_P
 
 class AdcPins : public WizardTest {
 protected:
-    AdcPins() : WizardTest(adc_pins_wizard) {}
+    AdcPins() : WizardTest(adc_pins_open) {}
     std::string generate()
     {
         EXPECT_TRUE(rt_test::click(panel, COMMANDBUTTON_GENCODE));
-        return text(TEXTBOX_CODE);
+        return wizard_test::ctrlText(panel, TEXTBOX_CODE);
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(AdcPins, RightClickCopiesAndConfirms)
     ASSERT_TRUE(rt_test::click(panel, LED_P11));
     generate();
     rightClickCopy(TEXTBOX_CODE, false);
-    EXPECT_EQ(clipboard_text(), "P1ASF=2;\n");
+    EXPECT_EQ(wizard_test::clipboard(), "P1ASF=2;\n");
     grab("adc_pins");
     expectOnlyPopup("MessagePopup", "代码复制成功！", "代码复制成功，请在目标处按键盘CTRL+V粘贴！");
 }
@@ -60,7 +60,7 @@ TEST_F(AdcPins, CopyBeforeGenerateCopiesTheEmptyText)
 {
     ClipboardPutText("old");
     rightClickCopy(TEXTBOX_CODE, false);
-    EXPECT_EQ(clipboard_text(), "");
+    EXPECT_EQ(wizard_test::clipboard(), "");
     EXPECT_EQ(rt_test::popups().size(), 1u);
 }
 

@@ -12,11 +12,11 @@ const int kRings[] = {RING_HC595_DS, RING_HC595_ST_CP, RING_SCLK, RING_SID, RING
 
 class C51Pins : public WizardTest {
 protected:
-    C51Pins() : WizardTest(c51_pins_wizard, c51_pins_fill_rings) {}
+    C51Pins() : WizardTest(c51_pins_open) {}
     std::string generate()
     {
         EXPECT_TRUE(rt_test::click(panel, BTN_GENERATECODE));
-        return text(TEXTBOX_CODE);
+        return wizard_test::ctrlText(panel, TEXTBOX_CODE);
     }
 };
 
@@ -73,7 +73,7 @@ TEST_F(C51Pins, RightClickCopiesAndConfirms)
 {
     auto code = generate();
     rightClickCopy(TEXTBOX_CODE, false);
-    EXPECT_EQ(clipboard_text(), code);
+    EXPECT_EQ(wizard_test::clipboard(), code);
     grab("c51_pins");
     expectOnlyPopup("MessagePopup", "代码成功拷贝到剪贴板", "代码成功复制，请到目标处粘贴！");
 }

@@ -12,8 +12,8 @@ const char *const kItems[] = {"", "低电平激活中断", "高电平激活中�
 
 class Exirq : public WizardTest {
 protected:
-    Exirq() : WizardTest(exirq_wizard) {}
-    std::string output() { return text(TEXTBOX, 1000); }
+    Exirq() : WizardTest(exirq_open) {}
+    std::string output() { return wizard_test::ctrlText(panel, TEXTBOX); }
 };
 
 TEST_F(Exirq, StartingItemsGiveAllFourEdgeTriggeredOnRisingEdge)
@@ -53,7 +53,7 @@ TEST_F(Exirq, RightClickCopiesAndConfirms)
 {
     ASSERT_TRUE(rt_test::click(panel, BTN_GER_CODE));
     rightClickCopy(TEXTBOX, false);
-    EXPECT_EQ(clipboard_text(), "\nEXTMODE=0xF;\nEXTPOLAR=0xF;\n");
+    EXPECT_EQ(wizard_test::clipboard(), "\nEXTMODE=0xF;\nEXTPOLAR=0xF;\n");
     grab("exirq");
     expectOnlyPopup("MessagePopup", "brivale提示信息", "代码复制成功！");
 }
@@ -64,7 +64,7 @@ TEST_F(Exirq, CopyTakesTheEditedOutput)
     ASSERT_TRUE(rt_test::click(panel, BTN_GER_CODE));
     ASSERT_TRUE(rt_test::typeText(panel, TEXTBOX, "EXTMODE=0x3;"));
     rightClickCopy(TEXTBOX, false);
-    EXPECT_EQ(clipboard_text(), "EXTMODE=0x3;");
+    EXPECT_EQ(wizard_test::clipboard(), "EXTMODE=0x3;");
 }
 
 TEST_F(Exirq, TitleIsTheFixedText)

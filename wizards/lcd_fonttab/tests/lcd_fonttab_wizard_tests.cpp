@@ -9,13 +9,13 @@ namespace {
 
 class LcdFonttab : public WizardTest {
 protected:
-    LcdFonttab() : WizardTest(lcd_fonttab_wizard) {}
+    LcdFonttab() : WizardTest(lcd_fonttab_open) {}
     void generate(const std::string &input)
     {
         ASSERT_TRUE(rt_test::typeText(panel, STR_INPUT, input));
         ASSERT_TRUE(rt_test::click(panel, BTN_GENERATE));
     }
-    std::string output() { return text(TEXTBOX); }
+    std::string output() { return wizard_test::ctrlText(panel, TEXTBOX); }
 };
 
 TEST_F(LcdFonttab, GenerateShowsTheBytesOnce)
@@ -51,7 +51,7 @@ TEST_F(LcdFonttab, RightClickCopiesAndConfirms)
     generate("中A");
     ClipboardPutText("old");
     rightClickCopy(TEXTBOX, true);
-    EXPECT_EQ(clipboard_text(), "{214,208,65}");
+    EXPECT_EQ(wizard_test::clipboard(), "{214,208,65}");
     grab("lcd_fonttab");
     expectOnlyPopup("MessageBoxA", "brivale信息复制成功提示信息", "您好，信息复制成功，谢谢！");
 }
@@ -60,7 +60,7 @@ TEST_F(LcdFonttab, CopyOfAnEmptyOutputWarnsAndCopiesNothing)
 {
     ClipboardPutText("old");
     rightClickCopy(TEXTBOX, true);
-    EXPECT_EQ(clipboard_text(), "old");
+    EXPECT_EQ(wizard_test::clipboard(), "old");
     expectOnlyPopup("MessageBoxA", "brivale信息复制提示信息", "您好，信息为空不能复制，请产生有效字库再复制，谢谢！");
 }
 
@@ -69,7 +69,7 @@ TEST_F(LcdFonttab, LeftClickOnTheOutputCopiesNothing)
     generate("A");
     ClipboardPutText("old");
     ASSERT_TRUE(rt_test::click(panel, TEXTBOX));
-    EXPECT_EQ(clipboard_text(), "old");
+    EXPECT_EQ(wizard_test::clipboard(), "old");
     EXPECT_TRUE(rt_test::popups().empty());
 }
 

@@ -9,11 +9,11 @@ namespace {
 
 class SspSetup : public WizardTest {
 protected:
-    SspSetup() : WizardTest(ssp_setup_wizard) {}
+    SspSetup() : WizardTest(ssp_setup_open) {}
     std::string generate()
     {
         EXPECT_TRUE(rt_test::click(panel, BTN_OK));
-        return text(TEXTBOX_CODE);
+        return wizard_test::ctrlText(panel, TEXTBOX_CODE);
     }
 };
 
@@ -51,7 +51,7 @@ TEST_F(SspSetup, RightClickCopiesAndConfirmsInAWarningBox)
 {
     auto code = generate();
     rightClickCopy(TEXTBOX_CODE, true);
-    EXPECT_EQ(clipboard_text(), code);
+    EXPECT_EQ(wizard_test::clipboard(), code);
     grab("ssp_setup");
     expectOnlyPopup("MessageBoxA", "复制成功提示信息", "您好！程序复制成功，请到目标处按住键盘CTRL+V粘贴！");
 }
