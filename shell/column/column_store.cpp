@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "column_text.h"
+#include "library/files/library_file.h"
 #include "ini_access.h"
 #include "project_file.h"
 #include "runtime.h"
@@ -54,21 +55,19 @@ int stored_control_id(IniText store, int section) {
   return zelkor_strict_decimal(text.c_str(), &id) && id > 0 ? id : 0;
 }
 
-std::string userlib_path(const std::string& relative) {
-  char directory[MAX_PATHNAME_LEN] = "";
-  GetProjectDir(directory);
-  std::string path = std::string(directory) + "/userlib" + relative;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
-
+// A library that is missing, or named by a reference leading out of the userlib folder, gives an
+// empty label, no image and kind 0.
 LibraryBlock read_library_block(const std::string& library_relative_path, const std::string& block_section) {
   LibraryBlock block;
+  char directory[MAX_PATHNAME_LEN] = "";
+  GetProjectDir(directory);
+  const auto file = library::library_path(directory, library_relative_path);
+  if (!file) return block;
   IniText library = Ini_New(1);
   if (!library) return block;
-  Ini_ReadFromFile(library, userlib_path(library_relative_path).c_str());
+  Ini_ReadFromFile(library, file->c_str());
   block.name = read_item(library, block_section, "zelkor_ctrl_name", 1000);
-  block.icon = userlib_path(read_item(library, block_section, "zelkor_ctrl_ico_path", 1000));
+  block.icon = library::icon_path(directory, read_item(library, block_section, "zelkor_ctrl_ico_path", 1000)).value_or("");
   zelkor_strict_decimal(read_item(library, block_section, "zelkor_ctrl_type", 1000).c_str(), &block.kind);
   Ini_Dispose(library);
   return block;

@@ -24,9 +24,6 @@ int strict_block_count(IniText store);
 // A control id stored as decimal text; 0 when it is not one.
 int stored_control_id(IniText store, int section);
 
-// The program directory + "/userlib" + a stored relative path ("\" or "/" separated).
-std::string userlib_path(const std::string& relative);
-
 // What a library block's button and line need from its library file. A missing file gives empty
 // texts and kind 0.
 struct LibraryBlock {

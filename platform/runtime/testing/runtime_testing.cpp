@@ -190,8 +190,6 @@ std::string usePrivateProgramDirectory()
         const std::string ext = from.extension().string();
         if (entry.is_regular_file() && (ext == ".uir" || ext == ".dat" || ext == ".urf"))
             fs::copy_file(from, own / from.filename());
-        else if (entry.is_directory() && from.filename() == "userlib")
-            fs::copy(from, own / "userlib", fs::copy_options::recursive);
         else if (entry.is_directory() && from.filename() == "icons")
             fs::create_directory_symlink(from, own / "icons");
     }

@@ -15,8 +15,8 @@ namespace rt_test {
 void start();
 
 // Gives the running test a program directory of its own (GetProjectDir reports it until the test
-// ends), holding copies of the resource and data files and the user library of the real one, so
-// tests of a whole program can run side by side. Returns the folder.
+// ends), holding copies of the resource and data files of the real one and its pictures, but no
+// user library, so tests of a whole program can run side by side. Returns the folder.
 std::string usePrivateProgramDirectory();
 
 // ---- answers for blocking pop-ups, used in the order queued ------------------------------------
