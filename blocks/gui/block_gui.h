@@ -5,6 +5,10 @@
 // Places a block of a built-in type (1 to 35) the way its palette button does.
 void zelkor_place_block(int type_number);
 
+// With no project open, asks for the new project's file and writes it empty at once (the first
+// placement). false when the user left the pop-up without a path: then nothing is placed.
+bool zelkor_make_project_for_first_block(int allow_make_directory);
+
 // Puts a name at the end of the variable table.
 void zelkor_variable_table_append(const char *name);
 

@@ -30,31 +30,6 @@ const char *const project_write_failed_title = "程序文件写入失败";
 
 bool project_open() { return project_path[0] != '\0'; }
 
-// With no project open, the user names the new project file; it is created at once, empty.
-// false when the user left the pop-up without a path: then nothing is placed.
-bool make_project_for_first_block(const blocks::BlockType &type)
-{
-    char path[MAX_PATHNAME_LEN] = "";
-    int allow_make_directory = type.number == 4 ? 0 : 1;
-    // A window here can always be closed, so the pop-up offers Cancel openly; leaving it places
-    // nothing.
-    int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1,
-                                 allow_make_directory, path);
-    if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
-    if (std::string(path).size() >= sizeof project_path) {
-        blocks_gui::tell(path_too_long_message, project_write_failed_title);
-        return false;
-    }
-    if (chosen == VAL_EXISTING_FILE_SELECTED) CVI_DeleteFile(path);
-    // A store left behind without a path belongs to no project.
-    if (project_store) Ini_Dispose(project_store);
-    project_store = Ini_New(0);
-    std::snprintf(project_path, sizeof project_path, "%s", path);
-    if (Ini_WriteToFile(project_store, project_path) < 0)
-        blocks_gui::tell(project_write_failed_message, project_write_failed_title);
-    return true;
-}
-
 void lock_for_serial_send(bool lock)
 {
     if (lock) {
@@ -88,7 +63,7 @@ void place(const blocks::BlockType &type)
         blocks_gui::tell(block_count_full_message, block_count_full_title);
         return;
     }
-    if (!project_open() && !make_project_for_first_block(type)) {
+    if (!project_open() && !zelkor_make_project_for_first_block(type.number == 4 ? 0 : 1)) {
         unlock();
         return;
     }
@@ -125,6 +100,29 @@ int insert_block_callback(int, int, int event, void *, int, int)
 }
 
 }  // namespace
+
+// With no project open, the user names the new project file; it is created at once, empty.
+bool zelkor_make_project_for_first_block(int allow_make_directory)
+{
+    char path[MAX_PATHNAME_LEN] = "";
+    // A window here can always be closed, so the pop-up offers Cancel openly; leaving it places
+    // nothing.
+    int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1,
+                                 allow_make_directory, path);
+    if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
+    if (std::string(path).size() >= sizeof project_path) {
+        blocks_gui::tell(path_too_long_message, project_write_failed_title);
+        return false;
+    }
+    if (chosen == VAL_EXISTING_FILE_SELECTED) CVI_DeleteFile(path);
+    // A store left behind without a path belongs to no project.
+    if (project_store) Ini_Dispose(project_store);
+    project_store = Ini_New(1);
+    std::snprintf(project_path, sizeof project_path, "%s", path);
+    if (Ini_WriteToFile(project_store, project_path) < 0)
+        blocks_gui::tell(project_write_failed_message, project_write_failed_title);
+    return true;
+}
 
 void zelkor_place_block(int type_number)
 {

@@ -7,6 +7,7 @@
 
 #include "blocks/block_types.h"
 #include "blocks/edit_modes.h"
+#include "blocks/gui/block_gui.h"
 #include "blocks/gui/dialog_frame.h"
 #include "blocks/gui/gui_common.h"
 #include "blocks/gui/shell_links.h"
@@ -25,9 +26,6 @@ namespace {
 constexpr int max_block_count = 99999;
 const char* const block_count_full_message = "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
 const char* const block_count_full_title = "控件数量已达上限";
-const char* const project_write_failed_message = "您好！无法写入程序文件，请检查文件路径和写入权限！";
-const char* const project_write_failed_title = "程序文件写入失败";
-const char* const path_too_long_message = "您好！文件路径太长，请选择一个较短的路径！";
 const char* const no_parameters_text = "您好！此控件无配置参数！谢谢！";
 const char* const no_tool_message = "您好，此控件无辅助设计设计工具!";
 const char* const no_tool_title = "brivale提示信息--此控件无辅助设计工具！";
@@ -155,24 +153,6 @@ const bool dialog_registered = [] {
 
 bool project_open() { return project_path[0] != '\0'; }
 
-// With no project open, the user names the new project file; it is created at once, empty.
-bool make_project_for_first_block() {
-  char path[MAX_PATHNAME_LEN] = "";
-  const int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
-  if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
-  if (std::string(path).size() >= sizeof project_path) {
-    blocks_gui::tell(path_too_long_message, project_write_failed_title);
-    return false;
-  }
-  if (chosen == VAL_EXISTING_FILE_SELECTED) CVI_DeleteFile(path);
-  if (project_store) Ini_Dispose(project_store);
-  project_store = Ini_New(0);
-  std::snprintf(project_path, sizeof project_path, "%s", path);
-  if (Ini_WriteToFile(project_store, project_path) < 0)
-    blocks_gui::tell(project_write_failed_message, project_write_failed_title);
-  return true;
-}
-
 void insert_block(int control) {
   zelkor_user_interface_process(1);
   const int position = library_panel::listed_position(control);
@@ -191,7 +171,7 @@ void insert_block(int control) {
     ctrlYAccodinateSub();
     if (project_store) reArrangeCtrls();
   }
-  if (!project_open() && !make_project_for_first_block()) {
+  if (!project_open() && !zelkor_make_project_for_first_block(1)) {
     if (end) ctrlYAccodinateAdd();  // nothing was placed: the column keeps its indentation
     zelkor_user_interface_process(0);
     return;
