@@ -47,6 +47,8 @@ int button_section(int panel, int control) {
   return column::section_of_top(top);
 }
 
+void refuse_edit(const char* text) { MessageBoxA(nullptr, text, "控件编辑提示信息", MB_OK | MB_ICONWARNING); }
+
 bool confirmed(const char* text, const char* title) {
   return MessageBoxA(nullptr, text, title, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
@@ -61,9 +63,15 @@ void delete_block(int panel, int control, int section) {
   }
   const int wait = panel_handle(PANEL_WAIT);
   InstallPopup(wait);
-  DiscardCtrl(panel, control);
-  zelkor_rebuild_file_after_del_ctrl(section);
+  const bool moved = zelkor_rebuild_file_after_del_ctrl(section) == 1;
   clear_modes();
+  if (!moved) {
+    HidePanel(wait);
+    SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
+    refuse_edit("您好！此控件后面有内容超过99999字节的控件，无法移动，不能删除此控件！");
+    return;
+  }
+  DiscardCtrl(panel, control);
   next_block_top = saved_next_top - column::block_step;
   zelkor_refresh_ctrl_list();
   HidePanel(wait);
@@ -88,21 +96,36 @@ void replace_block(int panel, int control, int section) {
 
 void insert_after_block(int panel, int control, int section, bool dialog_handler) {
   SetCtrlAttribute(panel, control, ATTR_DIMMED, 1);
-  if (confirmed("您好！请问您真的要在您选定的控件后面插入一个新控件吗？此操作不可以逆反！", "您真的要插入控件吗？")) {
-    insert_pending = 1;
-    SetPanelAttribute(panel, ATTR_DIMMED, 1);
-    SetCtrlAttribute(column::controlpan(), column::toggle_insert, ATTR_DIMMED, 1);
-    if (dialog_handler) SetCtrlAttribute(column::controlpan(), column::toggle_delete, ATTR_DIMMED, 1);
-    const int wait = panel_handle(PANEL_WAIT);
-    InstallPopup(wait);
-    saved_next_top = next_block_top;
-    next_block_top = section;
-    zelkor_rebuild_file_after_insert_ctrl(section);
-    zelkor_refresh_ctrl_list();
-    HidePanel(wait);
-  } else {
+  if (!confirmed("您好！请问您真的要在您选定的控件后面插入一个新控件吗？此操作不可以逆反！", "您真的要插入控件吗？")) {
     clear_modes();
+    SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
+    return;
   }
+  // A full column takes no new block, so the step could never end.
+  if (column::strict_block_count(project_store) >= column::max_block_count) {
+    clear_modes();
+    SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
+    MessageBoxA(nullptr, "您好！本程序的控件数量已达到上限99999个，不能再插入新的控件！", "控件数量已达上限",
+                MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const int wait = panel_handle(PANEL_WAIT);
+  InstallPopup(wait);
+  if (zelkor_rebuild_file_after_insert_ctrl(section) != 1) {
+    HidePanel(wait);
+    clear_modes();
+    SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
+    refuse_edit("您好！此控件后面有内容超过99999字节的控件，无法移动，不能在此控件后插入新控件！");
+    return;
+  }
+  insert_pending = 1;
+  SetPanelAttribute(panel, ATTR_DIMMED, 1);
+  SetCtrlAttribute(column::controlpan(), column::toggle_insert, ATTR_DIMMED, 1);
+  if (dialog_handler) SetCtrlAttribute(column::controlpan(), column::toggle_delete, ATTR_DIMMED, 1);
+  saved_next_top = next_block_top;
+  next_block_top = section;
+  zelkor_refresh_ctrl_list();
+  HidePanel(wait);
   SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
 }
 

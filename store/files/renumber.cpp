@@ -31,15 +31,21 @@ void dim_palette(int dimmed) { SetPanelAttribute(panel_handle(controlpan_id), AT
 
 }  // namespace
 
+// The sections are renamed first: the store refuses a run it cannot move before it changes any of
+// it, so a refusal leaves every section and button where it was.
 int zelkor_rebuild_file_after_insert_ctrl(int S) {
   const int count = zelkor_return_all_ctrl_numbers("");
   dim_palette(1);
   const int position = (S - first_section) / step;
-  for (int j = count; j >= position + 2; --j) move_button(step * j + 50, step * j + 50);
   const int last = count * step + 50;
-  if (last >= S + step)
-    Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S + step).c_str(),
-                           decimal(last).c_str(), "\1", step);
+  if (last >= S + step &&
+      Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S + step).c_str(),
+                             decimal(last).c_str(), "\1", step) != 0) {
+    dim_palette(0);
+    return 0;
+  }
+  // The block at position j - 1 now lives in section 80 * j + 130.
+  for (int j = count; j >= position + 2; --j) move_button(step * j + 50 + step, step * j + 50);
   dim_palette(0);
   return 1;
 }
@@ -48,15 +54,22 @@ int zelkor_rebuild_file_after_del_ctrl(int S) {
   const int count = zelkor_return_all_ctrl_numbers("");
   dim_palette(1);
   const int position = (S - first_section) / step;
+  const int last = count * step + 50;
+  // Moving the run down replaces section S; with nothing after it, S is removed on its own.
+  if (last >= S + step) {
+    if (Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S + step).c_str(),
+                               decimal(last).c_str(), "\0", step) != 0) {
+      dim_palette(0);
+      return 0;
+    }
+  } else {
+    Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S).c_str(), "");
+  }
+  // The block that was in section X now lives in X - 80; its button goes to X - 160.
   for (int p = position + 1; p < count; ++p) {
     const int section = first_section + step * p;
-    move_button(section, section - 2 * step);
+    move_button(section - step, section - 2 * step);
   }
-  Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S).c_str(), "");
-  const int last = count * step + 50;
-  if (last >= S + step)
-    Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S + step).c_str(),
-                           decimal(last).c_str(), "\0", step);
   const int remaining = count > 0 ? count - 1 : 0;
   Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "zelkor_ctrl_numbers_section",
                  "zelkor_ctrl_numbers_key", decimal(remaining).c_str());

@@ -176,10 +176,70 @@ TEST_F(ColumnEditTest, RenumberingEdgeCases) {
     EXPECT_EQ(c.insert ? zelkor_rebuild_file_after_insert_ctrl(c.section) : zelkor_rebuild_file_after_del_ctrl(c.section), 1);
     EXPECT_EQ(section_types(), c.types);
     for (int i = 0; i < 3; ++i)
-      if (c.tops[i] >= 0) EXPECT_EQ(attr(ids[i], ATTR_TOP), c.tops[i]) << i;
+      if (c.tops[i] >= 0) {
+        EXPECT_EQ(attr(ids[i], ATTR_TOP), c.tops[i]) << i;
+      }
     EXPECT_EQ(count_item(), c.count);
     TearDown();
   }
+}
+
+// A section holding a value the store cannot move (possible in a file from elsewhere) stops a delete
+// or an insert before it: the edit is refused with a message and nothing has changed.
+TEST_F(ColumnEditTest, AnUnmovableSectionRefusesDeleteAndInsertBeforeIt) {
+  struct Case {
+    const char* name;
+    int toggle;
+  };
+  for (const Case& c : {Case{"delete", 38}, Case{"insert", 39}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const std::vector<int> ids = open_blocks({3, 11, 5});
+    const std::string huge(ZELKOR_VALUE_SIZE, 'v');
+    ASSERT_EQ(Ini_PutString(project_store, shifted(section_of(2)).c_str(), shifted("zelkor_parameter_2").c_str(),
+                            shifted(huge).c_str()),
+              0);
+    const int top_before = next_block_top;
+    SetCtrlVal(controlpan(), c.toggle, 1);
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
+    EXPECT_EQ(rt_test::popups().back().title, "控件编辑提示信息");
+    EXPECT_TRUE(exists(ids[0]));
+    EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "11", "5"}));
+    EXPECT_EQ(count_item(), "3");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attr(ids[i], ATTR_TOP), column::block_top(i)) << i;
+    char* stored = nullptr;
+    ASSERT_EQ(Ini_GetPointerToString(project_store, shifted(section_of(2)).c_str(),
+                                     shifted("zelkor_parameter_2").c_str(), &stored),
+              1);
+    EXPECT_EQ(std::string(stored), shifted(huge));
+    EXPECT_EQ(next_block_top, top_before);
+    EXPECT_FALSE(zelkor_edit_step_pending());
+    EXPECT_EQ(mode_delete_flag + mode_insert_flag, 0);
+    EXPECT_EQ(toggle(c.toggle), 0);
+    EXPECT_EQ(attr(ids[0], ATTR_DIMMED), 0);
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    TearDown();
+  }
+}
+
+// At the format's maximum an insert would make room that no placement can fill.
+TEST_F(ColumnEditTest, InsertIntoAFullColumnIsRefusedBeforeRoomIsMade) {
+  const std::vector<int> ids = open_blocks({3, 11});
+  set_count(column::max_block_count);
+  SetCtrlVal(controlpan(), 39, 1);
+  rt_test::answerMessageBox(IDYES);
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
+  EXPECT_EQ(rt_test::popups().back().title, "控件数量已达上限");
+  EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "11"}));
+  EXPECT_EQ(attr(ids[1], ATTR_TOP), column::block_top(1));
+  EXPECT_EQ(next_block_top, column::block_top(2));
+  EXPECT_FALSE(zelkor_edit_step_pending());
+  EXPECT_EQ(mode_insert_flag, 0);
+  EXPECT_EQ(toggle(39), 0);
+  EXPECT_EQ(rt_test::topPopup(), 0);
 }
 
 TEST_F(ColumnEditTest, DeleteTheOnlyBlockLeavesCountZero) {
