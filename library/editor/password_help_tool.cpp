@@ -91,11 +91,8 @@ int zelkor_get_psw_ok_callback(int panel, int, int event, void *, int, int)
         warn("输入密码不正确，请重试！", "输入密码不正确提示");
         return 0;
     }
-    // A plain password of an older file is kept as a digest from the next save on.
-    if (!entry.empty() && !library_password::is_digest(entry)) {
-        std::string digest = library_password::make_entry(answer);
-        if (!digest.empty()) editor.store.set_password_entry(digest);
-    }
+    // An older plain entry stays as it is, so older releases still open the library with it; it
+    // becomes a digest only when the password is set again.
     editor.unlocked = true;
     close_prompt(panel);
     return 0;

@@ -178,6 +178,18 @@ bool delete_block(LibraryStore& store, int j) {
   return true;
 }
 
+bool is_whole_library(const LibraryStore& store, const std::string& native_path) {
+  if (Ini_FileEndsWhole(native_path.c_str()) != 1) return false;
+  int n = -1;
+  bool found = false;
+  const std::string count = store.get(header_section, item_count, &found);
+  if (!found || !zelkor_strict_decimal(count.c_str(), &n) || n < 0) return false;
+  // Stops at the first missing block, so a huge count costs no more than the file holds.
+  for (int k = 1; k <= n; ++k)
+    if (!store.has_section(decimal(k))) return false;
+  return true;
+}
+
 LibraryHeader read_header(const LibraryStore& store) {
   LibraryHeader header;
   header.count = block_count(store);

@@ -564,3 +564,53 @@ TEST(IniFile, RoundTripThroughAFileIsByteForByte)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace store_test;
+
+TEST(IniFile, FileEndsWholeOnlyAfterTheBlankLineThatClosesASection)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int whole;
+    } cases[] = {
+        {"as written", "[A]\r\nB = \"x\"\r\n\r\n", 1},
+        {"empty", "", 1},
+        {"LF only", "[A]\nB = \"x\"\n\n", 1},
+        {"cut before the blank line", "[A]\r\nB = \"x\"\r\n", 0},
+        {"cut inside the last line end", "[A]\r\nB = \"x\"\r", 0},
+        {"cut inside a value", "[A]\r\nB = \"x", 0},
+        {"zero-filled tail", std::string("[A]\r\nB = \"x\"\r\n\r\n\0\0", 18), 0},
+        {"one byte", "x", 0},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        spit(dir.file("f.ini"), c.bytes);
+        EXPECT_EQ(Ini_FileEndsWhole(dir.file("f.ini").c_str()), c.whole) << c.what;
+    }
+    EXPECT_EQ(Ini_FileEndsWhole(dir.file("missing.ini").c_str()), INI_ERR_CANNOT_OPEN_FOR_READING);
+    EXPECT_EQ(Ini_FileEndsWhole(dir.file("").c_str()), INI_ERR_CANNOT_OPEN_FOR_READING) << "a folder";
+}
+
+// A file reached through a link is written where the link points; the link stays a link.
+TEST(IniFile, WriteThroughALinkReplacesTheLinkedFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    spit(dir.file("real/p.vlx"), "old contents");
+    std::filesystem::create_symlink("real/p.vlx", dir.file("near.vlx"));
+    std::filesystem::create_symlink(dir.file("near.vlx"), dir.file("far.vlx"));  // a link to a link
+    Store s;
+    Ini_PutString(s, "A", "B", "x");
+    ASSERT_EQ(Ini_WriteToFile(s, dir.file("far.vlx").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("far.vlx")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("near.vlx")));
+    EXPECT_EQ(slurp(dir.file("real/p.vlx")), "[A]\r\nB = \"x\"\r\n\r\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"far.vlx", "near.vlx", "real"}));
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.file("real"))->path().filename(), "p.vlx")
+        << "the temporary file was made beside the real file and renamed over it";
+}
+
+}  // namespace

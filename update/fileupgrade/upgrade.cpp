@@ -154,6 +154,10 @@ Outcome upgrade_file(const char *path)
         return Outcome::CannotRead;
     if (Outcome read = read_source(path, source.get()); read != Outcome::Upgraded)
         return read;
+    // A file cut inside a value or after a value's first piece still reads as a store; upgraded,
+    // it would carry the damaged value on as a current one.
+    if (int whole = Ini_FileEndsWhole(path); whole != 1)
+        return whole < 0 ? Outcome::CannotRead : Outcome::CutShort;
     if (Zelkor_FileSystemVersion(source.get()) != 0)
         return Outcome::AlreadyNewest;
     if (Outcome copied = copy_items(path, source.get(), target.get()); copied != Outcome::Upgraded)
@@ -173,6 +177,8 @@ const char *failure_message(Outcome outcome)
         return "您好！此文件无法读取，文件没有改动，谢谢！";
     case Outcome::NotOlderFormat:
         return "您好！此文件已损坏或不是工程文件，无法升级，文件没有改动，谢谢！";
+    case Outcome::CutShort:
+        return "您好！此文件不完整（结尾已被截断），无法升级，文件没有改动，谢谢！";
     case Outcome::ItemUnreadable:
         return "您好！此文件的内容无法完整读取，没有升级，文件没有改动，谢谢！";
     case Outcome::CannotWrite:

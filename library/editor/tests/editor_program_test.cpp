@@ -338,7 +338,8 @@ TEST_F(LibraryEditorTest, CancellingThePromptLeavesNoLibraryOpen)
     EXPECT_EQ(readBytes(path), before);
 }
 
-TEST_F(LibraryEditorTest, AnOlderPlainPasswordOpensAndIsSavedAsADigest)
+// Older releases check the plain entry byte for byte, so it stays until the password is set anew.
+TEST_F(LibraryEditorTest, AnOlderPlainPasswordOpensAndKeepsItsFormUntilSetAgain)
 {
     const fs::path path = userlib / "old.vlxlib";
     writeLibrary(path, 1, "oldpw");
@@ -346,9 +347,18 @@ TEST_F(LibraryEditorTest, AnOlderPlainPasswordOpensAndIsSavedAsADigest)
     answerPrompt("oldpw");
     EXPECT_EQ(rt_test::topPopup(), 0);
     ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "tips"));
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "second"));
+    auto store = readBack(path);
+    EXPECT_EQ(store.get("0", library::item_tips), "tips");
+    EXPECT_EQ(store.get("2", library::item_name), "second");
+    EXPECT_EQ(store.password_entry(), "oldpw");
+
+    setPassword("newpw", "newpw");
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "third"));
     std::string entry = readBack(path).password_entry();
     EXPECT_TRUE(library_password::is_digest(entry)) << entry;
-    EXPECT_TRUE(library_password::answer_passes(entry, "oldpw"));
+    EXPECT_TRUE(library_password::answer_passes(entry, "newpw"));
 }
 
 TEST_F(LibraryEditorTest, WithoutAPasswordOnlyTheEmptyAnswerOpens)
@@ -421,6 +431,36 @@ TEST_F(LibraryEditorTest, AnUnreadableLibraryIsReportedAndLeftAsItWas)
     EXPECT_TRUE(popupShown("您好！无法读取此库文件，请确认文件是否存在且完好！"));
     EXPECT_EQ(rt_test::topPopup(), 0);
     EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW));
+}
+
+// Random bytes or a library cut short would read as an empty or partial library; the first edit
+// would then overwrite the file with it.
+TEST_F(LibraryEditorTest, AFileThatIsNoWholeLibraryIsRefusedAndLeftAsItWas)
+{
+    const fs::path path = userlib / "damaged.vlxlib";
+    writeLibrary(path, 2, "pw");
+    const std::string whole = readBytes(path);
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"random bytes", std::string("\x8e\x13 gR\xff\x01\xd2\r\n\x7f\x00\x9a", 13)},
+        {"cut short", whole.substr(0, whole.size() * 2 / 3)},
+    };
+    for (const auto &c : cases) {
+        { std::ofstream(path, std::ios::binary) << c.bytes; }
+        rt_test::clearRecords();
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_OPEN_CTRL_LIB));
+        rt_test::processEvents();
+        EXPECT_TRUE(popupShown("您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！")) << c.what;
+        EXPECT_EQ(rt_test::topPopup(), 0) << c.what << ": no password prompt";
+        EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW)) << c.what;
+        EXPECT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+        EXPECT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "x"));
+        EXPECT_EQ(readBytes(path), c.bytes) << c.what;
+    }
 }
 
 TEST_F(LibraryEditorTest, ATypedBlockNumberThatIsNotListedSavesNowhereElse)

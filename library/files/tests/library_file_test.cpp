@@ -125,6 +125,50 @@ TEST_F(Scratch, PasswordEntryIsFoundOnlyWithItsOwnShift) {
   EXPECT_EQ(none.password_entry(), "");
 }
 
+// Only a whole library may be edited, since the editor writes back all it read.
+TEST_F(Scratch, OnlyAWholeLibraryIsEditable) {
+  LibraryStore made;
+  create_header(made);
+  for (int k = 0; k < 3; ++k) add_block(made);
+  made.put("2", item_code, std::string(200, 'c'));  // written in pieces
+  made.set_password_entry("pw");
+  ASSERT_TRUE(made.write(file("whole.vlxlib")));
+  const std::string whole = slurp(file("whole.vlxlib"));
+  LibraryStore short_of_a_block;
+  short_of_a_block.read(file("whole.vlxlib"));
+  short_of_a_block.remove_section("3");
+  ASSERT_TRUE(short_of_a_block.write(file("counted.vlxlib")));
+  LibraryStore not_counted;
+  not_counted.read(file("whole.vlxlib"));
+  not_counted.put("0", item_count, "three");
+  ASSERT_TRUE(not_counted.write(file("words.vlxlib")));
+
+  const std::size_t piece = whole.find(" Line0001");
+  ASSERT_NE(piece, std::string::npos);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool whole;
+  } cases[] = {
+      {"as written", whole, true},
+      {"random bytes", std::string("\x8e\x13 gR\xff\x01\xd2\r\n\x7f\x00\x9a", 13), false},
+      {"empty", "", false},
+      {"cut inside a line", whole.substr(0, whole.size() - 7), false},
+      {"cut after a piece", whole.substr(0, whole.find("\r\n", piece) + 2), false},
+      {"a counted block missing", slurp(file("counted.vlxlib")), false},
+      {"count not a number", slurp(file("words.vlxlib")), false},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(file("t.vlxlib"), std::ios::binary);
+      out << c.bytes;
+    }
+    LibraryStore store;
+    ASSERT_TRUE(store.read(file("t.vlxlib"))) << c.what;
+    EXPECT_EQ(is_whole_library(store, file("t.vlxlib")), c.whole) << c.what;
+  }
+}
+
 TEST(LibraryBlocks, DeletingTheMiddleBlockMovesTheLastWholeAndLeavesNothingBehind) {
   LibraryStore store;
   create_header(store);

@@ -64,6 +64,10 @@ int Ini_ReadFromFile(IniText store, const char *path);
 int Ini_WriteToFile(IniText store, const char *path);
 int Ini_ReadGeneric(IniText store, Ini_ReadLineFunc read_line, void *data);
 int Ini_WriteGeneric(IniText store, Ini_WriteLineFunc write_line, void *data);
+/* 1 when the file ends as the writer ends every file: empty, or with the blank line that closes its
+ * last section (CR and LF only). 0 for a file cut short; INI_ERR_CANNOT_OPEN_FOR_READING or
+ * INI_ERR_READ when it cannot be read. */
+int Ini_FileEndsWhole(const char *path);
 
 /* Puts. */
 int Ini_PutString(IniText store, const char *section, const char *item, const char *text);

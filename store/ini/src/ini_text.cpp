@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -378,6 +379,21 @@ std::string folder_of(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file a symbolic link leads to, so that a write replaces that file and keeps the link; ""
+// when path is no link or leads nowhere (such a path is then refused as it stands).
+std::string linked_file(const char *path)
+{
+    struct stat st;
+    if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    char *real = ::realpath(path, nullptr);
+    if (!real)
+        return {};
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
 // Creates "ini$$n.TMP" in folder with the first free n; the open descriptor or a code.
 int create_temporary(const std::string &folder, std::string *name)
 {
@@ -485,6 +501,34 @@ int Ini_ReadFromFile(IniText store, const char *path)
     return rc;
 }
 
+int Ini_FileEndsWhole(const char *path)
+{
+    if (!path)
+        return INI_ERR_NULL_ARGUMENT;
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return INI_ERR_CANNOT_OPEN_FOR_READING;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return INI_ERR_CANNOT_OPEN_FOR_READING;
+    }
+    // Three line-end bytes always hold an empty line; two only when they do not pair as CR LF.
+    char tail[3];
+    long want = st.st_size < 3 ? static_cast<long>(st.st_size) : 3;
+    bool read = std::fseek(f, -want, SEEK_END) == 0 && std::fread(tail, 1, static_cast<std::size_t>(want), f) ==
+                                                          static_cast<std::size_t>(want);
+    std::fclose(f);
+    if (!read)
+        return INI_ERR_READ;
+    if (want == 0)
+        return 1;
+    int run = 0;
+    while (run < want && (tail[want - 1 - run] == '\r' || tail[want - 1 - run] == '\n'))
+        ++run;
+    return run == 3 || (run == 2 && tail[want - 1] == tail[want - 2]) ? 1 : 0;
+}
+
 int Ini_WriteToFile(IniText store, const char *path)
 {
     if (!store)
@@ -493,11 +537,18 @@ int Ini_WriteToFile(IniText store, const char *path)
         int rc = Ini_WriteGeneric(store, write_file_line, stdout);
         return rc < 0 ? rc : (std::fflush(stdout) == 0 ? 0 : INI_ERR_IO);
     }
+    std::string temporary, through_links;
+    try {
+        through_links = linked_file(path);
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    if (!through_links.empty())
+        path = through_links.c_str();
     struct stat target;
     bool exists = false;
     if (int rc = examine_target(path, &target, &exists); rc < 0)
         return rc;
-    std::string temporary;
     int fd;
     try {
         fd = create_temporary(folder_of(path), &temporary);

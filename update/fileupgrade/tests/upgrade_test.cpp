@@ -181,7 +181,7 @@ TEST_F(Upgrade, BadFilesAreLeftAlone)
         {"binary.vlx", std::string("\x7f" "ELF\0\0\x03\x3e", 8), fileupgrade::Outcome::NotOlderFormat},
         {"item_first.vlx", "a = 1\r\n[130]\r\nb = 2\r\n", fileupgrade::Outcome::NotOlderFormat},
         {"long_line.vlx", "[130]\r\nb = " + std::string(300, 'z') + "\r\n", fileupgrade::Outcome::NotOlderFormat},
-        {"twice.vlx", "[130]\r\nb = 1\r\n[130]\r\nb = 2\r\n", fileupgrade::Outcome::NotOlderFormat},
+        {"twice.vlx", "[130]\r\nb = 1\r\n\r\n[130]\r\nb = 2\r\n\r\n", fileupgrade::Outcome::NotOlderFormat},
         {"huge.vlx", "", fileupgrade::Outcome::ItemUnreadable},
     };
     {
@@ -197,6 +197,33 @@ TEST_F(Upgrade, BadFilesAreLeftAlone)
         write_bytes(path, c.bytes);
         EXPECT_EQ(choose(path), std::vector<std::string>{fileupgrade::failure_message(c.outcome)}) << c.name;
         EXPECT_EQ(file_bytes(path), c.bytes) << c.name;
+    }
+}
+
+// A file cut short still reads as a store: cut inside a quoted value, the value would gain a stray
+// quote; cut after a value's first piece, the value would lose its rest. Neither is upgraded.
+TEST_F(Upgrade, FilesCutShortAreLeftAlone)
+{
+    const std::string whole = file_bytes(make_old_file("whole.vlx", project));
+    const std::size_t first_piece = whole.find(" Line0001");
+    const std::size_t second_piece = whole.find(" Line0002");
+    ASSERT_NE(first_piece, std::string::npos);
+    ASSERT_NE(second_piece, std::string::npos);
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"inside a quoted value", whole.substr(0, whole.find('"', second_piece) + 10)},
+        {"after the first piece", whole.substr(0, whole.find("\r\n", first_piece) + 2)},
+        {"inside the first piece's line end", whole.substr(0, whole.find("\r\n", first_piece) + 1)},
+        {"before the closing blank line", whole.substr(0, whole.size() - 2)},
+    };
+    for (const auto &c : cases) {
+        std::string path = temp_dir() + "/cut.vlx";
+        write_bytes(path, c.bytes);
+        EXPECT_EQ(choose(path), std::vector<std::string>{fileupgrade::failure_message(fileupgrade::Outcome::CutShort)})
+            << c.what;
+        EXPECT_EQ(file_bytes(path), c.bytes) << c.what;
     }
 }
 
