@@ -67,11 +67,15 @@ class StoreReader {
     return *std::move(value);
   }
 
-  int block_count() const {
-    return store_ ? zelkor_return_all_ctrl_numbers_FileHandle(store_, "") : 0;
+  // The stored count; 0 when it is out of range (the project's is checked when it is opened).
+  int block_count() const { return block_count_in_range() ? stored_count() : 0; }
+  bool block_count_in_range() const {
+    const int count = stored_count();
+    return count >= 0 && count <= ZELKOR_MAX_COUNT;
   }
 
  private:
+  int stored_count() const { return store_ ? zelkor_return_all_ctrl_numbers_FileHandle(store_, "") : 0; }
   IniText store_;
 };
 
@@ -174,6 +178,8 @@ class Generator {
     const int count = list.reader.block_count();
     for (int i = 0; i < count; ++i) {
       Block block = read_block(list, i);
+      if (++walked_ > walked_block_limit)
+        throw Refusal{messages::too_many_expanded_blocks(walked_block_limit, block.place)};
       const std::optional<long long> type = strict_number(block.type_text);
       if (!type) continue;
       if (*type == 100) {
@@ -241,20 +247,37 @@ class Generator {
     }
     for (const paths::FileIdentity& open : expanding_)
       if (open == *identity) throw Refusal{messages::sub_program_calls_itself(shown)};
-    bool readable = false;
-    OwnedStore store = read_store(*file, readable);
-    if (!readable) {
+    const IniText store = sub_program_store(*file, *identity);
+    if (!store) {
+      messages_ += messages::sub_program_unreadable(shown, block.place);
+      return;
+    }
+    BlockList list{StoreReader(store), Level::sub_program, shown};
+    if (!list.reader.block_count_in_range()) {
+      // A damaged count would have generation walk missing blocks for a very long time.
       messages_ += messages::sub_program_unreadable(shown, block.place);
       return;
     }
     expanding_.push_back(*identity);
-    BlockList list{StoreReader(store.get()), Level::sub_program, shown};
     int own_mode = mode;
     walk(list, own_mode, &mode);
     expanding_.pop_back();
   }
 
   void library_block(const BlockList& list, const Block& block, int& mode);
+
+  // A file named by many blocks is read once; null when it cannot be read.
+  IniText sub_program_store(const std::string& native_path, const paths::FileIdentity& identity) {
+    const std::pair key{identity.device, identity.inode};
+    auto it = sub_programs_.find(key);
+    if (it == sub_programs_.end()) {
+      bool readable = false;
+      OwnedStore store = read_store(native_path, readable);
+      if (!readable) store.reset();
+      it = sub_programs_.emplace(key, std::move(store)).first;
+    }
+    return it->second.get();
+  }
 
   std::string block_template(const std::string& section) {
     auto it = templates_.find(section);
@@ -286,6 +309,8 @@ class Generator {
   std::string messages_;
   std::vector<paths::FileIdentity> expanding_;
   std::map<std::string, std::string> templates_;
+  std::map<std::pair<unsigned long long, unsigned long long>, OwnedStore> sub_programs_;
+  std::size_t walked_ = 0;
 };
 
 // Items of a library block's section in its library file, with the sizes generation reads.

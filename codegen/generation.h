@@ -16,6 +16,8 @@ inline constexpr std::size_t type_text_limit = 99;
 inline constexpr std::size_t project_value_limit = 99999;     // P1..P5 of a project block
 inline constexpr std::size_t sub_program_value_limit = 9999;  // P1..P5 inside a sub-program file
 inline constexpr std::size_t template_limit = area_limit;
+// Blocks one generation walks, counting every expansion of a sub-program file: ten full projects.
+inline constexpr std::size_t walked_block_limit = 999990;
 
 // Items that generation reads.
 inline constexpr const char* type_item = "zelkor_control_NO";

@@ -28,6 +28,10 @@ std::string c_text_too_long(const std::string& place) {
          not_generated;
 }
 
+std::string too_many_expanded_blocks(std::size_t limit, const std::string& place) {
+  return "您好，子程序文件展开后的控件超过" + std::to_string(limit) + "个（在" + place + "处）" + not_generated;
+}
+
 std::string sub_program_calls_itself(const std::string& path) {
   return "您好，子程序文件" + path + "直接或间接地调用了它自己" + not_generated;
 }

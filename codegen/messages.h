@@ -15,6 +15,8 @@ std::string block_place(int index, const std::string& file);
 std::string value_too_long(const std::string& place, const std::string& item, std::size_t limit);
 std::string template_too_long(const std::string& section);
 std::string c_text_too_long(const std::string& place);
+// Sub-program files, nested and repeated, make more blocks than one program can hold.
+std::string too_many_expanded_blocks(std::size_t limit, const std::string& place);
 
 std::string sub_program_calls_itself(const std::string& path);
 std::string sub_program_missing(const std::string& path, const std::string& place);

@@ -149,6 +149,48 @@ TEST_F(SubProgram, ValuesOverTheSubProgramLimitAreRefusedNotCut) {
       << g.messages;
 }
 
+// A count that the file's blocks cannot hold marks it damaged: it is not walked at all.
+TEST_F(SubProgram, CountOutOfRangeIsReportedAsUnreadableNamingTheFile) {
+  for (const std::string count : {"2147483647", "-1", "100000"}) {
+    SCOPED_TRACE(count);
+    cg_test::Store sub = project({{"5", {"inside"}}}, std::nullopt);
+    sub.put("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", count);
+    const std::string path = dir_.path("count.vlx");
+    sub.write(path);
+    const auto g = generate({{"1", {}}, {"35", {path}}, {"5", {"x"}}});
+    ASSERT_TRUE(g.ok) << g.messages;
+    EXPECT_EQ(g.c_text.find("inside"), std::string::npos);
+    EXPECT_NE(g.c_text.find("x;"), std::string::npos);
+    EXPECT_NE(g.messages.find("无法读取子程序文件：" + path + "（第2个控件"), std::string::npos) << g.messages;
+  }
+}
+
+TEST_F(SubProgram, CountAtTheLimitIsWalked) {
+  cg_test::Store sub = project({{"5", {"inside"}}}, std::nullopt);
+  sub.put("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", "99999");
+  const std::string path = dir_.path("full.vlx");
+  sub.write(path);
+  const auto g = generate({{"1", {}}, {"35", {path}}});
+  ASSERT_TRUE(g.ok) << g.messages;
+  EXPECT_NE(g.c_text.find("inside"), std::string::npos);
+}
+
+// Each expansion walks the whole file again: a file called many times is bounded by the blocks
+// all expansions walk together, not only by each file's own count.
+TEST_F(SubProgram, RepeatedExpansionsOfLargeFilesAreRefusedBeyondTheWalkLimit) {
+  cg_test::Store sub = project({}, std::nullopt);
+  sub.put("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", "99999");
+  const std::string path = dir_.path("wide.vlx");
+  sub.write(path);
+  const std::size_t calls = codegen::walked_block_limit / 99999;
+  EXPECT_TRUE(generate(std::vector<B>(calls - 1, B{"35", {path}})).ok);
+  const auto g = generate(std::vector<B>(calls, B{"35", {path}}));
+  EXPECT_FALSE(g.ok);
+  EXPECT_NE(g.messages.find("子程序文件展开后的控件超过" + std::to_string(codegen::walked_block_limit) + "个"),
+            std::string::npos)
+      << g.messages;
+}
+
 TEST_F(SubProgram, MessagesOfNestedFilesNameTheFileTheyStandIn) {
   const std::string inner_missing = dir_.path("gone.vlx");
   const std::string outer = file("outer.vlx", {{"5", {"a"}}, {"35", {inner_missing}}});

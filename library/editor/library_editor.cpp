@@ -250,13 +250,13 @@ int zelkor_open_ctrl_lib_callback(int, int, int event, void *, int, int)
     library::LibraryStore store;
     const std::string native = codegen::paths::native(editor_library_path);
     // Editing what was read would overwrite the whole file with it at the first save.
-    const char *refusal = nullptr;
+    std::string refusal;
     if (!store.read(native))
         refusal = "您好！无法读取此库文件，请确认文件是否存在且完好！";
     else if (!library::is_whole_library(store, native))
-        refusal = "您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！";
-    if (refusal) {
-        MessageBoxA(nullptr, refusal, "brivale-打开库文件提示", MB_OK | MB_ICONWARNING);
+        refusal = std::string("您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！\n") + editor_library_path;
+    if (!refusal.empty()) {
+        MessageBoxA(nullptr, refusal.c_str(), "brivale-打开库文件提示", MB_OK | MB_ICONWARNING);
         library_editor::reload_panel();
         return 0;
     }

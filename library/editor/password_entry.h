@@ -7,10 +7,11 @@
 namespace library_password {
 
 inline constexpr const char *digest_prefix = "$pbkdf2-sha256$";
-inline constexpr int digest_iterations = 600000;
-// Counts outside these bounds make an entry no digest: a crafted file cannot stall the editor.
+// One check at the upper bound takes a few hundredths of a second, so a crafted file cannot stall
+// the editor; counts outside the bounds make an entry no digest.
+inline constexpr int digest_iterations = 100000;
 inline constexpr long long min_iterations = 10000;
-inline constexpr long long max_iterations = 10000000;
+inline constexpr long long max_iterations = 100000;
 
 // The entry for a new password: "" for an empty one, otherwise a digest with a fresh random salt.
 // Empty as well when no random salt could be had (the caller reports it).

@@ -156,7 +156,22 @@ void create_header(LibraryStore& store) {
   for (const char* item : block_creation_items) store.put(header_section, item, "0");
 }
 
-int block_count(const LibraryStore& store) { return store.number(header_section, item_count); }
+namespace {
+
+// The stored count: nullopt when it is a number outside 0..ZELKOR_MAX_COUNT; 0 when missing or no number.
+std::optional<int> bounded_count(const LibraryStore& store, const std::string& section, const char* item) {
+  const int n = store.number(section, item);
+  if (n < 0 || n > ZELKOR_MAX_COUNT) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+int block_count(const LibraryStore& store) { return bounded_count(store, header_section, item_count).value_or(0); }
+
+bool block_count_in_range(const LibraryStore& store) {
+  return bounded_count(store, header_section, item_count).has_value();
+}
 
 int add_block(LibraryStore& store) {
   const int n = block_count(store) + 1;
@@ -183,7 +198,7 @@ bool is_whole_library(const LibraryStore& store, const std::string& native_path)
   int n = -1;
   bool found = false;
   const std::string count = store.get(header_section, item_count, &found);
-  if (!found || !zelkor_strict_decimal(count.c_str(), &n) || n < 0) return false;
+  if (!found || !zelkor_strict_decimal(count.c_str(), &n) || n < 0 || n > ZELKOR_MAX_COUNT) return false;
   // Stops at the first missing block, so a huge count costs no more than the file holds.
   for (int k = 1; k <= n; ++k)
     if (!store.has_section(decimal(k))) return false;
@@ -193,6 +208,7 @@ bool is_whole_library(const LibraryStore& store, const std::string& native_path)
 LibraryHeader read_header(const LibraryStore& store) {
   LibraryHeader header;
   header.count = block_count(store);
+  header.damaged = !block_count_in_range(store);
   header.icon = store.get(header_section, item_icon);
   header.name = store.get(header_section, item_name);
   header.tips = store.get(header_section, item_tips);
@@ -251,12 +267,10 @@ std::optional<std::string> help_document_path(const std::string& program_dir, co
 std::vector<std::string> read_index(const std::string& index_native_path) {
   LibraryStore index;
   if (!index.read(index_native_path)) return {};
-  int n = 0;
-  bool found = false;
-  const std::string count = index.get(index_section, index_count_item, &found);
-  if (!found || !zelkor_strict_decimal(count.c_str(), &n) || n <= 0) return {};
+  const int n = bounded_count(index, index_section, index_count_item).value_or(0);
+  if (n <= 0) return {};
   std::vector<std::string> entries;
-  entries.reserve(static_cast<std::size_t>(std::min(n, 100000)));
+  entries.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     entries.push_back(index.get(index_section, (std::string(index_entry_prefix) + decimal(i)).c_str()));
   return entries;

@@ -92,8 +92,11 @@ class LibraryStore {
 
 // A new library: the header section "0" with its defaults, the count and icon first.
 void create_header(LibraryStore& store);
-// The block count of the header; 0 when missing or not a number.
+// The block count of the header; 0 when missing, not a number or out of range.
 int block_count(const LibraryStore& store);
+// False when the header's count is a number outside 0..ZELKOR_MAX_COUNT: the file is damaged, and
+// nothing may walk its blocks.
+bool block_count_in_range(const LibraryStore& store);
 // Appends block n + 1 with its defaults and counts it; returns its number.
 int add_block(LibraryStore& store);
 // Removes block j (1..n): the blocks above move one number down, each section replaced whole so
@@ -101,12 +104,13 @@ int add_block(LibraryStore& store);
 bool delete_block(LibraryStore& store, int j);
 
 // A library file that may be edited and so written back: it ends whole (not cut short), its header
-// holds a block count, and every block section it counts is there. Random bytes or a file cut
+// holds a block count of at most ZELKOR_MAX_COUNT, and every block section it counts is there. Random bytes or a file cut
 // short read as a store too, and writing such a store would lose the rest of the file.
 bool is_whole_library(const LibraryStore& store, const std::string& native_path);
 
 struct LibraryHeader {
   int count = 0;
+  bool damaged = false;  // the count is out of range (count then 0)
   std::string icon, name, tips, help_path;
 };
 LibraryHeader read_header(const LibraryStore& store);
@@ -139,8 +143,8 @@ std::optional<std::string> design_tool_path(const std::string& program_dir, cons
 // A help document "folder\folder\file" below the program directory; nullopt for any other shape.
 std::optional<std::string> help_document_path(const std::string& program_dir, const std::string& stored);
 
-// The index: its entries in order (position = library number). Missing file, missing count or
-// a count that is not a number: none.
+// The index: its entries in order (position = library number). Missing file, missing count, a
+// count that is not a number or out of range: none.
 std::vector<std::string> read_index(const std::string& index_native_path);
 // Writes the index afresh with the given name shift.
 bool write_index(const std::string& index_native_path, const std::vector<std::string>& entries, int shift1);

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "brivale_uir.h"
+#include "codegen/file_paths.h"
 #include "ini_access.h"
+#include "project_file.h"
 #include "library/files/library_file.h"
 #include "runtime.h"
 #include "shell/later_parts.h"
@@ -119,6 +121,12 @@ void show_block_list(int control) {
   const int panel = fresh_panel();
   listed_library_help_path = header.help_path;
   if (panel < 0) {
+    lock_listing(false);
+    return;
+  }
+  if (header.damaged) {
+    // Its count would have the listing make buttons without end.
+    zelkor_report_corrupt_file(codegen::paths::forward_slashes(listed_library_path).c_str());
     lock_listing(false);
     return;
   }

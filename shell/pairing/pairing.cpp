@@ -1,6 +1,7 @@
 #include "pairing.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,27 +43,34 @@ void put_pairing_item(const std::string &item, const std::string &value) {
                  value.c_str());
 }
 
+std::string pairing_path() {
+  char path[MAX_PATHNAME_LEN];
+  program_dir_path("paring.dat", path, sizeof path);
+  return path;
+}
+
 void reread_pairing_file() {
   if (pairing_store) Ini_Dispose(pairing_store);
   pairing_store = Ini_New(1);
-  char path[MAX_PATHNAME_LEN];
-  program_dir_path("paring.dat", path, sizeof path);
-  Ini_ReadFromFile(pairing_store, path);
+  Ini_ReadFromFile(pairing_store, pairing_path().c_str());
 }
 
-int stored_item_count() {
+// The file's count: 0 when missing or no number; nullopt when it is a number outside
+// 0..ZELKOR_MAX_COUNT, which only a damaged file holds.
+std::optional<int> stored_item_count() {
   int count = 0;
-  if (!zelkor_strict_decimal(read_pairing_item(pairing_count_item).c_str(), &count) || count < 0) return 0;
+  if (!zelkor_strict_decimal(read_pairing_item(pairing_count_item).c_str(), &count)) return 0;
+  if (count < 0 || count > ZELKOR_MAX_COUNT) return std::nullopt;
   return count;
 }
 
 // The file's own count, but never more than the labels its section holds (all items but the
-// count): a count far beyond them would only add empty rows, for a very long time.
-int usable_item_count() {
+// count): a count beyond them would only add empty rows.
+int usable_item_count(int stored) {
   std::string section = pairing_section;
   for (char &c : section) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
   const int labels = Ini_NumberOfItems(pairing_store, section.c_str()) - 1;
-  return std::min(stored_item_count(), std::max(labels, 0));
+  return std::min(stored, std::max(labels, 0));
 }
 
 void append_row(const std::string &start, const std::string &end) {
@@ -129,7 +137,12 @@ bool mark_matching_end(const std::vector<std::string> &labels, int line, const s
 void Zelkor_Refresh_Structure_Panel_Parameters() {
   DeleteTableRows(table_panel(), PANEL_PAR_TABLE, 1, -1);
   reread_pairing_file();
-  const auto pairs = pairing::pairs_from_items(usable_item_count(),
+  const std::optional<int> count = stored_item_count();
+  if (!count) {
+    zelkor_report_corrupt_file(pairing_path().c_str());
+    return;
+  }
+  const auto pairs = pairing::pairs_from_items(usable_item_count(*count),
                                                [](int k) { return read_pairing_item(numbered_item(k)); });
   for (const pairing::Pair &pair : pairs) append_row(pair.start, pair.end);
 }
@@ -147,7 +160,9 @@ int Zelkor_Add_Structure_Ok_Callback(int panel, int, int event, void *, int, int
   append_row(start, end);
   // The pair lives in memory until the next refresh; the file is never written.
   reread_pairing_file();
-  const long long count = stored_item_count();
+  const std::optional<int> stored = stored_item_count();
+  if (!stored) return 0;  // a damaged file, told when the table was read
+  const long long count = *stored;
   put_pairing_item(numbered_item(count + 1), start);
   put_pairing_item(numbered_item(count + 2), end);
   put_pairing_item(pairing_count_item, std::to_string(count + 2));

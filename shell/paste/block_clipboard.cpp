@@ -45,8 +45,12 @@ void put_copied_blocks(IniText store, const CopiedBlocks &blocks) {
     put_item(store, position_item(static_cast<int>(k)), std::to_string(blocks.positions[k]));
 }
 
-std::optional<CopiedBlocks> read_copied_blocks(IniText store) {
+std::optional<CopiedBlocks> read_copied_blocks(IniText store, bool *damaged) {
+  bool ignored = false;
+  bool &bad = damaged ? *damaged : ignored;
+  char text[number_size];
   const auto count = read_number(store, clipboard_section, clipboard_count_item, max_block_count);
+  bad = !count && read_item(store, clipboard_section, clipboard_count_item, text, sizeof text);
   if (!count) return std::nullopt;
   std::vector<char> path(1000, '\0');
   if (!read_item(store, clipboard_section, clipboard_source_item, path.data(), static_cast<int>(path.size())) ||

@@ -27,8 +27,9 @@ struct CopiedBlocks {
 void put_copied_blocks(IniText store, const CopiedBlocks &blocks);
 
 // The blocks a clipboard store names; none when its section is missing, or its count, path or a
-// position is not usable (a damaged file then pastes nothing).
-std::optional<CopiedBlocks> read_copied_blocks(IniText store);
+// position is not usable (a damaged file then pastes nothing). *damaged (when given) is set when
+// the count is there but no number from 0 to max_block_count.
+std::optional<CopiedBlocks> read_copied_blocks(IniText store, bool *damaged = nullptr);
 
 // True when every position names a block that the source project holds: below its block count,
 // with a section that carries a type number.

@@ -69,9 +69,13 @@ class SourceProject {
 std::optional<paste::CopiedBlocks> read_clipboard() {
   IniText store = Ini_New(1);
   const bool read = Ini_ReadFromFile(store, clipboard_path().c_str()) >= 0;
-  auto blocks = read ? paste::read_copied_blocks(store) : std::nullopt;
+  bool damaged = false;
+  auto blocks = read ? paste::read_copied_blocks(store, &damaged) : std::nullopt;
   Ini_Dispose(store);
-  if (!blocks) warn("您好！没有可以粘贴的控件，请先选定控件并复制后再粘贴！", paste_title);
+  if (damaged)
+    zelkor_report_corrupt_file(clipboard_path().c_str());
+  else if (!blocks)
+    warn("您好！没有可以粘贴的控件，请先选定控件并复制后再粘贴！", paste_title);
   return blocks;
 }
 

@@ -47,11 +47,7 @@ void report_save_failure()
                 MB_OK | MB_ICONWARNING);
 }
 
-void report_unreadable_project()
-{
-    MessageBoxA(nullptr, "您好！此文件已损坏或不是brivale程序文件，无法打开！", "文件打开提示",
-                MB_OK | MB_ICONWARNING);
-}
+void report_unreadable_project(const char *path) { zelkor_report_corrupt_file(path); }
 
 bool read_store_item(IniText store, const char *section, const char *item, char *buffer, int size)
 {
@@ -85,11 +81,11 @@ IniText read_project(const char *path)
     bool exists = GetFileInfo(path, &size) == 1;
     int read = Ini_ReadFromFile(store, path);
     if (exists && read < 0) {
-        report_unreadable_project();
+        report_unreadable_project(path);
     } else if (Zelkor_FileSystemVersion(store) == 0) {
         // the old-file message has been shown
     } else if (!blocks_complete(store)) {
-        report_unreadable_project();
+        report_unreadable_project(path);
     } else {
         return store;
     }
@@ -102,7 +98,7 @@ void open_project(const char *path, int from_handoff)
     IniText store = read_project(path);
     if (!store || !copy_path(project_path, project_path_size, path)) {
         if (store) {
-            report_unreadable_project();
+            report_unreadable_project(path);
             Ini_Dispose(store);
         }
         project_path[0] = '\0';

@@ -169,6 +169,27 @@ TEST_F(LibraryProgram, EmptyLibraryAndHelpLeadingOutOpenNothing) {
   EXPECT_TRUE(rt_test::opened().empty());
 }
 
+// A count no library can hold would have the listing make buttons without end: told, nothing listed.
+TEST_F(LibraryProgram, ALibraryWithACountOutOfRangeIsReportedAndListsNothing) {
+  for (const char* count : {"2147483647", "-1", "100000"}) {
+    SCOPED_TRACE(count);
+    writeLibrary("counted.vlxlib", "C", {{.name = "one"}});
+    const std::string path = (program / "userlib" / "counted.vlxlib").string();
+    library::LibraryStore store;
+    ASSERT_TRUE(store.read(path));
+    store.put("0", library::item_count, count);
+    ASSERT_TRUE(store.write(path));
+    rt_test::clearRecords();
+    showLibraries();
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(funcPan(), first_created));
+    ASSERT_EQ(rt_test::popups().size(), 1u);
+    EXPECT_EQ(rt_test::popups()[0].text, "您好！此文件已损坏或不是brivale程序文件，无法打开！\n" + path);
+    EXPECT_LT(ctrl_attr(funcPan(), first_created, ATTR_TOP), 0) << "no block button";
+    EXPECT_EQ(ctrl_attr(bgui::controlpan(), BTN_USER_LIB, ATTR_DIMMED), 0);
+  }
+}
+
 TEST_F(LibraryProgram, DoubleClickOnALibraryListsItsBlocksAndPlacesNothing) {
   writeLibrary("a.vlxlib", "A", {{.name = "one"}, {.name = "two"}});
   showLibraries();

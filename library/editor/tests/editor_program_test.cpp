@@ -434,18 +434,28 @@ TEST_F(LibraryEditorTest, AnUnreadableLibraryIsReportedAndLeftAsItWas)
 }
 
 // Random bytes or a library cut short would read as an empty or partial library; the first edit
-// would then overwrite the file with it.
+// would then overwrite the file with it. A block count no library can hold would fill the
+// selector without end.
 TEST_F(LibraryEditorTest, AFileThatIsNoWholeLibraryIsRefusedAndLeftAsItWas)
 {
     const fs::path path = userlib / "damaged.vlxlib";
     writeLibrary(path, 2, "pw");
     const std::string whole = readBytes(path);
+    auto counted = [&](const char *count) {
+        library::LibraryStore store = readBack(path);
+        store.put("0", library::item_count, count);
+        EXPECT_TRUE(store.write(path.string()));
+        return readBytes(path);
+    };
     struct Case {
         const char *what;
         std::string bytes;
     } cases[] = {
         {"random bytes", std::string("\x8e\x13 gR\xff\x01\xd2\r\n\x7f\x00\x9a", 13)},
         {"cut short", whole.substr(0, whole.size() * 2 / 3)},
+        {"count 2147483647", counted("2147483647")},
+        {"count negative", counted("-1")},
+        {"count one over the limit", counted("100000")},
     };
     for (const auto &c : cases) {
         { std::ofstream(path, std::ios::binary) << c.bytes; }
@@ -454,7 +464,8 @@ TEST_F(LibraryEditorTest, AFileThatIsNoWholeLibraryIsRefusedAndLeftAsItWas)
         rt_test::answerMessageBox(IDOK);
         ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_OPEN_CTRL_LIB));
         rt_test::processEvents();
-        EXPECT_TRUE(popupShown("您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！")) << c.what;
+        EXPECT_TRUE(popupShown("您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！\n" + path.string()))
+            << c.what;
         EXPECT_EQ(rt_test::topPopup(), 0) << c.what << ": no password prompt";
         EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW)) << c.what;
         EXPECT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));

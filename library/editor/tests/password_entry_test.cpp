@@ -25,6 +25,15 @@ TEST(PasswordEntry, DigestHoldsNoPlainTextAndOpensOnlyWithTheSameText)
     EXPECT_FALSE(answer_passes(entry, entry));
 }
 
+TEST(PasswordEntry, AnEntryAtTheUpperBoundIsADigest)
+{
+    std::string good = make_entry("pw");
+    const std::size_t count_end = good.find('$', std::string(digest_prefix).size());
+    const std::string at_bound = std::string(digest_prefix) + std::to_string(max_iterations) + good.substr(count_end);
+    EXPECT_TRUE(is_digest(at_bound));
+    EXPECT_LE(digest_iterations, max_iterations);
+}
+
 TEST(PasswordEntry, SaltMakesEveryEntryDifferent)
 {
     EXPECT_NE(make_entry("same"), make_entry("same"));
@@ -45,7 +54,10 @@ TEST(PasswordEntry, AnythingBesidesTheExactDigestShapeIsAnOlderEntry)
     const std::string salt_and_hash = good.substr(good.find('$', std::string(digest_prefix).size()));
     const std::string cases[] = {
         std::string(digest_prefix) + "2147483648" + salt_and_hash,  // work factor far too large
+        std::string(digest_prefix) + "2147483647" + salt_and_hash,
         std::string(digest_prefix) + "99999999" + salt_and_hash,    // above the bound
+        std::string(digest_prefix) + std::to_string(max_iterations + 1) + salt_and_hash,
+        std::string(digest_prefix) + "-1" + salt_and_hash,
         std::string(digest_prefix) + "9999" + salt_and_hash,        // below the bound
         std::string(digest_prefix) + "0600000" + salt_and_hash,     // leading zero
         std::string(digest_prefix) + "-600000" + salt_and_hash,

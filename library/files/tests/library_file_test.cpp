@@ -109,6 +109,26 @@ TEST(LibraryNumbers, MissingOrNonNumericCountsAsZero) {
   }
 }
 
+// A count that no library can hold marks the file damaged; nothing may walk that many blocks.
+TEST(LibraryNumbers, CountsOutOfRangeMarkTheFileDamaged) {
+  struct Case {
+    const char* stored;
+    int count;
+    bool damaged;
+  } cases[] = {{"2147483647", 0, true}, {"-1", 0, true}, {"100000", 0, true},
+               {"99999", 99999, false}, {"0", 0, false}, {"x", 0, false}};
+  for (const Case& c : cases) {
+    LibraryStore store;
+    create_header(store);
+    store.put("0", item_count, c.stored);
+    EXPECT_EQ(block_count(store), c.count) << c.stored;
+    EXPECT_EQ(block_count_in_range(store), !c.damaged) << c.stored;
+    const LibraryHeader header = read_header(store);
+    EXPECT_EQ(header.count, c.count) << c.stored;
+    EXPECT_EQ(header.damaged, c.damaged) << c.stored;
+  }
+}
+
 TEST_F(Scratch, PasswordEntryIsFoundOnlyWithItsOwnShift) {
   LibraryStore store;
   create_header(store);
@@ -203,7 +223,7 @@ TEST_F(Scratch, IndexRoundTripAndBadIndexes) {
   EXPECT_EQ(slurp(file("zelkor_userlib.dat")).find("vlxlib"), std::string::npos);
 
   EXPECT_TRUE(read_index(file("missing.dat")).empty());
-  for (const char* count : {"", "2a", "-1"}) {
+  for (const char* count : {"", "2a", "-1", "2147483647", "100000"}) {
     LibraryStore index;
     index.put(index_section, index_count_item, count);
     index.put(index_section, "zelkor_vlxlib_file_0", "\\a.vlxlib");

@@ -25,6 +25,8 @@ namespace rt {
 namespace {
 
 constexpr int kFormat = 1;
+// Far beyond any panel's values: a larger file is not one we wrote, and is not read into memory.
+constexpr qint64 kMaxStateFileBytes = 4 * 1024 * 1024;
 
 QJsonObject valueOf(const Control &c)
 {
@@ -104,9 +106,9 @@ void restore(Control &c, const QJsonObject &v)
 std::optional<QJsonObject> readStateFile(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxStateFileBytes) return std::nullopt;
     QJsonParseError error{};
-    QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    QJsonDocument doc = QJsonDocument::fromJson(f.read(kMaxStateFileBytes + 1), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     QJsonObject root = doc.object();
     if (root.value(QStringLiteral("panel_state")).toInt() != kFormat || !root.value(QStringLiteral("states")).isObject())

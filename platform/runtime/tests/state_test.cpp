@@ -174,6 +174,7 @@ TEST_F(State, NothingUsableRecallsNothingAndSaysSoQuietly)
         {"JSON of something else", "{\"panels\": []}", 0},
         {"no such state", good, 1},
         {"blank file", " \n", 0},
+        {"a good state padded past the size a state file may have", good + std::string(4 * 1024 * 1024, ' '), 0},
     };
     int target = fresh();
     ASSERT_GT(target, 0);

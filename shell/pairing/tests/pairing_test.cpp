@@ -209,15 +209,30 @@ TEST_F(PairingTest, RowsFollowTheLabelsTheFileHoldsWhateverItsCount) {
     Rows rows;
   } cases[] = {
       {"3", {"甲开始", "甲结束", "乙开始"}, {{"甲开始", "甲结束"}, {"乙开始", ""}}},
-      {"1000000", {"甲开始", "甲结束", "乙开始", "乙结束"}, {{"甲开始", "甲结束"}, {"乙开始", "乙结束"}}},
+      {"99999", {"甲开始", "甲结束", "乙开始", "乙结束"}, {{"甲开始", "甲结束"}, {"乙开始", "乙结束"}}},
       {"2", {"甲开始", "甲结束", "乙开始", "乙结束"}, {{"甲开始", "甲结束"}}},
       {"abc", {"甲开始", "甲结束"}, {}},
-      {"-2", {"甲开始", "甲结束"}, {}},
   };
   for (const Case& c : cases) {
     write_pairing_file(c.count, c.labels);
     Zelkor_Refresh_Structure_Panel_Parameters();
     EXPECT_EQ(table_rows(), c.rows) << "count " << c.count;
+  }
+  EXPECT_TRUE(message_boxes().empty());
+}
+
+// A count no file of the format can hold marks the file damaged: told, naming it, and no row read.
+TEST_F(PairingTest, ACountOutOfRangeIsADamagedFile) {
+  for (const char* count : {"2147483647", "-2", "100000"}) {
+    SCOPED_TRACE(count);
+    write_pairing_file(count, {"甲开始", "甲结束"});
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDOK);
+    Zelkor_Refresh_Structure_Panel_Parameters();
+    EXPECT_TRUE(table_rows().empty());
+    ASSERT_EQ(message_boxes().size(), 1u);
+    EXPECT_EQ(message_boxes()[0].text, "您好！此文件已损坏或不是brivale程序文件，无法打开！\n" + pairing_file().string());
+    EXPECT_EQ(message_boxes()[0].title, "文件打开提示");
   }
 }
 

@@ -340,6 +340,15 @@ TEST_F(PasteTest, ARefusedPasteChangesNothing) {
     std::string title = "粘贴提示信息";
     bool project_written = true;
   };
+  // A clipboard whose count no project can hold is a damaged file.
+  const auto corrupt_count = [](const char* count) {
+    return Case{count,
+                [count](const fs::path&) {
+                  write_clipboard_of(count, project_path, {"0"});
+                  tick(1);
+                },
+                "您好！此文件已损坏或不是brivale程序文件，无法打开！\n" + clipboard_file().string(), "文件打开提示"};
+  };
   const std::vector<Case> cases = {
       {"no tick", [](const fs::path&) {}, only_one, "粘贴提示信息", false},
       {"two ticks", [](const fs::path&) { tick(0), tick(1); }, only_one, "粘贴提示信息", false},
@@ -367,6 +376,9 @@ TEST_F(PasteTest, ARefusedPasteChangesNothing) {
          tick(1);
        },
        nothing_copied},
+      corrupt_count("2147483647"),
+      corrupt_count("-1"),
+      corrupt_count("100000"),
       {"count larger than the positions",
        [](const fs::path&) {
          write_clipboard_of("2", project_path, {"0"});

@@ -21,6 +21,14 @@ void zelkor_detect_control_numbers_in_file(void);
 int zelkor_variety_define_com_cn(void);
 int zelkor_variety_define_for(void);
 
+/* Counts read from this system's files (blocks of a project, library, sub-program or clipboard,
+ * rows of the pairing table) hold at most five digits. */
+#define ZELKOR_MAX_COUNT 99999
+
+/* The message for a file that is damaged or not one of this system's files, naming the file
+ * (GBK path as the user knows it). */
+void zelkor_report_corrupt_file(const char *path);
+
 /* The two ways numbers are read back from stores. Strict: a whole decimal int, blanks around it
  * allowed; 1 and *value set, or 0 with *value untouched. */
 int zelkor_strict_decimal(const char *text, int *value);

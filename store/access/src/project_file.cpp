@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 extern "C" {
@@ -90,6 +91,14 @@ int zelkor_digit_value(const char *text, int other_length)
     for (std::size_t i = 0; i < n; ++i)
         value = value * 10 + (static_cast<unsigned char>(text[i]) - '0');
     return value;
+}
+
+void zelkor_report_corrupt_file(const char *path)
+{
+    std::string text = "您好！此文件已损坏或不是brivale程序文件，无法打开！";
+    if (path && *path)
+        text += std::string("\n") + path;
+    MessageBoxA(nullptr, text.c_str(), "文件打开提示", MB_OK | MB_ICONWARNING);
 }
 
 int Zelkor_SetFileSystemVersion(IniText store)
