@@ -104,8 +104,9 @@ int add_block(LibraryStore& store);
 bool delete_block(LibraryStore& store, int j);
 
 // A library file that may be edited and so written back: it ends whole (not cut short), its header
-// holds a block count of at most ZELKOR_MAX_COUNT, and every block section it counts is there. Random bytes or a file cut
-// short read as a store too, and writing such a store would lose the rest of the file.
+// holds a block count of at most ZELKOR_MAX_COUNT, and every block section it counts is there.
+// Random bytes or a file cut short read as a store too, and writing such a store would lose the
+// rest of the file.
 bool is_whole_library(const LibraryStore& store, const std::string& native_path);
 
 struct LibraryHeader {
