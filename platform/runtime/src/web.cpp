@@ -1,11 +1,18 @@
-// The embedded browser, placed into a web browser control's frame when a program first asks for it.
+// The web browser control. The browser engine is big (its helper processes alone hold hundreds of
+// megabytes), so a control gets a browser only when it is to show a page: at the first navigation,
+// or, when the control is not on screen then, when it is first shown. A local picture (the busy
+// animation) is shown without the engine.
 #include "core.h"
 #include "rt_internal.h"
 #include "runtime_web.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
 #include <QLayout>
+#include <QMovie>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -15,7 +22,14 @@
 namespace rt {
 namespace {
 
-std::map<CAObjHandle, QPointer<QWebEngineView>> g_browsers;
+struct Browser {
+    QPointer<QWidget> frame;          // the control's place
+    QPointer<QWebEngineView> view;    // made for the first page
+    QPointer<QLabel> picture;         // a local picture, shown without the engine
+    QUrl pending;                     // asked for while the control was not on screen
+};
+
+std::map<CAObjHandle, Browser> g_browsers;
 CAObjHandle g_nextBrowser = 1;
 
 // http, https and file addresses, or a path; nothing else is opened.
@@ -34,6 +48,74 @@ QUrl addressOf(const char *url)
     return QUrl::fromLocalFile(QFileInfo(QDir::current(), path).absoluteFilePath());
 }
 
+bool isLocalPicture(const QUrl &address)
+{
+    return address.isLocalFile() && !QImageReader::imageFormat(address.toLocalFile()).isEmpty();
+}
+
+// The picture in the middle of the control, shrunk to fit as a browser shows a picture alone.
+void showPicture(Browser &browser, const QString &file)
+{
+    if (!browser.picture) {
+        browser.picture = new QLabel(browser.frame);
+        browser.picture->setAlignment(Qt::AlignCenter);
+        browser.frame->layout()->addWidget(browser.picture);
+    }
+    delete browser.picture->movie();
+    auto *movie = new QMovie(file, QByteArray(), browser.picture);
+    QSize size = movie->frameRect().size().isEmpty() ? QImageReader(file).size() : movie->frameRect().size();
+    QSize room = browser.frame->contentsRect().size();
+    if (size.isValid() && (size.width() > room.width() || size.height() > room.height()))
+        movie->setScaledSize(size.scaled(room, Qt::KeepAspectRatio));
+    browser.picture->setMovie(movie);
+    browser.picture->show();
+    movie->start();
+}
+
+void showPage(Browser &browser, const QUrl &address)
+{
+    if (browser.picture) browser.picture->hide();
+    if (browser.picture && browser.picture->movie()) browser.picture->movie()->stop();
+    if (!browser.view) {
+        browser.view = new QWebEngineView(browser.frame);
+        browser.frame->layout()->addWidget(browser.view);
+    }
+    browser.view->show();
+    browser.view->load(address);
+}
+
+void show(Browser &browser, const QUrl &address)
+{
+    if (!browser.view && isLocalPicture(address)) showPicture(browser, address.toLocalFile());
+    else showPage(browser, address);
+}
+
+// Loads what was asked for while the control was off screen once it is shown, and holds a picture's
+// animation while it is hidden.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(CAObjHandle handle, QObject *parent) : QObject(parent), handle_(handle) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide) return false;
+        auto it = g_browsers.find(handle_);
+        if (it == g_browsers.end()) return false;
+        Browser &browser = it->second;
+        bool shown = event->type() == QEvent::Show;
+        if (shown && !browser.pending.isEmpty()) {
+            QUrl address = browser.pending;
+            browser.pending.clear();
+            rt::show(browser, address);
+        }
+        if (browser.picture && browser.picture->movie() && browser.picture->isVisibleTo(browser.frame))
+            browser.picture->movie()->setPaused(!shown);
+        return false;
+    }
+
+private:
+    CAObjHandle handle_;
+};
+
 }  // namespace
 }  // namespace rt
 
@@ -46,15 +128,14 @@ int GetObjHandleFromActiveXCtrl(int panel, int control, CAObjHandle *handle)
     auto c = findCtrl(panel, control);
     if (!c) return RT_ERR_BAD_CTRL;
     if (c->style != CTRL_WEB_BROWSER || !c->widget || !handle) return RT_ERR_BAD_CTRL;
-    for (auto &[id, view] : g_browsers)
-        if (view && view->parentWidget() == c->widget) {
+    for (auto &[id, browser] : g_browsers)
+        if (browser.frame == c->widget) {
             *handle = id;
             return 0;
         }
-    auto *view = new QWebEngineView(c->widget);
-    c->widget->layout()->addWidget(view);
     CAObjHandle id = g_nextBrowser++;
-    g_browsers[id] = view;
+    g_browsers[id].frame = c->widget;
+    c->widget->installEventFilter(new FrameWatch(id, c->widget));
     *handle = id;
     return 0;
 }
@@ -62,12 +143,18 @@ int GetObjHandleFromActiveXCtrl(int panel, int control, CAObjHandle *handle)
 int WebBrowser_Navigate(CAObjHandle handle, const char *url)
 {
     auto it = g_browsers.find(handle);
-    if (it == g_browsers.end() || !it->second) return RT_ERR_BAD_VALUE;
+    if (it == g_browsers.end() || !it->second.frame) return RT_ERR_BAD_VALUE;
     // A browser whose control was discarded is gone even before its widget is deleted.
-    Panel *panel = panelOfWidget(it->second);
-    if (!panel || !controlOfWidget(it->second, panel)) return RT_ERR_BAD_CTRL;
+    Browser &browser = it->second;
+    Panel *panel = panelOfWidget(browser.frame);
+    if (!panel || !controlOfWidget(browser.frame, panel)) return RT_ERR_BAD_CTRL;
     QUrl address = addressOf(url);
     if (address.isEmpty()) return RT_ERR_BAD_VALUE;
-    it->second->load(address);
+    if (browser.frame->isVisible()) {
+        browser.pending.clear();
+        show(browser, address);
+    } else {
+        browser.pending = address;
+    }
     return 0;
 }
