@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include <QImage>
 #include <QPainter>
@@ -549,6 +550,54 @@ TEST_F(ProgramTest, ViewSwitchReturnsToTheProgramView)
     EXPECT_EQ(library_editor_shown, 0);
     EXPECT_EQ(palette_visible, 1);
     EXPECT_EQ(panelInt(panel_handle(FRONPAN), ATTR_PANEL_VISIBLE), 1);
+}
+
+TEST_F(ProgramTest, PaletteCloseBoxHidesItAndBothShowCommandsBringItBack)
+{
+    ASSERT_TRUE(startProgram());
+    const int fronpan = panel_handle(FRONPAN);
+    const int palette = panel_handle(controlpan_id);
+    ASSERT_EQ(panelInt(palette, ATTR_PANEL_VISIBLE), 1);
+    const std::function<bool()> show_commands[] = {
+        [&] { return rt_test::pressShortcut(fronpan, "Ctrl+D"); },
+        [&] { return rt_test::chooseMenuItem(fronpan, MENUBAR_display_ctrl_panel); },
+        [&] { return rt_test::pressToolbarButton(program_toolbar, 9); },
+    };
+    for (const auto &show : show_commands) {
+        palette_visible = 1;
+        ASSERT_TRUE(rt_test::pressCloseBox(palette));
+        EXPECT_EQ(panelInt(palette, ATTR_PANEL_VISIBLE), 0);
+        EXPECT_EQ(palette_visible, 0);
+        ASSERT_TRUE(show());
+        EXPECT_EQ(panelInt(palette, ATTR_PANEL_VISIBLE), 1);
+        EXPECT_EQ(palette_visible, 1);
+    }
+}
+
+TEST_F(ProgramTest, MouseOverAWindowOfTheProgramViewMakesItTheActiveOne)
+{
+    ASSERT_TRUE(startProgram());
+    const int fronpan = panel_handle(FRONPAN);
+    const int palette = panel_handle(controlpan_id);
+    SetActivePanel(fronpan);
+    rt_test::processEvents();
+    ASSERT_EQ(GetActivePanel(), fronpan);
+    // The pointer passes over a block type of the palette, then over a button of the program panel.
+    ASSERT_TRUE(rt_test::mouseMove(palette, 37, 5, 5));
+    rt_test::processEvents();
+    EXPECT_EQ(GetActivePanel(), palette);
+    ASSERT_TRUE(rt_test::mouseMove(fronpan, QUIT, 5, 5));
+    rt_test::processEvents();
+    EXPECT_EQ(GetActivePanel(), fronpan);
+
+    // Another window in front keeps its place.
+    const int picture = panel_handle(PANEL_PIC);
+    SetActivePanel(picture);
+    rt_test::processEvents();
+    ASSERT_EQ(GetActivePanel(), picture);
+    ASSERT_TRUE(rt_test::mouseMove(palette, 37, 5, 5));
+    rt_test::processEvents();
+    EXPECT_EQ(GetActivePanel(), picture);
 }
 
 // ---- a picture of the main window -------------------------------------------------------------------
