@@ -12,10 +12,18 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -66,6 +74,47 @@ bool onGuiThread()
 
 }  // namespace rt
 
+namespace rt {
+namespace {
+
+// The window system the application will ask for: "-platform x" among the arguments, else the
+// environment; empty for Qt's own default.
+std::string requestedPlatform(const std::vector<char *> &args)
+{
+    for (std::size_t i = 1; i + 1 < args.size() && args[i + 1]; ++i)
+        if (std::strcmp(args[i], "-platform") == 0) return args[i + 1];
+    const char *env = std::getenv("QT_QPA_PLATFORM");
+    return env ? env : "";
+}
+
+// Qt ends the process when no window system can be reached, so a child tries first; only when
+// it comes up does this process go on. Platforms that draw into memory need nothing and are not
+// tried.
+bool windowSystemComesUp(const std::vector<char *> &args)
+{
+    const std::string platform = requestedPlatform(args);
+    if (platform == "offscreen" || platform == "minimal") return true;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return true;  // cannot try: let Qt itself decide
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        std::vector<char *> copy = args;
+        int argc = static_cast<int>(copy.size()) - 1;
+        QGuiApplication probe(argc, copy.data());
+        std::_Exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+}  // namespace rt
+
+// 0 when no window system can be brought up; the program then ends before showing anything.
 int InitCVIRTEEx(void *, char *argv[], void *)
 {
     if (QCoreApplication::instance()) return 1;
@@ -77,6 +126,7 @@ int InitCVIRTEEx(void *, char *argv[], void *)
     if (args.empty()) args.push_back(rt::g_defaultName);
     argc = static_cast<int>(args.size());
     args.push_back(nullptr);
+    if (!rt::windowSystemComesUp(args)) return 0;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // an embedded browser needs it
     auto *app = new QApplication(argc, args.data());
     app->setQuitOnLastWindowClosed(false);
