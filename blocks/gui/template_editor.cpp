@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t name_buffer = 100;
 constexpr std::size_t value_buffer = 100000;
-const char *const empty_name_message = "您好！请先输入Control NO和Control name！";
 const char *const write_failed_message = "您好！无法写入zelkor.dat文件，请检查文件是否可写！";
 const char *const write_failed_title = "保存失败";
 
@@ -24,15 +23,14 @@ struct TemplateKey {
     std::string item;
 };
 
-// The section and item names typed in; false after a message when one is too long, or empty
-// where a write needs it.
-bool read_key(int panel, TemplateKey &key, bool for_writing)
+// The section and item names typed in, taken as they are (empty too); false after a message when
+// one is too long for its buffer.
+bool read_key(int panel, TemplateKey &key)
 {
     key.section = blocks_gui::read_text(panel, PANEL_CUST_STRING_CUST_NO);
     key.item = blocks_gui::read_text(panel, PANEL_CUST_STRING_CUST_NAME);
     std::string refusal = blocks::check_inputs(
         {{key.section, name_buffer, "Control NO"}, {key.item, name_buffer, "Control name"}}, "");
-    if (refusal.empty() && for_writing && (key.section.empty() || key.item.empty())) refusal = empty_name_message;
     if (refusal.empty()) return true;
     blocks_gui::tell(refusal, blocks::input_refused_title);
     return false;
@@ -51,7 +49,7 @@ int zelkor_read_customized_data_callback(int panel, int, int event, void *, int,
     if (event != EVENT_COMMIT) return 0;
     ResetTextBox(panel, PANEL_CUST_TEXTBOX_DATA, "");
     TemplateKey key;
-    if (!read_key(panel, key, false)) return 0;
+    if (!read_key(panel, key)) return 0;
     std::vector<char> value(value_buffer, '\0');
     int found = 0;
     Zelkor_read_file_Ini(settings_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", key.section.c_str(),
@@ -65,7 +63,7 @@ int zelkor_save_customize_data_callback(int panel, int, int event, void *, int, 
 {
     if (event != EVENT_COMMIT) return 0;
     TemplateKey key;
-    if (!read_key(panel, key, true)) return 0;
+    if (!read_key(panel, key)) return 0;
     const std::string value = blocks_gui::read_text(panel, PANEL_CUST_TEXTBOX_DATA);
     std::string refusal = blocks::check_inputs({{value, value_buffer, "Control value"}}, "");
     if (!refusal.empty()) {

@@ -49,7 +49,7 @@ TEST_F(Tools, VariableTableCopiesTheChosenNameAndStaysOpen)
     ASSERT_TRUE(rt_test::click(dialog(5), cancel_button(5)));
 }
 
-TEST_F(Tools, TemplateEditorSavesReadsAndRefuses)
+TEST_F(Tools, TemplateEditorSavesReadsAndRefusesOnlyOverlongNames)
 {
     const int editor = panel_handle(PANEL_CUST);
     char directory[MAX_PATHNAME_LEN] = "";
@@ -116,7 +116,38 @@ TEST_F(Tools, TemplateEditorSavesReadsAndRefuses)
     EXPECT_EQ(visible, 0);
     SetCtrlVal(editor, PANEL_CUST_STRING_CUST_NAME, "zelkor_control_name");
 
+    // Empty names are taken as they are: nothing is asked, the item is written and the editor
+    // closes; the templates already saved stay as they were.
+    struct EmptyName {
+        const char *section, *item;
+    } empty_names[] = {{"", "zelkor_control_name"}, {"blocks_gui_test", ""}, {"", ""}};
+    for (const auto &c : empty_names) {
+        SCOPED_TRACE(std::string("section '") + c.section + "' item '" + c.item + "'");
+        const std::size_t shown = rt_test::popups().size();
+        DisplayPanel(editor);
+        SetCtrlVal(editor, PANEL_CUST_STRING_CUST_NO, c.section);
+        SetCtrlVal(editor, PANEL_CUST_STRING_CUST_NAME, c.item);
+        ResetTextBox(editor, PANEL_CUST_TEXTBOX_DATA, "int empty_name;");
+        ASSERT_TRUE(rt_test::click(editor, PANEL_CUST_BUTTON_CUST_OK));
+        EXPECT_EQ(rt_test::popups().size(), shown);
+        GetPanelAttribute(editor, ATTR_VISIBLE, &visible);
+        EXPECT_EQ(visible, 0);
+        Zelkor_read_file_Ini(settings_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", c.section, c.item,
+                             &found, value, sizeof value);
+        EXPECT_EQ(found, 1);
+        EXPECT_STREQ(value, "int empty_name;");
+        IniText again = Ini_New(0);
+        ASSERT_GE(Ini_ReadFromFile(again, settings_file.c_str()), 0);
+        Zelkor_read_file_Ini(again, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", "blocks_gui_test",
+                             "zelkor_control_name", &found, value, sizeof value);
+        Ini_Dispose(again);
+        EXPECT_EQ(found, 1);
+        EXPECT_STREQ(value, "void f(void)\n{\n}");
+    }
+    SetCtrlVal(editor, PANEL_CUST_STRING_CUST_NAME, "zelkor_control_name");
+
     Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", "blocks_gui_test", "");
+    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", "", "");
 }
 
 TEST_F(Tools, PictureOfASmallProgram)
