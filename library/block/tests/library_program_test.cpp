@@ -335,13 +335,18 @@ TEST_F(LibraryProgram, DesignToolStartsAsAProgramInsideTheProgramDirectory) {
   EXPECT_EQ(rt_test::popups().back().style, MB_YESNO | MB_ICONWARNING);
   ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_USERLIB_CANCLE));
 
+  // The tool as installed here: the program without the ".exe" of the stored name.
+  const auto tool = program / "wiz" / "pins" / "IO";
+  std::filesystem::create_directories(tool.parent_path());
+  std::ofstream(tool) << "#!/bin/sh\n";
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
   rt_test::clearRecords();
   place(2);
   const int panel = libg();
   ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_CALL_TOOLS));
   ASSERT_EQ(rt_test::opened().size(), 1u);
   EXPECT_EQ(rt_test::opened()[0].kind, "program");
-  EXPECT_EQ(rt_test::opened()[0].path, program.string() + "/wiz/pins/IO.exe");
+  EXPECT_EQ(rt_test::opened()[0].path, tool.string());
   EXPECT_TRUE(rt_test::opened()[0].arguments.empty());
   EXPECT_EQ(rt_test::topPopup(), panel) << "the panel stays up";
   ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_USERLIB_CANCLE));

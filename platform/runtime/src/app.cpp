@@ -324,6 +324,12 @@ int LaunchProgram(const char *program, const char *const *arguments)
     if (arguments)
         for (auto p = arguments; *p; ++p) args.emplace_back(*p);
     std::string native = rt::nativePath(program);
+    // A program stored as "x.exe" by the older system is "x" in the same folder here.
+    const QString named = rt::toQ(native);
+    if (!QFileInfo::exists(named)) {
+        const QString resolved = programFor(named);
+        if (!resolved.isEmpty()) native = rt::fromQ(resolved);
+    }
     if (auto *host = rt::popupHost()) return host->launchProgram(native, args);
     QStringList list;
     for (auto &a : args) list << rt::toQ(a);

@@ -110,6 +110,19 @@ TEST_F(Popups, OpeningDocumentsAndProgramsIsRecordedNotDone)
     EXPECT_EQ(rt_test::opened()[1].kind, "document");
     EXPECT_EQ(rt_test::opened()[1].path, "help/教程.chm");
     EXPECT_EQ(rt_test::opened()[2].arguments, (std::vector<std::string>{"-a", "两个 词"}));
+
+    // Started directly as well: "x.exe" is "x" when only "x" is there, and itself when it is there.
+    rt_test::clearRecords();
+    const char *none[] = {nullptr};
+    EXPECT_EQ(LaunchProgram((exe.string() + ".exe").c_str(), none), 0);
+    auto real_exe = std::filesystem::path(dir) / "rt_fake_tool.exe";
+    std::ofstream(real_exe) << "#!/bin/sh\n";
+    std::filesystem::permissions(real_exe, std::filesystem::perms::owner_all);
+    EXPECT_EQ(LaunchProgram(real_exe.c_str(), none), 0);
+    ASSERT_EQ(rt_test::opened().size(), 2u);
+    EXPECT_EQ(rt_test::opened()[0].path, exe.string());
+    EXPECT_EQ(rt_test::opened()[1].path, real_exe.string());
+    std::filesystem::remove(real_exe);
     std::filesystem::remove(exe);
 }
 
