@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -63,23 +66,54 @@ QString dialogDirectory(const std::string &directory)
     return QFileInfo(q).isDir() ? q : QDir::homePath();
 }
 
-// ".hex;*.c;*.*" becomes "(*.hex *.c *.*)".
-QString nameFilter(const std::string &typeList)
-{
-    QStringList patterns;
-    for (const QString &part : rt::toQ(typeList).split(';', Qt::SkipEmptyParts)) {
-        QString p = part.trimmed();
-        if (p.startsWith('.')) p.prepend('*');
-        if (!p.isEmpty()) patterns << p;
+// What a file pop-up lists for a type list such as "*.hex;*.c" or "*.exe;*.bat;*.*". "*.*" means
+// every file, as it always has for these programs (a name needs no dot). Programs carry no
+// ".exe", ".bat" or ".com" here, so a list asking for those shows every executable file too.
+class TypeListFilter : public QSortFilterProxyModel {
+public:
+    explicit TypeListFilter(const std::string &typeList)
+    {
+        for (const QString &part : rt::toQ(typeList).split(';', Qt::SkipEmptyParts)) {
+            QString p = part.trimmed();
+            if (p.startsWith('.')) p.prepend('*');
+            if (p.isEmpty()) continue;
+            if (p == QLatin1String("*.*") || p == QLatin1String("*")) everything_ = true;
+            static const QStringList programs = {QStringLiteral("*.exe"), QStringLiteral("*.bat"), QStringLiteral("*.com")};
+            if (programs.contains(p, Qt::CaseInsensitive)) executables_ = true;
+            patterns_ << QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                            QRegularExpression::CaseInsensitiveOption);
+        }
+        if (patterns_.isEmpty()) everything_ = true;
     }
-    if (patterns.isEmpty()) patterns << QStringLiteral("*");
-    return QStringLiteral("(%1)").arg(patterns.join(' '));
-}
+
+    bool shows(const QFileInfo &file) const
+    {
+        if (file.isDir() || everything_) return true;
+        if (executables_ && file.isExecutable()) return true;
+        for (const auto &pattern : patterns_)
+            if (pattern.match(file.fileName()).hasMatch()) return true;
+        return false;
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (!files) return true;
+        return shows(files->fileInfo(files->index(row, 0, parent)));
+    }
+
+private:
+    QList<QRegularExpression> patterns_;
+    bool everything_ = false, executables_ = false;
+};
 
 int showFileDialog(const rt::FileSelectRequest &request, std::string &path)
 {
-    QFileDialog dialog(nullptr, rt::toQ(request.title), dialogDirectory(request.directory), nameFilter(request.typeList));
+    QFileDialog dialog(nullptr, rt::toQ(request.title), dialogDirectory(request.directory));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new TypeListFilter(request.typeList));
+    dialog.setNameFilter(QStringLiteral("%1 (*)").arg(request.typeList.empty() ? QStringLiteral("*") : rt::toQ(request.typeList)));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAcceptMode(request.button == VAL_SAVE_BUTTON ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

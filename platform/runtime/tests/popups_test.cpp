@@ -1,5 +1,11 @@
 #include "runtime.h"
+#include "runtime_host.h"
 #include "runtime_testing.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QListView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
@@ -7,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +97,68 @@ TEST_F(Popups, FileSelectWithoutCancelCannotBeCancelled)
     rt_test::answerFileSelect(0, "");
     EXPECT_NONFATAL_FAILURE(FileSelectPopup("", "a", "", "无取消", VAL_SAVE_BUTTON, 0, 0, 0, 1, path),
                             "has no cancel button");
+}
+
+// The names the real file pop-up lists in a folder for a type list; the pop-up is then cancelled.
+std::set<std::string> listedNames(const std::filesystem::path &folder, const char *typeList)
+{
+    rt::PopupHost *driver = rt::popupHost();
+    rt::setPopupHost(nullptr);
+    std::set<std::string> names;
+    QTimer poll;
+    int waited = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        waited += 50;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            auto *view = dialog ? dialog->findChild<QListView *>(QStringLiteral("listView")) : nullptr;
+            if (!view || !view->model()) continue;
+            QAbstractItemModel *model = view->model();
+            std::set<std::string> now;
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+                now.insert(model->index(row, 0, view->rootIndex()).data().toString().toStdString());
+            // The folder is read in the background: take the list once it stops growing.
+            if (waited < 3000 && (now.empty() || now != names)) {
+                names = now;
+                return;
+            }
+            dialog->reject();
+        }
+    });
+    poll.start(50);
+    char path[MAX_PATHNAME_LEN] = "";
+    const int result = FileSelectPopup(folder.c_str(), "", typeList, "类型", VAL_SELECT_BUTTON, 0, 0, 1, 0, path);
+    poll.stop();
+    rt::setPopupHost(driver);
+    EXPECT_EQ(result, VAL_NO_FILE_SELECTED);
+    return names;
+}
+
+TEST_F(Popups, FileTypeListsOfProgramsShowTheExecutablesOfThisSystem)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("rt_types_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "bin");
+    for (const char *name : {"sdcc", "make", "c51.exe", "run.bat", "readme.txt", "notes"}) {
+        std::ofstream(folder / name) << "x";
+        const bool program = std::string(name) == "sdcc" || std::string(name) == "make";
+        std::filesystem::permissions(folder / name, program ? std::filesystem::perms::owner_all
+                                                             : std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_write);
+    }
+    struct Case {
+        const char *typeList;
+        std::set<std::string> listed;
+    } cases[] = {
+        {"*.exe", {"bin", "sdcc", "make", "c51.exe"}},
+        {"*.exe;*.bat;*.com;*.*", {"bin", "sdcc", "make", "c51.exe", "run.bat", "readme.txt", "notes"}},
+        {"*.txt", {"bin", "readme.txt"}},
+        {"*.*", {"bin", "sdcc", "make", "c51.exe", "run.bat", "readme.txt", "notes"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typeList);
+        EXPECT_EQ(listedNames(folder, c.typeList), c.listed);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Popups, OpeningDocumentsAndProgramsIsRecordedNotDone)
