@@ -81,7 +81,9 @@ blocks::BlockBuild build_serial_text(int panel)
 {
     const std::string text = read_text(panel, PANEL_C_CN_TEXTBOX_COM_SEND_CN);
     const std::string comment = read_comment(panel);
-    blocks::BlockBuild check = blocks::build_com_send_chinese(text, comment, 0, 0);
+    // Checked with the very numbers it would take: a longer number can make the code too long.
+    blocks::BlockBuild check =
+        blocks::build_com_send_chinese(text, comment, zelkor_variety_next_for(), zelkor_variety_next_com_cn());
     if (!check.ok()) return check;
     const int loop_number = zelkor_variety_define_for();
     const int array_number = zelkor_variety_define_com_cn();

@@ -8,6 +8,7 @@
 #include "blocks/edit_modes.h"
 #include "blocks_gui_fixture.h"
 #include "brivale_uir.h"
+#include "project_file.h"
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "shell/panels.h"
@@ -354,6 +355,35 @@ TEST_F(MoreDialogs, SerialTextTakesNewNamesOnEveryOkAndReportsItsBytes)
     EXPECT_NE(item(130, "zelkor_parameter_2").find("zelkor_com_array_name_3[10]"), std::string::npos);
     EXPECT_EQ(item(130, "zelkor_parameter_5"), "您好世界啊");
     EXPECT_EQ(next_block_top, 210);
+}
+
+TEST_F(MoreDialogs, SerialTextTooLongForTheNumbersItWouldTakeLeavesTheCountersAlone)
+{
+    // The shortest text of letters whose code no longer fits once the numbers have three digits;
+    // with one-digit numbers it still does.
+    std::string text = "a";
+    while (blocks::build_com_send_chinese(text, "", 100, 100).ok()) text += 'a';
+    ASSERT_TRUE(blocks::build_com_send_chinese(text, "", 1, 1).ok());
+
+    click_palette(20);
+    const int panel = dialog(20);
+    for (const char *counter : {"zelkor_variety_numbers_key", "zelkor_variety_numbers_com_cn"})
+        Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "zelkor_varieties", counter,
+                       "99");
+    ResetTextBox(panel, PANEL_C_CN_TEXTBOX_COM_SEND_CN, text.c_str());
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(panel, ok_button(20)));
+    EXPECT_EQ(rt_test::popups().back().title, blocks::input_refused_title);
+    EXPECT_TRUE(shown_as_popup(panel));
+    EXPECT_EQ(item_in("zelkor_varieties", "zelkor_variety_numbers_key"), "99");
+    EXPECT_EQ(item_in("zelkor_varieties", "zelkor_variety_numbers_com_cn"), "99");
+
+    text.pop_back();
+    ResetTextBox(panel, PANEL_C_CN_TEXTBOX_COM_SEND_CN, text.c_str());
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(panel, ok_button(20)));
+    EXPECT_EQ(item(130, "zelkor_parameter_3"), "for_100");
+    EXPECT_NE(item(130, "zelkor_parameter_2").find("zelkor_com_array_name_100["), std::string::npos);
 }
 
 TEST_F(MoreDialogs, SystemInitialisationWritesTheProjectsOwnSection)

@@ -20,6 +20,9 @@ int zelkor_return_all_ctrl_numbers_FileHandle(IniText store, const char *path);
 void zelkor_detect_control_numbers_in_file(void);
 int zelkor_variety_define_com_cn(void);
 int zelkor_variety_define_for(void);
+/* The numbers the two calls above would return next, without taking them. */
+int zelkor_variety_next_com_cn(void);
+int zelkor_variety_next_for(void);
 
 /* Counts read from this system's files (blocks of a project, library, sub-program or clipboard,
  * rows of the pairing table) hold at most five digits. */

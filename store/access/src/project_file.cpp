@@ -43,8 +43,9 @@ int block_count(IniText store)
     return 0;
 }
 
-// Adds one to a stored counter: a missing one starts at 1, any other length counts as missing_as.
-int increment(const char *section, const char *item, int missing_as)
+// The value a stored counter takes next: a missing one starts at 1, any other length counts as
+// missing_as.
+int next_value(const char *section, const char *item, int missing_as)
 {
     if (!project_store)
         return 0;
@@ -52,6 +53,14 @@ int increment(const char *section, const char *item, int missing_as)
     int next = 1;
     if (read(project_store, section, item, text, 100) == 1)
         next = zelkor_digit_value(text, missing_as) + 1;
+    return next;
+}
+
+int increment(const char *section, const char *item, int missing_as)
+{
+    if (!project_store)
+        return 0;
+    const int next = next_value(section, item, missing_as);
     char out[16];
     std::snprintf(out, sizeof out, "%d", next);
     put(project_store, section, item, out);
@@ -135,5 +144,9 @@ void zelkor_detect_control_numbers_in_file(void) { increment(count_section, coun
 int zelkor_variety_define_com_cn(void) { return increment(counters_section, "zelkor_variety_numbers_com_cn", 1); }
 
 int zelkor_variety_define_for(void) { return increment(counters_section, "zelkor_variety_numbers_key", 1); }
+
+int zelkor_variety_next_com_cn(void) { return next_value(counters_section, "zelkor_variety_numbers_com_cn", 1); }
+
+int zelkor_variety_next_for(void) { return next_value(counters_section, "zelkor_variety_numbers_key", 1); }
 
 }  // extern "C"
