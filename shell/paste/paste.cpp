@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "block_clipboard.h"
+#include "pasted_names.h"
 #include "blocks/edit_modes.h"
 #include "brivale_uir.h"
 #include "ini_access.h"
@@ -169,6 +170,7 @@ bool paste_after_ticked_block() {
   make_room(after, lines, added);
   copy_blocks_in(source.store(), after, copied->positions);
   put_block_count(count + added);
+  give_pasted_blocks_fresh_names(after + 1, added);
   return true;
 }
 

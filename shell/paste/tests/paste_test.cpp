@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "block_clipboard.h"
+#include "blocks/block_builders.h"
 #include "column_fixture.h"
 #include "shell/menus.h"
 
@@ -243,6 +244,54 @@ TEST_F(PasteTest, PastedSectionsKeepEveryItemAsStored) {
   // The rebuild gave the pasted block a button of its own.
   EXPECT_TRUE(exists(button(1)));
   EXPECT_NE(button(1), button(0));
+}
+
+// A copied FOR block or serial text block would declare its variables a second time: each pasted
+// one gets names of its own, as its dialog gives a new block.
+TEST_F(PasteTest, PastedBlocksThatDeclareVariablesGetNamesOfTheirOwn) {
+  rt_test::setClock(2024, 6, 1, 12, 0, 0);
+  const std::string for_name = "for_202461115959";
+  add_block(21, "loop", {{"zelkor_parameter_1", "\nfor(" + for_name + "=0;" + for_name + "<n;" + for_name + "++)\n{\n"},
+                         {"zelkor_parameter_2", for_name},
+                         {"zelkor_parameter_3", "n"}});
+  add_block(22, "loop end");
+  const blocks::BlockBuild text = blocks::build_com_send_chinese("中文", "text", 1, 1);
+  ASSERT_TRUE(text.ok());
+  std::vector<std::pair<const char*, std::string>> text_items;
+  for (const auto& item : text.items)
+    if (item.name != blocks::comment_item) text_items.emplace_back(item.name.c_str(), item.value);
+  add_block(20, "text", text_items);
+  Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "zelkor_varieties",
+                 "zelkor_variety_numbers_key", "1");
+  Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "zelkor_varieties",
+                 "zelkor_variety_numbers_com_cn", "1");
+  open_column();
+  for (int line : {0, 1, 2}) tick(line);
+  choose(MENUBAR_copy_items);
+  for (int line : {0, 1, 2}) tick(line);
+  tick(2);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+  ASSERT_EQ(count_item(), "6");
+
+  const std::string new_for = get(section_of(3), "zelkor_parameter_2");
+  EXPECT_EQ(new_for, "for_2024611200");
+  EXPECT_EQ(get(section_of(3), "zelkor_parameter_1"), "\nfor(for_2024611200=0;for_2024611200<n;for_2024611200++)\n{\n");
+  EXPECT_EQ(get(section_of(3), blocks::comment_item), "loop");
+  EXPECT_EQ(get(section_of(0), "zelkor_parameter_2"), for_name) << "the original keeps its name";
+
+  EXPECT_EQ(get(section_of(5), "zelkor_parameter_3"), "for_2");
+  EXPECT_NE(get(section_of(5), "zelkor_parameter_1").find("SBUF=zelkor_com_array_name_2[for_2]"), std::string::npos);
+  EXPECT_EQ(get(section_of(5), "zelkor_parameter_2"), "\nuchar code zelkor_com_array_name_2[4]={-42,-48,-50,-60};\n");
+  EXPECT_EQ(get(section_of(5), "zelkor_parameter_5"), "中文");
+  EXPECT_EQ(get("zelkor_varieties", "zelkor_variety_numbers_com_cn"), "2");
+
+  // Pasted again within the same second, the FOR copy takes the next free name.
+  tick(5);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+  EXPECT_EQ(get(section_of(6), "zelkor_parameter_2"), "for_2024611200_2");
+  EXPECT_EQ(get(section_of(8), "zelkor_parameter_3"), "for_3");
 }
 
 TEST_F(PasteTest, PasteInsideAnOpenStructureIsIndentedFromTheLeftEdge) {
