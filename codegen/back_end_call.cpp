@@ -39,7 +39,7 @@ CompilerSettings read_compiler_settings(IniText settings) {
 std::string compiler_check_message(const CompilerSettings& settings) {
   if (settings.type != compiler_type_keil) return "";
   if (settings.compiler_path.size() > compiler_path_limit ||
-      !paths::regular_file(paths::native(settings.compiler_path)))
+      !paths::regular_file(settings.compiler_path))
     return keil_missing_message;
   return "";
 }

@@ -1,5 +1,5 @@
-// Paths that blocks store (GBK, either separator) turned into paths the file system opens,
-// kept inside the folder they belong to.
+// Paths that blocks store (GBK, either separator) turned into GBK paths with "/" that stay inside
+// the folder they belong to; the file system's names are made only where a file is opened.
 #pragma once
 
 #include <optional>
@@ -9,9 +9,6 @@ namespace codegen::paths {
 
 // Every "\" as "/", never touching the second byte of a double-byte GBK character.
 std::string forward_slashes(const std::string& gbk);
-
-// The path as the file system names it (UTF-8), from a GBK path.
-std::string native(const std::string& gbk);
 
 // The library file that a library block references: program folder + "\userlib" + reference.
 // nullopt when the reference leads out of the userlib folder.
@@ -27,6 +24,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 // nullopt when no regular file is there.
-std::optional<FileIdentity> regular_file(const std::string& native_path);
+std::optional<FileIdentity> regular_file(const std::string& path);
 
 }  // namespace codegen::paths

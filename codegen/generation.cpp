@@ -82,9 +82,9 @@ class StoreReader {
 // An INI store read from a file, released with its owner.
 using OwnedStore = std::unique_ptr<std::remove_pointer_t<IniText>, void (*)(IniText)>;
 
-OwnedStore read_store(const std::string& native_path, bool& readable) {
+OwnedStore read_store(const std::string& path, bool& readable) {
   OwnedStore store(Ini_New(1), Ini_Dispose);
-  readable = store && Ini_ReadFromFile(store.get(), native_path.c_str()) >= 0;
+  readable = store && Ini_ReadFromFile(store.get(), path.c_str()) >= 0;
   return store;
 }
 

@@ -9,6 +9,7 @@ pkgs=(
   libssl-dev libusb-1.0-0-dev
   sdcc sdcc-ucsim
   fonts-wqy-microhei
+  qt6-translations-l10n
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "brivale_uir.h"
+#include "fs_name.h"
 #include "ini_access.h"
 #include "runtime.h"
 #include "shell/menus.h"
@@ -134,7 +135,7 @@ void zelkor_b2b_menu_callback(int, int, void *, int)
 void zelkor_change_skin_callback(int, int, void *, int)
 {
     skin_counter = static_cast<char>(skin_counter + 1);
-    FILE *file = std::fopen("skin.txt", "wb");
+    FILE *file = fsname::fopen("skin.txt", "wb");
     const char *name = skin_of_step(skin_counter);
     if (skin_counter >= skin_cycle_length) skin_counter = 0;
     SkinApply(name, 1, "", 1, 0, 0);

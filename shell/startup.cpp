@@ -5,6 +5,7 @@
 
 #include "blocks/block_types.h"
 #include "brivale_uir.h"
+#include "fs_name.h"
 #include "project_file.h"
 #include "runtime.h"
 #include "shell/later_parts.h"
@@ -23,7 +24,7 @@ void apply_skin_from_file()
 {
     char bytes[skin_name_limit] = {};
     std::size_t size = 0;
-    if (FILE *file = std::fopen("skin.txt", "rb")) {
+    if (FILE *file = fsname::fopen("skin.txt", "rb")) {
         size = std::fread(bytes, 1, sizeof bytes, file);
         std::fclose(file);
     }

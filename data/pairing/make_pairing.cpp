@@ -2,29 +2,22 @@
 // between them, "#" starts a comment line): items "Zelkor_Current_Paring_1" .. n and their count,
 // GBK text, written through the access layer.
 // Usage: make_pairing <paring.dat> <pairs.list>
-#include <iconv.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fs_name.h"
 #include "ini.h"
 #include "ini_access.h"
 
 namespace {
 
+// The list is UTF-8 like the file system's names: the same strict turn into GBK.
 bool to_gbk(const std::string &utf8, std::string &gbk) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string in = utf8;
-  std::vector<char> out(in.size() * 2 + 1);
-  char *from = in.data(), *to = out.data();
-  std::size_t left = in.size(), room = out.size();
-  const bool ok = iconv(cd, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
-  if (ok) gbk.assign(out.data(), to);
-  return ok;
+  auto held = fsname::from_fs(utf8);
+  if (held) gbk = *held;
+  return held.has_value();
 }
 
 bool put(IniText store, const std::string &item, const std::string &value) {
@@ -39,7 +32,7 @@ int main(int argc, char *argv[]) {
     std::fprintf(stderr, "usage: make_pairing <paring.dat> <pairs.list>\n");
     return 2;
   }
-  std::ifstream list(argv[2]);
+  std::ifstream list(argv[2]);  // the build's own name, as the system gave it
   if (!list) {
     std::fprintf(stderr, "make_pairing: cannot read %s\n", argv[2]);
     return 1;
@@ -63,7 +56,8 @@ int main(int argc, char *argv[]) {
     count += 2;
   }
   put(store, "Zelkor_Current_Paring_Numbers", std::to_string(count));
-  const int written = Ini_WriteToFile(store, argv[1]);
+  const auto target = fsname::from_arg(argv[1]);  // the store takes GBK paths
+  const int written = target ? Ini_WriteToFile(store, target->c_str()) : -1;
   Ini_Dispose(store);
   if (written < 0) {
     std::fprintf(stderr, "make_pairing: cannot write %s\n", argv[1]);

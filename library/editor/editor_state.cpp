@@ -71,7 +71,7 @@ void start_library(int panel, library::LibraryStore store)
 void write_library()
 {
     auto &editor = state();
-    if (editor.store.write(codegen::paths::native(editor_library_path)) || editor.write_failure_reported) return;
+    if (editor.store.write(editor_library_path) || editor.write_failure_reported) return;
     editor.write_failure_reported = true;
     MessageBoxA(nullptr, "您好！库文件无法写入，您的修改没有保存，请检查文件路径！", "brivale-保存库文件提示",
                 MB_OK | MB_ICONWARNING);

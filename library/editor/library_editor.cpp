@@ -64,7 +64,7 @@ bool texts_fit(int panel)
 void show_icon(int panel, const std::string &icon)
 {
     auto image = library::icon_path(library_editor::program_dir(), icon);
-    if (image) SetCtrlAttribute(panel, PROGPAN_BTN_CTRL_APPEARENCE, ATTR_IMAGE_FILE, rt_utf8_to_gbk(*image).c_str());
+    if (image) SetCtrlAttribute(panel, PROGPAN_BTN_CTRL_APPEARENCE, ATTR_IMAGE_FILE, image->c_str());
 }
 
 void remove_preview(int panel)
@@ -248,12 +248,11 @@ int zelkor_open_ctrl_lib_callback(int, int, int event, void *, int, int)
         return 0;
     }
     library::LibraryStore store;
-    const std::string native = codegen::paths::native(editor_library_path);
     // Editing what was read would overwrite the whole file with it at the first save.
     std::string refusal;
-    if (!store.read(native))
+    if (!store.read(editor_library_path))
         refusal = "您好！无法读取此库文件，请确认文件是否存在且完好！";
-    else if (!library::is_whole_library(store, native))
+    else if (!library::is_whole_library(store, editor_library_path))
         refusal = std::string("您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！\n") + editor_library_path;
     if (!refusal.empty()) {
         MessageBoxA(nullptr, refusal.c_str(), "brivale-打开库文件提示", MB_OK | MB_ICONWARNING);

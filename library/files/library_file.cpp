@@ -1,13 +1,12 @@
 #include "library/files/library_file.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
 #include "codegen/file_paths.h"
+#include "fs_name.h"
 #include "ini_access.h"
 #include "project_file.h"
 
@@ -36,22 +35,6 @@ std::string read_item(IniText store, int shift, const std::string& section, cons
   if (flag != 1) return {};
   buffer.resize(buffer.find('\0'));
   return buffer;
-}
-
-// UTF-8 file names to GBK; nullopt when a name has no GBK form.
-std::optional<std::string> utf8_to_gbk(const std::string& utf8) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out(utf8.size() * 2 + 4, '\0');
-  char* in_ptr = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  const std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (done == static_cast<std::size_t>(-1)) return std::nullopt;
-  out.resize(out.size() - out_left);
-  return out;
 }
 
 bool ends_with_library_extension(const std::string& name) {
@@ -105,9 +88,9 @@ LibraryStore& LibraryStore::operator=(LibraryStore&& other) noexcept {
   return *this;
 }
 
-bool LibraryStore::read(const std::string& native_path) {
+bool LibraryStore::read(const std::string& path) {
   LibraryStore fresh;
-  if (Ini_ReadFromFile(fresh.store_, native_path.c_str()) < 0) {
+  if (Ini_ReadFromFile(fresh.store_, path.c_str()) < 0) {
     *this = LibraryStore();
     return false;
   }
@@ -115,8 +98,8 @@ bool LibraryStore::read(const std::string& native_path) {
   return true;
 }
 
-bool LibraryStore::write(const std::string& native_path) const {
-  return Ini_WriteToFile(store_, native_path.c_str()) == 0;
+bool LibraryStore::write(const std::string& path) const {
+  return Ini_WriteToFile(store_, path.c_str()) == 0;
 }
 
 std::string LibraryStore::get(const std::string& section, const char* item, bool* found) const {
@@ -193,8 +176,8 @@ bool delete_block(LibraryStore& store, int j) {
   return true;
 }
 
-bool is_whole_library(const LibraryStore& store, const std::string& native_path) {
-  if (Ini_FileEndsWhole(native_path.c_str()) != 1) return false;
+bool is_whole_library(const LibraryStore& store, const std::string& path) {
+  if (Ini_FileEndsWhole(path.c_str()) != 1) return false;
   int n = -1;
   bool found = false;
   const std::string count = store.get(header_section, item_count, &found);
@@ -237,11 +220,11 @@ BlockDescription read_block(const LibraryStore& store, int j) {
 }
 
 std::string userlib_dir(const std::string& program_dir) {
-  return codegen::paths::native(program_dir) + "/" + userlib_folder;
+  return codegen::paths::forward_slashes(program_dir) + "/" + userlib_folder;
 }
 
 std::string index_path(const std::string& program_dir) {
-  return codegen::paths::native(program_dir) + "/" + index_file_name;
+  return codegen::paths::forward_slashes(program_dir) + "/" + index_file_name;
 }
 
 std::optional<std::string> library_path(const std::string& program_dir, const std::string& reference) {
@@ -264,9 +247,9 @@ std::optional<std::string> help_document_path(const std::string& program_dir, co
   return below(program_dir, stored, 3);
 }
 
-std::vector<std::string> read_index(const std::string& index_native_path) {
+std::vector<std::string> read_index(const std::string& index_path) {
   LibraryStore index;
-  if (!index.read(index_native_path)) return {};
+  if (!index.read(index_path)) return {};
   const int n = bounded_count(index, index_section, index_count_item).value_or(0);
   if (n <= 0) return {};
   std::vector<std::string> entries;
@@ -276,7 +259,7 @@ std::vector<std::string> read_index(const std::string& index_native_path) {
   return entries;
 }
 
-bool write_index(const std::string& index_native_path, const std::vector<std::string>& entries, int shift1) {
+bool write_index(const std::string& index_path, const std::vector<std::string>& entries, int shift1) {
   LibraryStore index;
   auto put = [&](const std::string& item, const std::string& value) {
     return Zelkor_key_Ini(index.handle(), ini_shift_0, shift1, "", &ini_write_status, index_section, item.c_str(),
@@ -285,13 +268,14 @@ bool write_index(const std::string& index_native_path, const std::vector<std::st
   bool ok = put(index_count_item, decimal(static_cast<int>(entries.size())));
   for (std::size_t i = 0; i < entries.size(); ++i)
     ok = put(index_entry_prefix + decimal(static_cast<int>(i)), entries[i]) && ok;
-  return index.write(index_native_path) && ok;
+  return index.write(index_path) && ok;
 }
 
-std::vector<std::string> find_library_files(const std::string& userlib_native_dir) {
+std::vector<std::string> find_library_files(const std::string& userlib_dir) {
   std::vector<std::string> entries;
   std::error_code ec;
-  const fs::path root(userlib_native_dir);
+  const fs::path root = fsname::path(userlib_dir);
+  if (root.empty()) return entries;
   fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     std::error_code type_ec;
@@ -306,7 +290,8 @@ std::vector<std::string> find_library_files(const std::string& userlib_native_di
       if (name.find('\\') != std::string::npos) plain = false;
       stored += "\\" + name;
     }
-    const auto gbk = utf8_to_gbk(stored);
+    // A name GBK cannot hold is left out of the index: no reference could name it.
+    const auto gbk = fsname::from_fs(stored);
     if (plain && gbk) entries.push_back(*gbk);
   }
   std::sort(entries.begin(), entries.end());

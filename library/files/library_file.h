@@ -2,8 +2,8 @@
 // defaults, readers with their defaults, block moves, and the paths a library may name, kept
 // inside the folder each belongs to. No windows.
 //
-// Texts are GBK as stored. Paths stored in files keep their "\" form until they are opened: as
-// native paths (UTF-8, "/") for the store, or as GBK paths with "/" for the run-time.
+// Texts are GBK as stored. Paths stored in files keep their "\" form until they are opened, as
+// GBK paths with "/" (the store and the run-time turn them into the file system's names).
 #pragma once
 
 #include <array>
@@ -67,9 +67,9 @@ class LibraryStore {
   LibraryStore& operator=(const LibraryStore&) = delete;
 
   // Replaces the contents with the file's; false (and empty) when it is missing or unreadable.
-  bool read(const std::string& native_path);
+  bool read(const std::string& path);
   // The whole store to the file, in one step (the old file stays whole on failure).
-  bool write(const std::string& native_path) const;
+  bool write(const std::string& path) const;
 
   // Missing items read as "" with *found false.
   std::string get(const std::string& section, const char* item, bool* found = nullptr) const;
@@ -107,7 +107,7 @@ bool delete_block(LibraryStore& store, int j);
 // holds a block count of at most ZELKOR_MAX_COUNT, and every block section it counts is there.
 // Random bytes or a file cut short read as a store too, and writing such a store would lose the
 // rest of the file.
-bool is_whole_library(const LibraryStore& store, const std::string& native_path);
+bool is_whole_library(const LibraryStore& store, const std::string& path);
 
 struct LibraryHeader {
   int count = 0;
@@ -129,12 +129,11 @@ struct BlockDescription {
 BlockDescription read_block(const LibraryStore& store, int j);
 
 // Where things are, from the program directory (GBK, as GetProjectDir gives it).
-std::string userlib_dir(const std::string& program_dir);  // native, no trailing "/"
-std::string index_path(const std::string& program_dir);   // native
+std::string userlib_dir(const std::string& program_dir);  // no trailing "/"
+std::string index_path(const std::string& program_dir);
 // The library file a reference ("\x.vlxlib", index entry or program block) names; nullopt when
 // it leads out of the userlib folder.
 std::optional<std::string> library_path(const std::string& program_dir, const std::string& reference);
-// Run-time paths (GBK, "/"):
 // An icon stored in a library: relative to the userlib folder under base (the program directory,
 // or "" for the current directory); nullopt for none ("" or "0") or a path leading out.
 std::optional<std::string> icon_path(const std::string& base, const std::string& icon);
@@ -146,12 +145,12 @@ std::optional<std::string> help_document_path(const std::string& program_dir, co
 
 // The index: its entries in order (position = library number). Missing file, missing count, a
 // count that is not a number or out of range: none.
-std::vector<std::string> read_index(const std::string& index_native_path);
+std::vector<std::string> read_index(const std::string& index_path);
 // Writes the index afresh with the given name shift.
-bool write_index(const std::string& index_native_path, const std::vector<std::string>& entries, int shift1);
+bool write_index(const std::string& index_path, const std::vector<std::string>& entries, int shift1);
 // Every library file below the userlib folder as an index entry ("\" + relative path with "\"
 // separators, GBK), sorted by its bytes; links are not followed, unreadable folders skipped,
 // names that have no GBK form left out.
-std::vector<std::string> find_library_files(const std::string& userlib_native_dir);
+std::vector<std::string> find_library_files(const std::string& userlib_dir);
 
 }  // namespace library

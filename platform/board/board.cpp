@@ -2,6 +2,8 @@
 // a time limit; only a build that succeeds and leaves "2.hex" leaves one behind.
 #include "zelkor_brivale_board.h"
 
+#include "fs_name.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -21,16 +23,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path program_directory()
+// GBK, like every path of the system.
+std::string program_directory()
 {
-    std::error_code error;
-    fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : exe.parent_path();
+    if (auto dir = fsname::executable_dir()) return *dir;
+    return ".";
 }
 
 bool read_text(const std::string &path, std::string &text)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fsname::path(path), std::ios::binary);
     if (!in) return false;
     std::ostringstream all;
     all << in.rdbuf();
@@ -45,10 +47,13 @@ void remove_hex()
 }
 
 // The child gets its own process group, so a stopped build takes the tools it started with it.
-bool start(const std::vector<std::string> &args, pid_t &pid)
+bool start(const std::vector<std::string> &gbkArgs, pid_t &pid)
 {
+    // The settings file is GBK text like every file of the system; the system takes its own names.
+    auto args = fsname::exec_args(gbkArgs);
+    if (!args) return false;
     std::vector<char *> argv;
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    for (const std::string &a : *args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -126,5 +131,5 @@ Result build_board_project(const std::string &settingsPath, std::chrono::millise
 extern "C" int Zelkor_arm_board(void)
 {
     using namespace zelkor_board;
-    return build_board_project((program_directory() / kSettingsFile).string(), kTimeLimit);
+    return build_board_project(program_directory() + "/" + kSettingsFile, kTimeLimit);
 }

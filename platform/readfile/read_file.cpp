@@ -1,5 +1,6 @@
 #include "read_file.h"
 
+#include "fs_name.h"
 #include "ini.h"
 
 #include <sys/stat.h>
@@ -35,7 +36,7 @@ bool same_file(const Cache &c, const char *path, const struct stat &st)
 IniText load(const char *path, bool fresh)
 {
     struct stat st;
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fsname::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     if (!fresh && same_file(cache, path, st))
         return cache.store.get();

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QString>
 
-#include <iconv.h>
+#include "fs_name_qt.h"
 
 #include <cstring>
 #include <optional>
@@ -18,24 +18,13 @@ QApplication *widget_application()
     return qobject_cast<QApplication *>(QCoreApplication::instance());
 }
 
-// Skin names come as GBK bytes; the file system speaks UTF-8. Bytes that are not GBK make no name.
+// Skin names come as GBK bytes. Bytes that are not GBK make no name.
 std::optional<QString> name_from_gbk(const char *gbk)
 {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    QString name = fsname::to_qt(gbk);
+    if (name.isEmpty() && *gbk)
         return std::nullopt;
-    std::string in(gbk);
-    std::string out(in.size() * 3 + 4, '\0');
-    char *src = in.data();
-    char *dst = out.data();
-    size_t src_left = in.size();
-    size_t dst_left = out.size();
-    size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1))
-        return std::nullopt;
-    out.resize(out.size() - dst_left);
-    return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+    return name;
 }
 
 std::optional<QString> read_style_sheet(const QString &path)

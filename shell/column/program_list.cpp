@@ -8,6 +8,7 @@
 #include "column_links.h"
 #include "column_store.h"
 #include "column_text.h"
+#include "fs_name.h"
 #include "runtime.h"
 
 // Commands of the list menu that other parts of the shell provide; a missing one is not offered.
@@ -149,12 +150,12 @@ void list_menu(int panel) {
 
 bool write_text_file(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".tmp";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
+  FILE* file = fsname::fopen(temporary, "wb");
   if (!file) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
   ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
+  if (ok) ok = fsname::rename(temporary, path) == 0;
+  if (!ok) fsname::unlink(temporary);
   return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "brivale_uir.h"
+#include "fs_name.h"
 #include "program_fixture.h"
 #include "project_file.h"
 #include "runtime.h"
@@ -309,16 +310,17 @@ TEST_F(ProgramTest, SaveAsWritesUnderTheNewPathAndRenamesTheTitle)
 {
     fs::path project = writeProject("zelkor.vlx", three_blocks);
     std::string before = readBytes(project);
-    fs::path other = work / "流水灯.vlx";
+    const std::string otherPath = (work / "流水灯.vlx").string();  // GBK, as the program holds it
+    fs::path other = fsname::path(otherPath);                       // the name on disk, UTF-8
     { std::ofstream(other) << "old contents"; }
     ASSERT_TRUE(startProgram());
     openThroughMenu(project);
 
-    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, other.string());
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, otherPath);
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
     EXPECT_EQ(lastPopup()->title, "Save file");
     EXPECT_EQ(readBytes(other), before);
-    EXPECT_STREQ(project_path, other.c_str());
+    EXPECT_STREQ(project_path, otherPath.c_str());
     EXPECT_EQ(title(panel_handle(FRONPAN)), "流水灯.vlx--brivale图形化单片机编程系统");
 
     // A folder that does not exist: the message, and the project stays where it was.
@@ -326,7 +328,7 @@ TEST_F(ProgramTest, SaveAsWritesUnderTheNewPathAndRenamesTheTitle)
     rt_test::answerMessageBox(IDOK);
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
     EXPECT_NE(lastPopup()->text.find("保存失败"), std::string::npos);
-    EXPECT_STREQ(project_path, other.c_str());
+    EXPECT_STREQ(project_path, otherPath.c_str());
 }
 
 TEST_F(ProgramTest, NewStartsAnotherInstance)

@@ -1,5 +1,6 @@
 #include "upgrade.h"
 
+#include "fs_name.h"
 #include "ini_access.h"
 #include "read_file.h"
 #include "runtime.h"
@@ -76,7 +77,7 @@ int read_checked_line(void *data, char *line, int *end_of_input, int *line_numbe
 
 Outcome read_source(const char *path, IniText store)
 {
-    FILE *file = std::fopen(path, "rb");
+    FILE *file = fsname::fopen(path, "rb");
     if (!file)
         return Outcome::CannotRead;
     CheckedLines source{LineFile_New(LineFile_ReadFromFile, file)};

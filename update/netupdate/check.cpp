@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include "download.h"
+#include "fs_name.h"
 #include "runtime.h"
 #include "verify.h"
 #include "version_file.h"
@@ -61,7 +62,7 @@ Fetched fetch_version_file(const CheckContext &context, const std::string &path)
     else if (!read_whole_file(path, &contents) || !signature_matches(context.settings.public_key, contents, signature))
         fetched = Fetched::BadSignature;
     if (fetched != Fetched::Ok)
-        std::remove(path.c_str());  // never left where it could pass for a published one
+        fsname::unlink(path);  // never left where it could pass for a published one
     return fetched;
 }
 
@@ -115,14 +116,14 @@ CheckEnd run_version_check(const CheckContext &context)
     if (download_to_file(address, buffer, installer_limits, context.cancel) != DownloadResult::Done)
         return cancelled(context) ? CheckEnd::Cancelled : CheckEnd::NoInstaller;
     if (digest.empty() || file_sha256(buffer) != digest) {
-        std::remove(buffer.c_str());
+        fsname::unlink(buffer);
         tell_failure(installer_failure_text);
         return CheckEnd::InstallerRejected;
     }
 
     OpenDocumentInDefaultViewer((dir + "UpdateBuf").c_str(), 1);
-    std::rename(buffer.c_str(), installer.c_str());  // replaces an older installer in one step
-    ::chmod(installer.c_str(), 0700);
+    fsname::rename(buffer, installer);  // replaces an older installer in one step
+    fsname::chmod(installer, 0700);
 
     if (cancelled(context))
         return CheckEnd::Cancelled;
@@ -132,7 +133,7 @@ CheckEnd run_version_check(const CheckContext &context)
         return CheckEnd::Deferred;
     // The file may have changed while the question was open.
     if (file_sha256(installer) != digest) {
-        std::remove(installer.c_str());
+        fsname::unlink(installer);
         tell_failure(installer_failure_text);
         return CheckEnd::InstallerRejected;
     }
@@ -140,7 +141,7 @@ CheckEnd run_version_check(const CheckContext &context)
     if (LaunchProgram(installer.c_str(), no_arguments) != 0)
         return CheckEnd::StartFailed;
     // Only a started installer makes the new version the installed one.
-    std::rename(downloaded.c_str(), (dir + local_version_file).c_str());
+    fsname::rename(downloaded, dir + local_version_file);
     return CheckEnd::Started;
 }
 

@@ -1,5 +1,7 @@
 #include "download.h"
 
+#include "fs_name_qt.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -94,7 +96,7 @@ DownloadResult download_to_file(const std::string &url, const std::string &path,
 {
     if (!downloadable_address(url))
         return DownloadResult::BadAddress;
-    QFile file(QString::fromLocal8Bit(path.c_str()));
+    QFile file(fsname::to_qt(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return DownloadResult::Failed;
     DownloadResult result = fetch(url, limits, cancel, [&](const QByteArray &piece) {

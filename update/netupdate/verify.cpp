@@ -1,5 +1,7 @@
 #include "verify.h"
 
+#include "fs_name.h"
+
 #include <openssl/evp.h>
 
 #include <array>
@@ -66,7 +68,7 @@ bool signature_matches(std::string_view key_hex, std::string_view data, std::str
 
 std::string file_sha256(const std::string &path)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = fsname::fopen(path, "rb");
     if (!file)
         return {};
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
@@ -96,7 +98,7 @@ std::string file_sha256(const std::string &path)
 
 bool read_whole_file(const std::string &path, std::string *contents)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fsname::path(path), std::ios::binary);
     if (!in)
         return false;
     contents->assign(std::istreambuf_iterator<char>(in), {});

@@ -13,7 +13,7 @@
 namespace brivale::s51 {
 
 struct Config {
-  std::string hex_path;
+  std::string hex_path;  // GBK, as every path in the system
   std::string serial_input;        // bytes the UART receives, in order, as the program reads them
   double xtal_hz = 11059200.0;
   std::string cpu = "8052";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "backends.h"
+#include "fs_name.h"
 
 namespace brivale::backends {
 namespace {
@@ -55,7 +56,7 @@ void copy_bounded_gbk(const std::string& text, char* buf, int size) {
 
 std::string write_file_atomically(const std::string& path, const std::string& bytes) {
   std::string tmp = path + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
+  int fd = fsname::mkstemp(tmp);
   if (fd < 0) return std::strerror(errno);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -64,7 +65,7 @@ std::string write_file_atomically(const std::string& path, const std::string& by
     if (n <= 0) {
       std::string why = std::strerror(errno);
       ::close(fd);
-      ::unlink(tmp.c_str());
+      fsname::unlink(tmp);
       return why;
     }
     done += static_cast<size_t>(n);
@@ -72,12 +73,12 @@ std::string write_file_atomically(const std::string& path, const std::string& by
   ::fchmod(fd, 0644);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
+    fsname::unlink(tmp);
     return why;
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (fsname::rename(tmp, path) != 0) {
     std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
+    fsname::unlink(tmp);
     return why;
   }
   return {};

@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "fs_name.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +46,15 @@ int spawn(const std::vector<std::string>& argv, const std::string& cwd, int in_f
     error = "no program given";
     return -1;
   }
+  // Program, arguments, folder and output file are GBK here; the system gets its own names.
+  std::optional<std::vector<std::string>> exec = fsname::exec_args(argv);
+  std::optional<std::string> program = fsname::to_fs(argv[0]);
+  std::optional<std::string> folder = fsname::to_fs(cwd);
+  std::optional<std::string> output = fsname::to_fs(stdout_path);
+  if (!exec || !program || !folder || !output) {
+    error = std::strerror(EILSEQ);
+    return -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
@@ -58,25 +69,25 @@ int spawn(const std::vector<std::string>& argv, const std::string& cwd, int in_f
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
 
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (!folder->empty()) posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
   if (in_fd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
-  if (!stdout_path.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(),
+  if (!output->empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, output->c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
   } else if (out_fd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
   }
 
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : *exec) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, argv[0].c_str(), &actions, &attr, args.data(), environ);
+  int rc = posix_spawn(&pid, program->c_str(), &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
@@ -120,8 +131,7 @@ int ms_left(long long deadline) {
 
 std::string find_program(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
+  std::string dirs = fsname::getenv("PATH").value_or("");
   size_t start = 0;
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
@@ -129,10 +139,7 @@ std::string find_program(const std::string& name) {
     std::string dir = dirs.substr(start, end - start);
     if (!dir.empty()) {
       std::string candidate = dir + "/" + name;
-      struct stat st{};
-      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-          ::access(candidate.c_str(), X_OK) == 0)
-        return candidate;
+      if (fsname::is_file(candidate) && fsname::access(candidate, X_OK) == 0) return candidate;
     }
     start = end + 1;
   }

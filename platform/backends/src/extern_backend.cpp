@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "backend_common.h"
+#include "fs_name.h"
 #include "backends.h"
 #include "child_process.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 // A plain file name: it must not lead out of the compiler's folder.
 bool plain_file_name(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
+  return !name.empty() && fsname::forward_slashes(name).find('/') == std::string::npos &&
+         name.find("..") == std::string::npos &&
          name != ".";
 }
 
@@ -29,13 +30,15 @@ Outcome run_external(const std::string& compiler, const std::string& main_file,
   if (!plain_file_name(main_file))
     return {false, "外部编译失败：主程序文件名“" + main_file +
                        "”不合法，只能是一个文件名，不能含有路径。"};
-  std::error_code ec;
-  if (compiler.empty() || !fs::is_regular_file(compiler, ec))
+  if (compiler.empty() || !fsname::is_file(compiler))
     return {false, "外部编译失败：没有找到扩展编译器“" + compiler + "”。"};
-  if (::access(compiler.c_str(), X_OK) != 0)
+  if (fsname::access(compiler, X_OK) != 0)
     return {false, "外部编译失败：扩展编译器“" + compiler + "”不是可执行程序。"};
 
-  fs::path program = fs::absolute(compiler, ec);
+  // GBK with "/": a relative name is taken from the current folder.
+  fs::path program(fsname::forward_slashes(compiler));
+  if (program.is_relative()) program = fs::path(fsname::current_dir().value_or(".")) / program;
+  program = program.lexically_normal();
   const std::string folder = program.parent_path().string();
   const std::string main_path = (program.parent_path() / main_file).string();
   std::string why = write_file_atomically(main_path, c_text);

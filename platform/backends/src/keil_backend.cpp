@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "backend_common.h"
+#include "fs_name.h"
 #include "backends.h"
 #include "child_process.h"
 #include "keil_dialect.h"
@@ -24,8 +25,7 @@ const std::vector<std::string> kTargetOptions = {"-mmcs51", "--model-small", "--
                                                  "8192",    "--iram-size",   "256"};
 
 bool executable(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+  return !path.empty() && fsname::is_file(path) && fsname::access(path, X_OK) == 0;
 }
 
 std::string installed_sdcc() {
@@ -35,7 +35,7 @@ std::string installed_sdcc() {
 }
 
 bool windows_path(const std::string& s) {
-  return s.find('\\') != std::string::npos ||
+  return fsname::forward_slashes(s) != s ||
          (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':');
 }
 
@@ -50,24 +50,24 @@ std::string packihx_for(const std::string& sdcc) {
 struct TempDir {
   std::string path;
   TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/brivale-sdcc-XXXXXX";
-    if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    std::string base = fsname::getenv("TMPDIR").value_or("");
+    std::string tmpl = (base.empty() ? std::string("/tmp") : base) + "/brivale-sdcc-XXXXXX";
+    if (fsname::mkdtemp(tmpl) == 0) path = tmpl;
   }
   ~TempDir() {
     std::error_code ec;
-    if (!path.empty()) fs::remove_all(path, ec);
+    if (!path.empty()) fs::remove_all(fsname::path(path), ec);
   }
 };
 
 bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
+  std::ofstream f(fsname::path(path), std::ios::binary);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(fsname::path(path), std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
@@ -136,7 +136,8 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
   argv.insert(argv.end(), {"-I.", "-o", "main.ihx", kSourceName});
   proc::RunResult cc = proc::run_program(argv, dir.path, time_limit_ms());
-  b.details = user_facing(cc.output, dir.path);
+  const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
+  b.details = user_facing(cc.output, dir_name);
   Counts counts = count_messages(cc.output);
   if (!cc.started) {
     b.summary = "编译失败：无法运行SDCC编译器“" + sdcc + "”。" + no_hex;
@@ -161,7 +162,7 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     b.summary = "编译失败：" + counts_text(counts) + "。" + no_hex;
     return b;
   }
-  if (!fs::exists(ihx)) {
+  if (!fsname::is_file(ihx)) {
     b.summary = "编译失败：SDCC编译器没有产生机器码文件。" + no_hex;
     return b;
   }
@@ -171,7 +172,7 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
       proc::run_program({packihx_for(sdcc), "main.ihx"}, dir.path, time_limit_ms(), packed);
   std::string hex = read_file(packed);
   if (!pack.started || pack.timed_out || pack.exit_code != 0 || hex.empty()) {
-    b.details += user_facing(pack.output, dir.path);
+    b.details += user_facing(pack.output, dir_name);
     b.summary = "编译失败：HEX文件打包失败。" + no_hex;
     return b;
   }
@@ -192,8 +193,7 @@ std::string sdcc_program(const std::string& setting) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.erase(0, 1);
   if (s.empty() || windows_path(s)) return installed_sdcc();
-  std::error_code ec;
-  if (fs::is_directory(s, ec)) return (fs::path(s) / "sdcc").string();
+  if (fsname::is_dir(s)) return fsname::forward_slashes(s) + "/sdcc";
   return s;
 }
 

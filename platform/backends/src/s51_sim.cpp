@@ -1,5 +1,7 @@
 #include "s51_sim.h"
 
+#include "fs_name.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +17,7 @@ namespace brivale::s51 {
 namespace {
 
 std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(fsname::path(path), std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
@@ -30,8 +32,7 @@ std::string hex_text(unsigned v) {
 }  // namespace
 
 Simulator::Simulator(Config config) : config_(std::move(config)) {
-  std::error_code ec;
-  if (!fs::is_regular_file(config_.hex_path, ec)) {
+  if (!fsname::is_file(config_.hex_path)) {
     error_ = "no HEX file at " + config_.hex_path;
     return;
   }
@@ -39,15 +40,15 @@ Simulator::Simulator(Config config) : config_(std::move(config)) {
     error_ = "HEX path must not contain a quote";
     return;
   }
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/brivale-s51-XXXXXX";
-  if (::mkdtemp(tmpl.data()) == nullptr) {
+  std::string base = fsname::getenv("TMPDIR").value_or("");
+  std::string tmpl = (base.empty() ? std::string("/tmp") : base) + "/brivale-s51-XXXXXX";
+  if (fsname::mkdtemp(tmpl) != 0) {
     error_ = "cannot make a temporary folder";
     return;
   }
   dir_ = tmpl;
-  std::ofstream(dir_ + "/in", std::ios::binary) << config_.serial_input;
-  std::ofstream(dir_ + "/out", std::ios::binary).flush();
+  std::ofstream(fsname::path(dir_ + "/in"), std::ios::binary) << config_.serial_input;
+  std::ofstream(fsname::path(dir_ + "/out"), std::ios::binary).flush();
 
   char xtal[32];
   std::snprintf(xtal, sizeof xtal, "%.0f", config_.xtal_hz);
@@ -65,13 +66,13 @@ Simulator::Simulator(Config config) : config_(std::move(config)) {
   }
   // Without checking its input often, the simulated UART never sees the serial bytes.
   command("set memory uart_0_cfg 1 1");
-  command("file \"" + config_.hex_path + "\"");
+  command("file \"" + fsname::to_fs(config_.hex_path).value_or("") + "\"");
 }
 
 Simulator::~Simulator() {
   if (sim_) sim_->finish(2000);
   std::error_code ec;
-  if (!dir_.empty()) fs::remove_all(dir_, ec);
+  if (!dir_.empty()) fs::remove_all(fsname::path(dir_), ec);
 }
 
 std::string Simulator::command(const std::string& line) {
@@ -134,13 +135,13 @@ Stop Simulator::run_for(double seconds) {
       static_cast<unsigned long long>(std::llround(seconds * config_.xtal_hz));
   if (target_ticks == 0) return Stop::Time;
   const std::string vcd = dir_ + "/stop" + std::to_string(++runs_) + ".vcd";
-  std::ofstream(vcd) << "$timescale 1ns $end\n$scope module ucsim_vcd_0 $end\n"
+  std::ofstream(fsname::path(vcd)) << "$timescale 1ns $end\n$scope module ucsim_vcd_0 $end\n"
                         "$var wire 8 ! brivale_stop $end\n$upscope $end\n$enddefinitions $end\n"
                      << "#" << target_ns << "\nb" << (runs_ % 2 ? "1" : "10") << " !\n";
   std::string setup;
   if (runs_ == 1) setup = "var brivale_stop\n";
   else setup = "set hw vcd[0] stop\n";
-  setup += "set hw vcd[0] input \"" + vcd + "\"\n";
+  setup += "set hw vcd[0] input \"" + fsname::to_fs(vcd).value_or("") + "\"\n";
   if (runs_ == 1) setup += "set hw vcd[0] break\n";
   std::string answer = command(setup + "set hw vcd[0] start\nrun");
   if (!ok()) return Stop::Failed;

@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QThread>
+#include <QTranslator>
 #include <QUrl>
 
 #include <sys/resource.h>
@@ -33,6 +36,7 @@ namespace rt {
 namespace {
 
 PopupHost *g_host = nullptr;
+std::string g_programDirectory;  // GBK; empty: the executable's folder
 std::optional<QDateTime> g_fixedClock;
 
 struct LoopState {
@@ -59,12 +63,39 @@ void setClock(int year, int month, int day, int hour, int minute, int second)
 }
 void clearClock() { g_fixedClock.reset(); }
 
+namespace {
+
+// Qt's own texts (standard buttons, file pop-ups) in Chinese like the rest of the interface.
+void loadQtTranslations(QCoreApplication *app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char *catalog : {"qtbase", "qtserialport", "qtwebengine"}) {
+        auto *translator = new QTranslator(app);
+        if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QString::fromLatin1(catalog),
+                             QStringLiteral("_"), folder))
+            app->installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+
+void startQt(int &argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // an embedded browser needs it
+    auto *app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+    loadQtTranslations(app);
+}
+
+}  // namespace
+
+void startApplication(int &argc, char **argv) { startQt(argc, argv); }
+
 void ensureApplication()
 {
     if (QCoreApplication::instance()) return;
     g_argc = 1;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // an embedded browser needs it
-    new QApplication(g_argc, g_defaultArgv);
+    startQt(g_argc, g_defaultArgv);
 }
 
 bool onGuiThread()
@@ -127,9 +158,15 @@ int InitCVIRTEEx(void *, char *argv[], void *)
     argc = static_cast<int>(args.size());
     args.push_back(nullptr);
     if (!rt::windowSystemComesUp(args)) return 0;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // an embedded browser needs it
-    auto *app = new QApplication(argc, args.data());
-    app->setQuitOnLastWindowClosed(false);
+    rt::startApplication(argc, args.data());
+    // Data files lie in the program folder: one GBK cannot name leaves the program nothing to load.
+    if (!rt::g_programDirectory.empty()) return 1;
+    std::error_code error;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !fsname::from_path(exe.parent_path())) {
+        MessageBoxA(nullptr, fsname::refusal_fs(exe.parent_path().native()).c_str(), "brivale", MB_OK | MB_ICONERROR);
+        return 0;
+    }
     return 1;
 }
 
@@ -200,30 +237,25 @@ int CVI_GetSystemTime(int *hours, int *minutes, int *seconds)
 
 // ---- files and paths ---------------------------------------------------------------------------
 
-namespace {
-std::string g_programDirectory;  // GBK; empty: the executable's folder
-}
 
-void rt::setProgramDirectory(const std::string &directory) { g_programDirectory = directory; }
+void rt::setProgramDirectory(const std::string &directory) { rt::g_programDirectory = directory; }
 
 int GetProjectDir(char *directory)
 {
     if (!directory) return -1;
-    if (!g_programDirectory.empty()) {
-        rt::copyBounded(g_programDirectory, directory, MAX_PATHNAME_LEN);
+    if (!rt::g_programDirectory.empty()) {
+        rt::copyBounded(rt::g_programDirectory, directory, MAX_PATHNAME_LEN);
         return 0;
     }
-    std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    QString dir = error ? QDir::currentPath() : QFile::decodeName(exe.parent_path().string().c_str());
-    std::string gbk = rt::fromQ(dir);
-    rt::copyBounded(gbk, directory, MAX_PATHNAME_LEN);
-    return 0;
+    // A folder GBK cannot name was refused at start-up; nothing is made up for it here.
+    auto dir = fsname::executable_dir();
+    rt::copyBounded(dir.value_or(std::string()), directory, MAX_PATHNAME_LEN);
+    return dir ? 0 : -1;
 }
 
 int GetFileInfo(const char *path, long *size)
 {
-    QFileInfo info(rt::toQ(rt::nativePath(path)));
+    QFileInfo info(rt::qPath(path));
     bool exists = info.exists() && info.isFile();
     if (size) *size = exists ? static_cast<long>(info.size()) : 0;
     return exists ? 1 : 0;
@@ -231,15 +263,15 @@ int GetFileInfo(const char *path, long *size)
 
 int CVI_DeleteFile(const char *path)
 {
-    QString p = rt::toQ(rt::nativePath(path));
+    QString p = rt::qPath(path);
     if (!QFileInfo(p).isFile()) return -1;
     return QFile::remove(p) ? 0 : -2;
 }
 
 int CVI_CopyFile(const char *source, const char *target)
 {
-    QString from = rt::toQ(rt::nativePath(source));
-    QString to = rt::toQ(rt::nativePath(target));
+    QString from = rt::qPath(source);
+    QString to = rt::qPath(target);
     if (!QFileInfo(from).isFile()) return -1;
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) return 0;
     // Into a temporary beside the target, then renamed, so a failed copy leaves the old target.
@@ -256,8 +288,8 @@ int CVI_CopyFile(const char *source, const char *target)
 
 int RenameFile(const char *oldPath, const char *newPath)
 {
-    QString from = rt::toQ(rt::nativePath(oldPath));
-    QString to = rt::toQ(rt::nativePath(newPath));
+    QString from = rt::qPath(oldPath);
+    QString to = rt::qPath(newPath);
     if (!QFileInfo(from).exists()) return -1;
     if (QFileInfo(to).exists()) return -2;
     return QFile::rename(from, to) ? 0 : -3;
@@ -301,11 +333,12 @@ QString programFor(const QString &path)
 int OpenDocumentInDefaultViewer(const char *path, int)
 {
     if (!path || !*path) return 2;
-    std::string native = rt::nativePath(path);
-    QString q = rt::toQ(native);
+    std::string native = fsname::forward_slashes(path);
+    // An address is no path: it goes to the opener as the text it is.
+    QString q = std::string_view(path).find("://") != std::string_view::npos ? rt::toQ(path) : rt::qPath(native);
     QString program = programFor(q);
     if (auto *host = rt::popupHost()) {
-        if (!program.isEmpty()) return host->launchProgram(rt::fromQ(program), {}) == 0 ? 33 : 2;
+        if (!program.isEmpty()) return host->launchProgram(fsname::from_qt(program).value_or(native), {}) == 0 ? 33 : 2;
         return host->openDocument(native);
     }
     rt::ensureApplication();
@@ -323,15 +356,17 @@ int LaunchProgram(const char *program, const char *const *arguments)
     std::vector<std::string> args;
     if (arguments)
         for (auto p = arguments; *p; ++p) args.emplace_back(*p);
-    std::string native = rt::nativePath(program);
+    std::string native = fsname::forward_slashes(program);
     // A program stored as "x.exe" by the older system is "x" in the same folder here.
-    const QString named = rt::toQ(native);
+    const QString named = rt::qPath(native);
     if (!QFileInfo::exists(named)) {
         const QString resolved = programFor(named);
-        if (!resolved.isEmpty()) native = rt::fromQ(resolved);
+        if (!resolved.isEmpty()) native = fsname::from_qt(resolved).value_or(native);
     }
     if (auto *host = rt::popupHost()) return host->launchProgram(native, args);
+    auto exec = fsname::exec_args(args);
+    if (!exec) return -1;
     QStringList list;
-    for (auto &a : args) list << rt::toQ(a);
-    return QProcess::startDetached(rt::toQ(native), list) ? 0 : -1;
+    for (auto &a : *exec) list << QString::fromStdString(a);
+    return QProcess::startDetached(rt::qPath(native), list) ? 0 : -1;
 }

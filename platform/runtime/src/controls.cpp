@@ -148,7 +148,7 @@ void applyLook(Control &c)
 
 QPixmap loadImage(const std::string &gbkPath)
 {
-    QString file = toQ(nativePath(gbkPath.c_str()));
+    QString file = qPath(gbkPath);
     QPixmap image;
     if (!file.isEmpty() && QFileInfo(file).isFile()) image.load(file);
     return image;
@@ -612,7 +612,7 @@ int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value
     case ATTR_IMAGE_FILE:
         c->imageFile = value ? value : "";
         c->image = loadImage(c->imageFile);
-        if (auto *l = widgetAs<QLabel>(c); l && c->style == CTRL_PICTURE) showPicture(l, toQ(nativePath(value)));
+        if (auto *l = widgetAs<QLabel>(c); l && c->style == CTRL_PICTURE) showPicture(l, qPath(value));
         applyLook(*c);
         return 0;
     case ATTR_LABEL_TEXT:

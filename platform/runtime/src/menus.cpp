@@ -219,7 +219,7 @@ int SetMenuBarAttribute(int menuBar, int item, int attribute, const char *value)
     switch (attribute) {
     case ATTR_MENU_NAME: action->setText(toQ(value)); return 0;
     case ATTR_SHORTCUT_KEY: action->setShortcut(QKeySequence(toQ(value))); return 0;
-    case ATTR_IMAGE_FILE: action->setIcon(iconFrom(toQ(nativePath(value)))); return 0;
+    case ATTR_IMAGE_FILE: action->setIcon(iconFrom(qPath(value))); return 0;
     default: return RT_ERR_BAD_ATTRIBUTE;
     }
 }
@@ -341,7 +341,7 @@ int Toolbar_InsertItem(int toolbar, int position, int itemType, int active, cons
     }
     auto *button = new QToolButton(t.row);
     button->setToolTip(toQ(description));
-    button->setIcon(iconFrom(toQ(nativePath(imageFile))));
+    button->setIcon(iconFrom(qPath(imageFile)));
     button->setIconSize(QSize(24, 24));
     button->setEnabled(active != 0);
     int number = static_cast<int>(t.buttons.size()) + 1;

@@ -59,10 +59,10 @@ int showMessageBox(const std::string &text, const std::string &caption, unsigned
 
 QString dialogDirectory(const std::string &directory)
 {
-    std::string native = rt::nativePath(directory.c_str());
+    std::string native = fsname::forward_slashes(directory);
     // Old defaults name a Windows drive; here the user's home stands for it.
     if (native.empty() || (native.size() >= 2 && native[1] == ':')) return QDir::homePath();
-    QString q = rt::toQ(native);
+    QString q = rt::qPath(native);
     return QFileInfo(q).isDir() ? q : QDir::homePath();
 }
 
@@ -127,11 +127,14 @@ int showFileDialog(const rt::FileSelectRequest &request, std::string &path)
     for (;;) {
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             QString chosen = dialog.selectedFiles().first();
-            if (rt::fitsGbk(chosen) && rt::fromQ(chosen).size() < MAX_PATHNAME_LEN) {
-                path = rt::fromQ(chosen);
+            auto held = fsname::from_qt(chosen);
+            if (held && held->size() < MAX_PATHNAME_LEN) {
+                path = *held;
                 return 1;
             }
-            QMessageBox::warning(&dialog, rt::toQ(request.title), QStringLiteral("该路径无法使用，请重新选择。"));
+            QString why = held ? QStringLiteral("该路径太长，无法使用，请重新选择。")
+                               : rt::toQ(fsname::refusal_fs(chosen.toUtf8().toStdString()));
+            QMessageBox::warning(&dialog, rt::toQ(request.title), why);
             continue;
         }
         if (request.allowCancel) return 0;
@@ -181,8 +184,8 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec, c
         return showFileDialog(request, path);
     });
     if (chosen == 0 || path.empty() || path.size() >= MAX_PATHNAME_LEN) return VAL_NO_FILE_SELECTED;
-    std::string native = rt::nativePath(path.c_str());
-    bool exists = QFileInfo::exists(rt::toQ(native));
+    std::string native = fsname::forward_slashes(path);
+    bool exists = QFileInfo::exists(rt::qPath(native));
     if (pathBuffer) rt::copyBounded(native, pathBuffer, MAX_PATHNAME_LEN);
     return exists ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
 }

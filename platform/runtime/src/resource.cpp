@@ -73,13 +73,13 @@ int dataTypeOf(const QJsonObject &o)
 // Relative names are looked for in the program directory, then in the current one.
 std::optional<QJsonObject> readResource(const char *file)
 {
-    QString name = toQ(nativePath(file));
+    QString name = qPath(file);
     QStringList candidates;
     if (QFileInfo(name).isAbsolute()) candidates << name;
     else {
         char dir[MAX_PATHNAME_LEN];
         GetProjectDir(dir);
-        candidates << toQ(dir) + QLatin1Char('/') + name << QDir::current().filePath(name);
+        candidates << qPath(dir) + QLatin1Char('/') + name << QDir::current().filePath(name);
     }
     for (const QString &path : candidates) {
         QFile f(path);

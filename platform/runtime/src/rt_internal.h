@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QString>
+
+#include "fs_name_qt.h"
 #include <cstddef>
 #include <string>
 
@@ -17,11 +19,14 @@ bool fitsGbk(const QString &text);
 // Copies at most size - 1 bytes, never cutting a GBK double-byte character, and terminates.
 bool isLeadByte(unsigned char c);
 void copyBounded(const std::string &text, char *buffer, std::size_t size);
-// "\" and "/" both separate; the result uses "/".
-std::string nativePath(const char *path);
+// A GBK path for Qt's file classes (through the one boundary, fs_name.h).
+inline QString qPath(const char *gbk) { return fsname::to_qt(gbk ? gbk : ""); }
+inline QString qPath(const std::string &gbk) { return fsname::to_qt(gbk); }
 
 // Creates the application object if the program has not (tests, libraries used early).
 void ensureApplication();
+// The application object of a program, with Qt's own texts in Chinese.
+void startApplication(int &argc, char **argv);
 bool onGuiThread();
 // True on a worker thread of a running application: calls into widgets must go to the GUI thread.
 inline bool offGuiThread() { return QCoreApplication::instance() && !onGuiThread(); }

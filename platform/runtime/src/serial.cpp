@@ -30,7 +30,7 @@ Port *openPort(int port)
 
 std::string defaultDevice(int port)
 {
-    if (const char *set = std::getenv(("BRIVALE_COM" + std::to_string(port)).c_str()); set && *set) return set;
+    if (auto set = fsname::getenv(("BRIVALE_COM" + std::to_string(port)).c_str()); set && !set->empty()) return *set;
     if (port <= 4) return "/dev/ttyUSB" + std::to_string(port - 1);
     if (port <= 8) return "/dev/ttyACM" + std::to_string(port - 5);
     return "/dev/ttyS" + std::to_string(port - 9);
@@ -46,7 +46,7 @@ std::string deviceFor(int port, const char *name)
         long n = std::strtol(given.c_str() + 3, &end, 10);
         if (*end == '\0' && n >= 1 && n < 10000) return defaultDevice(static_cast<int>(n));
     }
-    return rt::nativePath(given.c_str());
+    return fsname::forward_slashes(given);
 }
 
 bool configure(QSerialPort &device, long baudRate, int parity, int dataBits, int stopBits)
@@ -98,7 +98,7 @@ int OpenComConfig(int port, const char *deviceName, long baudRate, int parity, i
     if (port < 1) return COM_ERR_BAD_PORT;
     rt::ensureApplication();
     drop(port);
-    auto *device = new QSerialPort(QString::fromLocal8Bit(deviceFor(port, deviceName)));
+    auto *device = new QSerialPort(fsname::to_qt(deviceFor(port, deviceName)));
     if (!device->open(QIODevice::ReadWrite)) {
         delete device;
         return COM_ERR_CANNOT_OPEN;

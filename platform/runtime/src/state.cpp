@@ -126,7 +126,7 @@ int SavePanelState(int panel, const char *file, int state_index)
     auto p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
     if (!file || !*file || state_index < 0) return RT_ERR_BAD_VALUE;
-    QString path = toQ(nativePath(file));
+    QString path = qPath(file);
     // Other states in the file stay; a file that is not a state file is replaced.
     QJsonObject root = readStateFile(path).value_or(QJsonObject{{QStringLiteral("panel_state"), kFormat}});
     QJsonObject controls;
@@ -150,7 +150,7 @@ int RecallPanelState(int panel, const char *file, int state_index)
     auto p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
     if (!file || !*file || state_index < 0) return RT_ERR_BAD_VALUE;
-    QString path = toQ(nativePath(file));
+    QString path = qPath(file);
     if (!QFile::exists(path)) return RT_ERR_FILE;
     auto root = readStateFile(path);
     if (!root) return RT_ERR_BAD_RESOURCE;

@@ -80,14 +80,6 @@ void copyBounded(const std::string &text, char *buffer, std::size_t size)
     buffer[n] = '\0';
 }
 
-std::string nativePath(const char *path)
-{
-    std::string p = path ? path : "";
-    for (char &c : p)
-        if (c == '\\') c = '/';
-    return p;
-}
-
 }  // namespace rt
 
 using rt::isLeadByte;

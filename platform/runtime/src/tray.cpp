@@ -104,7 +104,7 @@ int InstallSysTrayIcon(const char *imageFile, const char *toolTipText, TrayIconC
     icon.callback = callback;
     // Under the test driver nothing reaches the desktop.
     if (!popupHost() && QSystemTrayIcon::isSystemTrayAvailable()) {
-        icon.shown = new QSystemTrayIcon(QIcon(toQ(nativePath(icon.image.c_str()))));
+        icon.shown = new QSystemTrayIcon(QIcon(qPath(icon.image)));
         icon.shown->setToolTip(toQ(icon.tooltip));
         QObject::connect(icon.shown, &QSystemTrayIcon::activated, icon.shown, [handle](QSystemTrayIcon::ActivationReason why) {
             switch (why) {

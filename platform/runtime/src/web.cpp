@@ -44,7 +44,7 @@ QUrl addressOf(const char *url)
     if (address.isValid() && scheme == QLatin1String("file")) return address;
     // A path ("c:\..." is not one here: a single letter before ":" is no scheme we open).
     if (text.contains(QLatin1String("://")) || (!scheme.isEmpty() && scheme.size() > 1)) return {};
-    QString path = toQ(nativePath(url)).trimmed();
+    QString path = qPath(url).trimmed();
     return QUrl::fromLocalFile(QFileInfo(QDir::current(), path).absoluteFilePath());
 }
 

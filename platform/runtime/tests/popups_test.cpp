@@ -2,9 +2,11 @@
 #include "runtime_host.h"
 #include "runtime_testing.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -227,3 +229,31 @@ TEST(ProgramDirectory, IsTheExecutablesFolderAgainInTheNextTest)
     ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     EXPECT_EQ(std::filesystem::path(reported), std::filesystem::path(exe).parent_path());
 }
+
+namespace {
+
+// Qt's own texts come in Chinese: the standard buttons of a real question box.
+TEST(QtTexts, QuestionBoxButtonsReadInChinese)
+{
+    rt_test::start();
+    rt::PopupHost *driver = rt::popupHost();
+    rt::setPopupHost(nullptr);  // the real box, not the test driver's answer
+    QStringList labels;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                for (QAbstractButton *b : box->buttons()) labels << b->text();
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    int answer = MessageBoxA(nullptr, "是否保存？", "brivale", MB_YESNO | MB_ICONQUESTION);
+    rt::setPopupHost(driver);
+    EXPECT_EQ(answer, IDNO);
+    ASSERT_EQ(labels.size(), 2);
+    labels.sort();
+    // "是(&Y)" and "否(&N)" in Qt's Chinese catalogue.
+    EXPECT_TRUE(labels[0].startsWith(QString::fromUtf8(u8"否"))) << labels[0].toStdString();
+    EXPECT_TRUE(labels[1].startsWith(QString::fromUtf8(u8"是"))) << labels[1].toStdString();
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The INI text format: the generic reader and writer over line functions, and files.
 #include "gbk.h"
 #include "ini_internal.h"
+#include "fs_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -482,7 +485,7 @@ int Ini_ReadFromFile(IniText store, const char *path)
 {
     if (!store || !path)
         return INI_ERR_NULL_ARGUMENT;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = fsname::fopen(path, "rb");
     if (!f)
         return INI_ERR_CANNOT_OPEN_FOR_READING;
     struct stat st;
@@ -505,7 +508,7 @@ int Ini_FileEndsWhole(const char *path)
 {
     if (!path)
         return INI_ERR_NULL_ARGUMENT;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = fsname::fopen(path, "rb");
     if (!f)
         return INI_ERR_CANNOT_OPEN_FOR_READING;
     struct stat st;
@@ -537,14 +540,19 @@ int Ini_WriteToFile(IniText store, const char *path)
         int rc = Ini_WriteGeneric(store, write_file_line, stdout);
         return rc < 0 ? rc : (std::fflush(stdout) == 0 ? 0 : INI_ERR_IO);
     }
+    // From here on the file system's name (the temporary beside it is named in its folder).
+    std::optional<std::string> name;
     std::string temporary, through_links;
     try {
-        through_links = linked_file(path);
+        name = fsname::to_fs(path);
+        if (name)
+            through_links = linked_file(name->c_str());
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;
     }
-    if (!through_links.empty())
-        path = through_links.c_str();
+    if (!name)
+        return INI_ERR_INVALID_PATH;
+    path = through_links.empty() ? name->c_str() : through_links.c_str();
     struct stat target;
     bool exists = false;
     if (int rc = examine_target(path, &target, &exists); rc < 0)

@@ -4,8 +4,8 @@
 //   brivale_release version <out> <version> [<installer address> <installer file> <message>]
 //                                                    writes a version file (message in UTF-8)
 //   brivale_release sign <key.pem> <file>            writes <file>.sig
+#include "fs_name.h"
 #include "release.h"
-#include "runtime.h"
 #include "verify.h"
 
 #include <sys/stat.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,17 +28,17 @@ int usage()
 
 bool write_file(const std::string &path, const std::string &contents, mode_t mode)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fsname::path(path), std::ios::binary | std::ios::trunc);
     out << contents;
     out.close();
-    return out && ::chmod(path.c_str(), mode) == 0;
+    return out && fsname::chmod(path, mode) == 0;
 }
 
-bool load_key(const char *path, netupdate::SigningKey *key)
+bool load_key(const std::string &path, netupdate::SigningKey *key)
 {
     std::string pem;
     if (!netupdate::read_whole_file(path, &pem) || !netupdate::signing_key_from_pem(pem, key)) {
-        std::fprintf(stderr, "%s: not an Ed25519 private key\n", path);
+        std::fprintf(stderr, "%s: not an Ed25519 private key\n", path.c_str());
         return false;
     }
     return true;
@@ -49,40 +50,50 @@ int main(int argc, char *argv[])
 {
     if (argc < 3)
         return usage();
-    const std::string command = argv[1];
+    // Paths and the message in GBK, like every text of the system.
+    std::vector<std::string> arg;
+    for (int i = 0; i < argc; ++i) {
+        auto held = fsname::from_arg(argv[i]);
+        if (!held) {
+            std::fprintf(stderr, "%s: holds characters outside GBK\n", argv[i]);
+            return 2;
+        }
+        arg.push_back(*held);
+    }
+    const std::string command = arg[1];
     netupdate::SigningKey key;
     if (command == "keygen" && argc == 3) {
         key = netupdate::new_signing_key();
-        if (key.public_hex.empty() || !write_file(argv[2], key.private_pem, 0600))
+        if (key.public_hex.empty() || !write_file(arg[2], key.private_pem, 0600))
             return 1;
         std::printf("public_key = %s\n", key.public_hex.c_str());
         return 0;
     }
     if (command == "pubkey" && argc == 3) {
-        if (!load_key(argv[2], &key))
+        if (!load_key(arg[2], &key))
             return 1;
         std::printf("public_key = %s\n", key.public_hex.c_str());
         return 0;
     }
     if (command == "version" && (argc == 4 || argc == 7)) {
-        netupdate::VersionFields fields{argv[3], "", "", ""};
+        netupdate::VersionFields fields{arg[3], "", "", ""};
         if (argc == 7) {
-            fields.installer_address = argv[4];
-            fields.installer_digest = netupdate::file_sha256(argv[5]);
-            fields.message = rt_utf8_to_gbk(argv[6]);
+            fields.installer_address = arg[4];
+            fields.installer_digest = netupdate::file_sha256(arg[5]);
+            fields.message = arg[6];
             if (fields.installer_digest.empty()) {
                 std::fprintf(stderr, "%s: cannot be read\n", argv[5]);
                 return 1;
             }
         }
-        return netupdate::write_version_file(argv[2], fields) == 0 ? 0 : 1;
+        return netupdate::write_version_file(arg[2], fields) == 0 ? 0 : 1;
     }
     if (command == "sign" && argc == 4) {
         std::string data;
-        if (!load_key(argv[2], &key) || !netupdate::read_whole_file(argv[3], &data))
+        if (!load_key(arg[2], &key) || !netupdate::read_whole_file(arg[3], &data))
             return 1;
         std::string signature = netupdate::sign(key, data);
-        return !signature.empty() && write_file(std::string(argv[3]) + ".sig", signature, 0644) ? 0 : 1;
+        return !signature.empty() && write_file(arg[3] + ".sig", signature, 0644) ? 0 : 1;
     }
     return usage();
 }

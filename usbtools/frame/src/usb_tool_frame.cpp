@@ -1,17 +1,21 @@
 #include "usb_tool_frame.h"
 
+#include "fs_name.h"
 #include "runtime.h"
 
 #include <string>
 
-#include <unistd.h>
-
 int LoadToolPanel(const char *resourceFile)
 {
     // The run-time would look in the program directory first; these tools use the current one only.
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return RT_ERR_FILE;
-    return LoadPanel(0, (std::string(cwd) + "/" + resourceFile).c_str(), 1);
+    auto cwd = fsname::current_dir();
+    if (!cwd) {
+        std::error_code error;
+        auto here = std::filesystem::current_path(error);
+        MessageBoxA(nullptr, fsname::refusal_fs(error ? std::string() : here.native()).c_str(), "brivale", MB_OK | MB_ICONERROR);
+        return RT_ERR_FILE;
+    }
+    return LoadPanel(0, (*cwd + "/" + resourceFile).c_str(), 1);
 }
 
 int RunToolProgram(int argc, char *argv[], const char *resourceFile)

@@ -1,0 +1,86 @@
+// The one boundary between paths as the programs hold them (GBK text, "\" or "/" between parts)
+// and names as the file system holds them (UTF-8, "/"). Every call that hands a path to the
+// operating system goes through here, and every path that comes from it (program folder, current
+// folder, listings, command lines, environment) is turned into GBK here, once.
+//
+// A name with characters GBK cannot hold (made by another program), or bytes that are no UTF-8,
+// is refused: the calls fail with errno EILSEQ and refusal() words it for the user. Such names are
+// not carried as GB18030: its four-byte forms are no GBK, so every stored file and every reader
+// of the format (bounded copies counting double-byte characters, the input guard, the peer
+// program) would take them for damage.
+//
+// No Qt here: the store and the back ends use it too. Qt file classes get their QString from
+// fs_name_qt.h.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fsname {
+
+// GBK path to the file system's name: UTF-8, every "\" a "/" (the second byte of a double-byte
+// character is never taken for one). nullopt when the text is no GBK.
+std::optional<std::string> to_fs(std::string_view gbk);
+// The file system's name to GBK, separators as they are. nullopt when the name is no UTF-8 or
+// holds a character outside GBK.
+std::optional<std::string> from_fs(std::string_view name);
+
+// Every "\" as "/", never touching the second byte of a double-byte character: a GBK path in
+// the form the programs join and show, still GBK.
+std::string forward_slashes(std::string_view gbk);
+
+// For std::filesystem: the path of to_fs, or an empty path (every call on it fails) when the text
+// is no GBK.
+std::filesystem::path path(std::string_view gbk);
+// A path from std::filesystem back to GBK (nullopt as from_fs).
+std::optional<std::string> from_path(const std::filesystem::path &path);
+
+// The message (GBK) for a name that cannot be held; what could be read of the name is shown.
+std::string refusal(std::string_view name);
+// Same, for a name as the file system holds it.
+std::string refusal_fs(std::string_view name);
+
+// The usual calls, taking GBK paths. On a name that cannot be turned into one of the file system
+// they fail with errno EILSEQ.
+std::FILE *fopen(const std::string &gbk, const char *mode);
+int open(const std::string &gbk, int flags, mode_t mode = 0);
+int stat(const std::string &gbk, struct stat *st);
+int lstat(const std::string &gbk, struct stat *st);
+int access(const std::string &gbk, int mode);
+int rename(const std::string &from, const std::string &to);
+int unlink(const std::string &gbk);
+int mkdir(const std::string &gbk, mode_t mode = 0777);
+int chmod(const std::string &gbk, mode_t mode);
+bool is_file(const std::string &gbk);
+bool is_dir(const std::string &gbk);
+// template ends in "XXXXXX"; on success it holds the GBK name made and the descriptor is returned.
+int mkstemp(std::string &gbk_template);
+int mkdtemp(std::string &gbk_template);
+
+// Entries of a folder (names only, no "." or ".."), in GBK and sorted; names that cannot be held
+// go to *refused (as the file system names them) when given. nullopt when the folder cannot be read.
+struct Entry {
+    std::string name;
+    bool is_dir = false, is_file = false, is_symlink = false;
+};
+std::optional<std::vector<Entry>> list_dir(const std::string &gbk, std::vector<std::string> *refused = nullptr);
+
+// Paths from the operating system, in GBK; nullopt when they cannot be held.
+std::optional<std::string> current_dir();
+int change_dir(const std::string &gbk);
+std::optional<std::string> executable_dir();   // folder of the running executable, no final "/"
+std::optional<std::string> getenv(const char *name);  // nullopt also when unset
+std::optional<std::string> from_arg(const char *arg);  // a command-line argument
+
+// Arguments for exec: each GBK text as the file system's name (paths and plain texts alike).
+// nullopt when one cannot be turned.
+std::optional<std::vector<std::string>> exec_args(const std::vector<std::string> &gbk);
+
+}  // namespace fsname

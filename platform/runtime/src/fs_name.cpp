@@ -1,0 +1,309 @@
+#include "fs_name.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace fsname {
+namespace {
+
+bool lead_byte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Strict: nullopt on any byte the source charset rejects or the target cannot hold.
+std::optional<std::string> convert(const char *to, const char *from, std::string_view in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char buffer[1024];
+    char *src = const_cast<char *>(in.data());
+    std::size_t left = in.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        char *dst = buffer;
+        std::size_t room = sizeof buffer;
+        std::size_t r = iconv(cd, &src, &left, &dst, &room);
+        out.append(buffer, static_cast<std::size_t>(dst - buffer));
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) ok = false;
+    }
+    iconv_close(cd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+// What can be shown of a name that is no clean text: each unreadable byte as "?".
+std::string lossy(const char *to, const char *from, std::string_view in)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        // The longest piece that converts, taken greedily one character at a time.
+        std::size_t best = 0;
+        std::string piece;
+        for (std::size_t n = 1; n <= 4 && i + n <= in.size(); ++n)
+            if (auto c = convert(to, from, in.substr(i, n))) {
+                best = n;
+                piece = *c;
+                break;
+            }
+        if (best == 0) {
+            out.push_back('?');
+            best = 1;
+            // Skip the rest of an unconvertible UTF-8 character in one go.
+            if (std::strcmp(from, "UTF-8") == 0)
+                while (i + best < in.size() && (static_cast<unsigned char>(in[i + best]) & 0xC0) == 0x80) ++best;
+        }
+        out += piece;
+        i += best;
+    }
+    return out;
+}
+
+template <class Fn>
+auto with_name(const std::string &gbk, Fn fn) -> decltype(fn(std::string()))
+{
+    auto name = to_fs(gbk);
+    if (!name) {
+        errno = EILSEQ;
+        return -1;
+    }
+    return fn(*name);
+}
+
+// Turns the name the system filled in (same length as given) back into GBK in place.
+bool take_back(const std::string &made, std::string &gbk)
+{
+    auto back = from_fs(made);
+    if (!back) return false;
+    gbk = *back;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> to_fs(std::string_view gbk)
+{
+    auto utf8 = convert("UTF-8", "GBK", gbk);
+    if (!utf8) return std::nullopt;
+    // After the conversion a "\" byte is always the separator: UTF-8 never uses it inside a character.
+    std::replace(utf8->begin(), utf8->end(), '\\', '/');
+    return utf8;
+}
+
+std::optional<std::string> from_fs(std::string_view name) { return convert("GBK", "UTF-8", name); }
+
+std::string forward_slashes(std::string_view gbk)
+{
+    std::string out(gbk);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (lead_byte(static_cast<unsigned char>(out[i])) && i + 1 < out.size())
+            ++i;
+        else if (out[i] == '\\')
+            out[i] = '/';
+    }
+    return out;
+}
+
+std::filesystem::path path(std::string_view gbk)
+{
+    auto name = to_fs(gbk);
+    return name ? std::filesystem::path(*name) : std::filesystem::path();
+}
+
+std::optional<std::string> from_path(const std::filesystem::path &p) { return from_fs(p.native()); }
+
+std::string refusal(std::string_view name)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (lead_byte(c) && i + 1 < name.size() && convert("UTF-8", "GBK", name.substr(i, 2))) {
+            shown.append(name.substr(i, 2));
+            ++i;
+        } else {
+            shown.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        }
+    }
+    return "您好！路径“" + shown + "”中含有本软件无法识别的字符（GBK字符集以外的字符），无法使用！请改用中文、英文或数字命名的文件夹和文件。";
+}
+
+std::string refusal_fs(std::string_view name) { return refusal(lossy("GBK", "UTF-8", name)); }
+
+std::FILE *fopen(const std::string &gbk, const char *mode)
+{
+    auto name = to_fs(gbk);
+    if (!name) {
+        errno = EILSEQ;
+        return nullptr;
+    }
+    return std::fopen(name->c_str(), mode);
+}
+
+int open(const std::string &gbk, int flags, mode_t mode)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::open(n.c_str(), flags, mode); });
+}
+
+int stat(const std::string &gbk, struct stat *st)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::stat(n.c_str(), st); });
+}
+
+int lstat(const std::string &gbk, struct stat *st)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::lstat(n.c_str(), st); });
+}
+
+int access(const std::string &gbk, int mode)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::access(n.c_str(), mode); });
+}
+
+int rename(const std::string &from, const std::string &to)
+{
+    auto target = to_fs(to);
+    if (!target) {
+        errno = EILSEQ;
+        return -1;
+    }
+    return with_name(from, [&](const std::string &n) { return ::rename(n.c_str(), target->c_str()); });
+}
+
+int unlink(const std::string &gbk)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::unlink(n.c_str()); });
+}
+
+int mkdir(const std::string &gbk, mode_t mode)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::mkdir(n.c_str(), mode); });
+}
+
+int chmod(const std::string &gbk, mode_t mode)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::chmod(n.c_str(), mode); });
+}
+
+bool is_file(const std::string &gbk)
+{
+    struct stat st {};
+    return stat(gbk, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_dir(const std::string &gbk)
+{
+    struct stat st {};
+    return stat(gbk, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int mkstemp(std::string &gbk_template)
+{
+    return with_name(gbk_template, [&](std::string n) {
+        int fd = ::mkstemp(n.data());
+        if (fd >= 0 && !take_back(n, gbk_template)) {  // cannot happen: the system adds ASCII only
+            ::close(fd);
+            ::unlink(n.c_str());
+            errno = EILSEQ;
+            return -1;
+        }
+        return fd;
+    });
+}
+
+int mkdtemp(std::string &gbk_template)
+{
+    return with_name(gbk_template, [&](std::string n) {
+        if (!::mkdtemp(n.data())) return -1;
+        if (!take_back(n, gbk_template)) {
+            ::rmdir(n.c_str());
+            errno = EILSEQ;
+            return -1;
+        }
+        return 0;
+    });
+}
+
+std::optional<std::vector<Entry>> list_dir(const std::string &gbk, std::vector<std::string> *refused)
+{
+    auto name = to_fs(gbk);
+    if (!name) return std::nullopt;
+    DIR *dir = ::opendir(name->c_str());
+    if (!dir) return std::nullopt;
+    std::vector<Entry> entries;
+    while (dirent *e = ::readdir(dir)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        auto held = from_fs(n);
+        if (!held) {
+            if (refused) refused->emplace_back(n);
+            continue;
+        }
+        Entry entry{*held};
+        struct stat st {};
+        std::string full = *name + "/" + std::string(n);
+        if (::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) entry.is_symlink = true;
+        if (::stat(full.c_str(), &st) == 0) {
+            entry.is_dir = S_ISDIR(st.st_mode);
+            entry.is_file = S_ISREG(st.st_mode);
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    return entries;
+}
+
+std::optional<std::string> current_dir()
+{
+    std::error_code error;
+    auto here = std::filesystem::current_path(error);
+    if (error) return std::nullopt;
+    return from_path(here);
+}
+
+int change_dir(const std::string &gbk)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::chdir(n.c_str()); });
+}
+
+std::optional<std::string> executable_dir()
+{
+    std::error_code error;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return current_dir();
+    return from_path(exe.parent_path());
+}
+
+std::optional<std::string> getenv(const char *name)
+{
+    const char *value = name ? std::getenv(name) : nullptr;
+    if (!value) return std::nullopt;
+    return from_fs(value);
+}
+
+std::optional<std::string> from_arg(const char *arg)
+{
+    if (!arg) return std::nullopt;
+    return from_fs(arg);
+}
+
+std::optional<std::vector<std::string>> exec_args(const std::vector<std::string> &gbk)
+{
+    std::vector<std::string> out;
+    out.reserve(gbk.size());
+    for (const std::string &a : gbk) {
+        // Arguments are no paths of ours: a "\" in them stays.
+        auto utf8 = convert("UTF-8", "GBK", a);
+        if (!utf8) return std::nullopt;
+        out.push_back(std::move(*utf8));
+    }
+    return out;
+}
+
+}  // namespace fsname
