@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -811,10 +812,14 @@ int SetCtrlValStr(int panel, int control, const char *value)
     QWidget *w = c->widget;
     if (auto *e = qobject_cast<QLineEdit *>(w)) e->setText(text);
     else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
-        // A text box adds to what it holds.
+        // A text box adds to what it holds. A view at the end follows, as a terminal or a log is
+        // read; a reader who scrolled up stays where they are.
+        QScrollBar *bar = t->verticalScrollBar();
+        bool following = bar->value() >= bar->maximum();
         QTextCursor cursor(t->document());
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(text);
+        if (following) bar->setValue(bar->maximum());
     } else if (auto *l = qobject_cast<QLabel *>(w); l && c->style == CTRL_TEXT_MSG) l->setText(text);
     else if (c->style == CTRL_RING || c->style == CTRL_LIST_BOX)
         return selectByValue(qobject_cast<QComboBox *>(w), qobject_cast<QListWidget *>(w), QVariant(text));

@@ -232,6 +232,8 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QWheelEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -465,6 +467,38 @@ bool scrollPanel(int panel, int offset)
     emit t.panel->vscroll->actionTriggered(QAbstractSlider::SliderMove);
     processEvents();
     return true;
+}
+
+bool scrollTextBox(int panel, int control, int notches)
+{
+    Target t = target(panel, control);
+    auto *box = qobject_cast<QPlainTextEdit *>(t.widget);
+    if (!box) return false;
+    rt::settlePanel(*t.panel);
+    QWidget *view = box->viewport();
+    QPointF at = QPointF(view->rect().center());
+    bool ok = allowed(t);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+    }
+    processEvents();
+    return ok;
+}
+
+std::vector<std::string> textBoxLinesInView(int panel, int control)
+{
+    Target t = target(panel, control);
+    auto *box = qobject_cast<QPlainTextEdit *>(t.widget);
+    if (!box) return {};
+    rt::settlePanel(*t.panel);
+    QRect view = box->viewport()->rect();
+    int first = box->cursorForPosition(view.topLeft()).blockNumber();
+    int last = box->cursorForPosition(view.bottomLeft()).blockNumber();
+    std::vector<std::string> lines;
+    for (int i = first; i <= last; ++i) lines.push_back(rt::fromQ(box->document()->findBlockByNumber(i).text()));
+    return lines;
 }
 
 bool dragControl(int panel, int control, int dx, int dy, bool resize)

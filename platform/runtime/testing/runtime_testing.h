@@ -70,6 +70,10 @@ bool pressToolbarButton(int toolbar, int button);     // button from 1
 bool pressCloseBox(int panel);
 bool mouseMove(int panel, int control, int x, int y); // position inside the control (or panel)
 bool scrollPanel(int panel, int offset);              // the user drags the vertical bar
+// The user turns the mouse wheel over a text box: `notches` up (positive) or down (negative).
+bool scrollTextBox(int panel, int control, int notches);
+// The lines of a text box in view now, wholly or in part, top first (GBK).
+std::vector<std::string> textBoxLinesInView(int panel, int control);
 // The user drags the control by (dx, dy) with Ctrl held, or with Ctrl+Shift to size it, through
 // real mouse events. False when the target takes no input.
 bool dragControl(int panel, int control, int dx, int dy, bool resize);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -153,6 +155,33 @@ TEST_F(Panels, TextBoxAppendsStringReplacesAndReadsAreBounded)
     char small[6];  // room for two Chinese characters and a half: the half is not copied
     GetCtrlValStr(panel, STR_NAME, small, sizeof small);
     EXPECT_STREQ(small, "变量");
+}
+
+TEST_F(Panels, AppendingFollowsTheEndOnlyForAViewThatWasThere)
+{
+    DisplayPanel(panel);
+    auto append = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) SetCtrlVal(panel, TEXTBOX_A, ("\n第" + std::to_string(i) + "行").c_str());
+    };
+    auto inView = [&] { return rt_test::textBoxLinesInView(panel, TEXTBOX_A); };
+    append(1, 60);
+    std::vector<std::string> shown = inView();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "第60行");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "第一行"), 0) << "the box is too tall for this test";
+
+    // A reader who scrolled up keeps reading what they scrolled to.
+    ASSERT_TRUE(rt_test::scrollTextBox(panel, TEXTBOX_A, 3));
+    std::vector<std::string> reading = inView();
+    ASSERT_NE(reading.back(), "第60行");
+    append(61, 80);
+    EXPECT_EQ(inView(), reading);
+
+    // Back at the end, the view follows again.
+    ASSERT_TRUE(rt_test::scrollTextBox(panel, TEXTBOX_A, -100));
+    EXPECT_EQ(inView().back(), "第80行");
+    append(81, 81);
+    EXPECT_EQ(inView().back(), "第81行");
 }
 
 TEST_F(Panels, RingsAndNumericsKeepTheirValues)

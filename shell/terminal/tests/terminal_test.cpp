@@ -5,9 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -98,9 +100,9 @@ class TerminalTest : public ProgramTest {
     return on;
   }
   std::string received() const {
-    char text[4096] = "";
-    GetCtrlVal(coma, TEXTBOX_COM_REC, text);
-    return text;
+    std::vector<char> text(16384, '\0');
+    GetCtrlValStr(coma, TEXTBOX_COM_REC, text.data(), static_cast<int>(text.size()));
+    return text.data();
   }
   bool receivedBecomes(const std::string &text) const {
     return waitUntil([&] { return received() == text; });
@@ -133,6 +135,33 @@ TEST_F(TerminalTest, OpenSendReceiveAndClose) {
 
   ASSERT_TRUE(rt_test::click(coma, BTN_CLR_REC_BUFFER));
   EXPECT_EQ(received(), "");
+}
+
+TEST_F(TerminalTest, TheReceiveBoxFollowsArrivalsUnlessTheUserScrolledUp) {
+  show();
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  auto line = [](int i) { return "第" + std::to_string(i) + "行 温度正常"; };
+  auto arrive = [&](int from, int to) {
+    for (int i = from; i <= to; ++i) {
+      board1.send(line(i) + "\n");
+      ASSERT_TRUE(waitUntil([&] { return received().ends_with(line(i) + "\n"); })) << "arrival " << i;
+    }
+  };
+  auto inView = [&] { return rt_test::textBoxLinesInView(coma, TEXTBOX_COM_REC); };
+  auto shows = [](const std::vector<std::string> &lines, const std::string &text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+
+  arrive(1, 200);
+  std::vector<std::string> view = inView();
+  EXPECT_TRUE(shows(view, line(200))) << "the newest line is out of view";
+  EXPECT_FALSE(shows(view, line(1)));
+
+  ASSERT_TRUE(rt_test::scrollTextBox(coma, TEXTBOX_COM_REC, 5));
+  std::vector<std::string> reading = inView();
+  ASSERT_FALSE(shows(reading, line(200)));
+  arrive(201, 220);
+  EXPECT_EQ(inView(), reading) << "arrivals pulled a reader who had scrolled up";
 }
 
 TEST_F(TerminalTest, TheToolbarButtonShowsItAndQuitClosesEmptiesAndHides) {
