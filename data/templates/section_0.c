@@ -39,8 +39,9 @@ uchar zelkor_get_ad_value(uchar channel)
     zelkor_ad_clk = 1; _nop_(); zelkor_ad_clk = 0;
     zelkor_ad_dio = channel & 1;    /* channel */
     zelkor_ad_clk = 1; _nop_(); zelkor_ad_clk = 0;
-    zelkor_ad_dio = 1;              /* let the converter drive the line */
-    zelkor_ad_clk = 1; _nop_(); zelkor_ad_clk = 0;  /* multiplexer settles */
+    /* the converter now drives the line: a leading 0 while the multiplexer settles, then
+       DB7..DB0, each at a falling edge of the clock */
+    zelkor_ad_dio = 1;
     for (i = 0; i < 8; i++) {
         zelkor_ad_clk = 1; _nop_(); zelkor_ad_clk = 0;
         value = (value << 1) | zelkor_ad_dio;
@@ -62,7 +63,9 @@ static bit zelkor_ds18b20_reset(void)
     zelkor_ds18b20_dq = 0;
     zelkor_ds18b20_wait(250);       /* at least 480 us low */
     zelkor_ds18b20_dq = 1;
-    zelkor_ds18b20_wait(30);        /* the sensor answers 15..60 us later */
+    /* the sensor pulls the line 15..60 us later for 60..240 us: low at 60..75 us with any
+       sensor; this looks at about 70 us */
+    zelkor_ds18b20_wait(28);
     present = !zelkor_ds18b20_dq;
     zelkor_ds18b20_wait(200);       /* end of the presence pulse */
     return present;
@@ -195,27 +198,39 @@ static bit zelkor_iic_address(uchar device, uint addr, enum eepromtype type)
     return zelkor_iic_send((uchar)addr);
 }
 
+/* the device byte for writing and the address bytes, tried again while the device does not
+   answer (it does not while it writes a byte it took, up to 5 ms); 1 when it took them */
+static bit zelkor_iic_open(uchar device, uint addr, enum eepromtype type)
+{
+    uchar tries;
+    for (tries = 0; tries < 20; tries++) {
+        if (zelkor_iic_address(device, addr, type))
+            return 1;
+        zelkor_iic_stop();
+        zelkor_delay_1ms(1);
+    }
+    return 0;
+}
+
+/* When no device answers within 20 tries (about 20 ms), the write stops there and the read
+   leaves arr as it was. */
 void RW24xx(uchar *arr, uchar n, uint addr, uchar dev, enum eepromtype type)
 {
-    uchar k, tries;
+    uchar k;
     if (dev & 0x01) {
-        if (zelkor_iic_address(zelkor_iic_device(dev, addr, type), addr, type)) {
+        if (zelkor_iic_open(zelkor_iic_device(dev, addr, type), addr, type)) {
             zelkor_iic_start();
             zelkor_iic_send(zelkor_iic_device(dev, addr, type) | 0x01);
             for (k = 0; k < n; k++)
                 arr[k] = zelkor_iic_receive(k + 1 < n);
+            zelkor_iic_stop();
         }
-        zelkor_iic_stop();
         return;
     }
+    /* one byte at a time: no page boundary to mind */
     for (k = 0; k < n; k++, addr++) {
-        /* one byte at a time: no page boundary to mind; wait out each write cycle */
-        for (tries = 0; tries < 20; tries++) {
-            if (zelkor_iic_address(zelkor_iic_device(dev, addr, type), addr, type))
-                break;
-            zelkor_iic_stop();
-            zelkor_delay_1ms(1);
-        }
+        if (!zelkor_iic_open(zelkor_iic_device(dev, addr, type), addr, type))
+            return;
         zelkor_iic_send(arr[k]);
         zelkor_iic_stop();
     }
