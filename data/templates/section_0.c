@@ -50,7 +50,9 @@ uchar zelkor_get_ad_value(uchar channel)
     return value;
 }
 
-/* DS18B20 on one wire: time slots in steps of about 2 machine cycles (2.2 us). */
+/* DS18B20 on one wire: time slots in steps of about 2 machine cycles (2.2 us). Interrupts wait
+   while a slot runs (at most about 0.6 ms, in the reset): one inside a slot would change its
+   bit. The serial port holds a received byte that long without losing one. */
 static void zelkor_ds18b20_wait(uchar n)
 {
     while (--n);
@@ -58,7 +60,8 @@ static void zelkor_ds18b20_wait(uchar n)
 
 static bit zelkor_ds18b20_reset(void)
 {
-    bit present;
+    bit present, ea = EA;
+    EA = 0;
     zelkor_ds18b20_dq = 1;
     zelkor_ds18b20_dq = 0;
     zelkor_ds18b20_wait(250);       /* at least 480 us low */
@@ -67,6 +70,7 @@ static bit zelkor_ds18b20_reset(void)
        sensor; this looks at about 70 us */
     zelkor_ds18b20_wait(28);
     present = !zelkor_ds18b20_dq;
+    EA = ea;
     zelkor_ds18b20_wait(200);       /* end of the presence pulse */
     return present;
 }
@@ -74,12 +78,16 @@ static bit zelkor_ds18b20_reset(void)
 static void zelkor_ds18b20_write(uchar value)
 {
     uchar i;
+    bit ea;
     for (i = 0; i < 8; i++) {
+        ea = EA;
+        EA = 0;
         zelkor_ds18b20_dq = 0;
         _nop_(); _nop_();
         zelkor_ds18b20_dq = value & 1;
         zelkor_ds18b20_wait(30);    /* slot of at least 60 us */
         zelkor_ds18b20_dq = 1;
+        EA = ea;
         value >>= 1;
     }
 }
@@ -87,14 +95,18 @@ static void zelkor_ds18b20_write(uchar value)
 static uchar zelkor_ds18b20_read(void)
 {
     uchar i, value = 0;
+    bit ea;
     for (i = 0; i < 8; i++) {
         value >>= 1;
+        ea = EA;
+        EA = 0;
         zelkor_ds18b20_dq = 0;
         _nop_();
         zelkor_ds18b20_dq = 1;
         _nop_(); _nop_();
         if (zelkor_ds18b20_dq)
             value |= 0x80;
+        EA = ea;
         zelkor_ds18b20_wait(30);
     }
     return value;

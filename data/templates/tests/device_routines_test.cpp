@@ -107,7 +107,9 @@ TEST_P(SensorReading, GivesTheMeasuredTemperatureInWholeDegrees) {
   const SensorCase& c = GetParam();
   Ds18b20 sensor(pin("zelkor_ds18b20_dq").bit, c.celsius, c.timing);
   attach(&sensor, pin("zelkor_ds18b20_dq").port);
+  EA = true;
   EXPECT_EQ(zelkor_get_temperature(), c.whole_degrees);
+  EXPECT_TRUE(EA) << "interrupts are on again afterwards";
   EXPECT_EQ(sensor.conversions(), 1);
   EXPECT_EQ(sensor.resets(), 2);
   EXPECT_TRUE(sensor.faults().empty()) << faults_text(sensor);

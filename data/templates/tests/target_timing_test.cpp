@@ -3,6 +3,7 @@
 // datasheet's windows. (The host tests count a cost model; this counts the real code.)
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,11 +48,22 @@ std::vector<PinEvent> parse_events(const std::string& answer) {
   return events;
 }
 
-TEST(SensorTimingOnTarget, SlotsOfTheBuiltRoutineFitTheSensorsWindows) {
+struct TimingCase {
+  const char* name;
+  std::string functions;  // added to the functions area
+  std::string setup;      // main's first statements
+};
+
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+
+class SensorTimingOnTarget : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(SensorTimingOnTarget, SlotsOfTheBuiltRoutineFitTheSensorsWindows) {
+  const TimingCase& c = GetParam();
   brivale::testing::TempFolder dir;
   const std::string hex = dir.file("t.hex");
   // the routine's own steps, straight from main: reset, skip ROM, convert, one status byte
-  const std::string text = section("-1") + section("0") + section("1") +
+  const std::string text = section("-1") + section("0") + c.functions + section("1") + c.setup +
       "\nzelkor_ds18b20_reset();\nzelkor_ds18b20_write(0xCC);\nzelkor_ds18b20_write(0x44);\n"
       "zelkor_ds18b20_read();\nwhile(1)\n{\n*((unsigned char xdata *)0xFFFF)=1;\n}\n\n}\n";
   const auto built = brivale::testing::build(text, hex);
@@ -105,5 +117,13 @@ TEST(SensorTimingOnTarget, SlotsOfTheBuiltRoutineFitTheSensorsWindows) {
   for (const auto& f : sensor.faults()) faults += f + "\n";
   EXPECT_TRUE(faults.empty()) << faults;
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, SensorTimingOnTarget, ::testing::Values(
+    TimingCase{"Quiet", "", ""},
+    // a timer interrupt of about 40 machine cycles every 56: it must not land inside a slot
+    TimingCase{"BusyTimerInterrupt",
+               "\nvoid busy_timer(void) interrupt 1\n{\nuchar k;\nfor(k=0;k<8;k++)\n{\n_nop_();\n}\n}\n",
+               "\nTMOD=(TMOD&0xF0)|0x02;\nTH0=200;\nTL0=200;\nET0=1;\nEA=1;\nTR0=1;\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
