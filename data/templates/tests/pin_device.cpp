@@ -215,7 +215,6 @@ void Eeprom24::falling(Cycle now) {
 }
 
 void Eeprom24::byte_received(Cycle now) {
-  ++bytes_on_bus_;
   bool ack = true;
   switch (phase_) {
     case Phase::Device:

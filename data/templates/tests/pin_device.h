@@ -73,9 +73,7 @@ class Eeprom24 : public PinDevice {
   std::uint8_t update(Cycle now, std::uint8_t latch) override;
 
   std::vector<std::uint8_t>& memory() { return memory_; }
-  // Bytes the master wrote after a START (device byte included), and clock pulses outside
-  // any transfer.
-  int bytes_on_bus() const { return bytes_on_bus_; }
+  // Clock pulses outside any START..STOP transfer, and STARTs seen.
   int clocks_without_start() const { return clocks_without_start_; }
   int starts() const { return starts_; }
 
@@ -109,7 +107,6 @@ class Eeprom24 : public PinDevice {
   unsigned write_base_ = 0;
   std::vector<std::uint8_t> pending_;
   Cycle busy_until_ = 0;
-  int bytes_on_bus_ = 0;
   int clocks_without_start_ = 0;
   int starts_ = 0;
 };
