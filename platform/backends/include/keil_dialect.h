@@ -8,13 +8,36 @@
 
 namespace brivale::keil {
 
-// Translates one C text. Line n of the result holds what line n of the input held, so SDCC's
-// line numbers point at the text the user sees; definitions of the rotate intrinsics the text
-// uses are appended after its last line.
-std::string to_sdcc(std::string_view keil_text);
+// A construct that SDCC has no form for, by the line of the input that holds it.
+struct Refusal {
+  int line = 0;
+  std::string text;  // GBK: what the construct is and why it cannot be built
+};
 
-// Header files the dialect's programs include (<reg52.h>, <reg51.h>, <intrins.h>, <absacc.h>),
-// written in SDCC's syntax; they go into the compiler's include folder.
+struct Translation {
+  // Line n of the text holds what line n of the input held, so SDCC's line numbers point at the
+  // text the user sees; what the program needs besides (putchar) follows the last line.
+  std::string text;
+  std::vector<Refusal> refusals;
+  // Lowest byte of the bit-addressable area (0x20..0x2F) given to `bdata` variables; 0x30 when
+  // there are none. SDCC's own data must then start at 0x30 and its bit variables end below it.
+  int bdata_low = 0x30;
+};
+
+Translation translate(std::string_view keil_text);
+std::string to_sdcc(std::string_view keil_text);  // translate(...).text
+
+// "C代码第12行: 无法翻译…": a refusal as the build's message shows it.
+std::string refusal_message(const Refusal& r);
+
+// Assembler messages name a line of the generated assembly ("main.asm:357: Error: ...");
+// lines from `#pragma asm` blocks carry the C line they came from, other lines belong to the C
+// statement SDCC noted above them. Rewrites each such prefix into "main.c:N:" of that C line.
+std::string asm_lines_to_c_lines(const std::string& output, std::string_view asm_text);
+
+// Header files the dialect's programs include (<reg52.h>, <reg51.h>, <at89x52.h>, <at89x51.h>,
+// <stc12c5a60s2.h>, <intrins.h>, <absacc.h>), written in SDCC's syntax; they go into the
+// compiler's include folder. Register headers may be included together.
 struct HeaderFile {
   std::string name;
   std::string text;

@@ -1,4 +1,5 @@
 // The 8051 C back end: Keil-dialect C text in, HEX image out, through SDCC and packihx.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,11 @@ namespace {
 constexpr const char* kInstalledSdcc = "/usr/bin/sdcc";
 constexpr const char* kSourceName = "main.c";
 
-// The classic 8052: 8 KB of code memory, 256 bytes of internal RAM.
-const std::vector<std::string> kTargetOptions = {"-mmcs51", "--model-small", "--code-size",
-                                                 "8192",    "--iram-size",   "256"};
+// The classic 8052: 8 KB of code memory, 256 bytes of internal RAM. Keil's plain char is
+// signed; SDCC's is unsigned unless told.
+const std::vector<std::string> kTargetOptions = {"-mmcs51",     "--model-small", "--code-size",
+                                                 "8192",        "--iram-size",   "256",
+                                                 "--fsigned-char"};
 
 bool executable(const std::string& path) {
   return !path.empty() && fsname::is_file(path) && fsname::access(path, X_OK) == 0;
@@ -71,6 +74,24 @@ std::string read_file(const std::string& path) {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+// bdata variables lie at the top of the bit-addressable area; SDCC's data starts above it.
+constexpr int kBitAreaEnd = 0x30;
+
+std::string hex_text(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%02X", v);
+  return buf;
+}
+
+// The first byte above SDCC's bit variables, from the linker's map (0x20 when there are none).
+int bit_bytes_end(const std::string& map) {
+  static const std::regex start_re("([0-9A-Fa-f]+)\\s+s_BSEG_BYTES\\b");
+  static const std::regex length_re("([0-9A-Fa-f]+)\\s+l_BSEG_BYTES\\b");
+  std::smatch s, l;
+  if (!std::regex_search(map, s, start_re) || !std::regex_search(map, l, length_re)) return 0x20;
+  return static_cast<int>(std::stol(s[1].str(), nullptr, 16) + std::stol(l[1].str(), nullptr, 16));
 }
 
 struct Counts {
@@ -124,7 +145,14 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     b.summary = "编译失败：无法建立临时编译目录。" + no_hex;
     return b;
   }
-  bool files_ok = write_file(dir.path + "/" + kSourceName, keil::to_sdcc(c_text));
+  const keil::Translation translation = keil::translate(c_text);
+  if (!translation.refusals.empty()) {
+    for (const keil::Refusal& r : translation.refusals) b.details += keil::refusal_message(r) + "\n";
+    b.summary = "编译失败：" + counts_text({static_cast<int>(translation.refusals.size()), 0}) +
+                "。" + no_hex;
+    return b;
+  }
+  bool files_ok = write_file(dir.path + "/" + kSourceName, translation.text);
   for (const keil::HeaderFile& h : keil::compat_headers())
     files_ok = write_file(dir.path + "/" + h.name, h.text) && files_ok;
   if (!files_ok) {
@@ -134,10 +162,13 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
 
   std::vector<std::string> argv = {sdcc};
   argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
+  const bool bdata = translation.bdata_low < kBitAreaEnd;
+  if (bdata) argv.insert(argv.end(), {"--data-loc", hex_text(kBitAreaEnd)});
   argv.insert(argv.end(), {"-I.", "-o", "main.ihx", kSourceName});
   proc::RunResult cc = proc::run_program(argv, dir.path, time_limit_ms());
   const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
-  b.details = user_facing(cc.output, dir_name);
+  b.details = user_facing(keil::asm_lines_to_c_lines(cc.output, read_file(dir.path + "/main.asm")),
+                          dir_name);
   Counts counts = count_messages(cc.output);
   if (!cc.started) {
     b.summary = "编译失败：无法运行SDCC编译器“" + sdcc + "”。" + no_hex;
@@ -164,6 +195,11 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   }
   if (!fsname::is_file(ihx)) {
     b.summary = "编译失败：SDCC编译器没有产生机器码文件。" + no_hex;
+    return b;
+  }
+
+  if (bdata && bit_bytes_end(read_file(dir.path + "/main.map")) > translation.bdata_low) {
+    b.summary = "编译失败：位变量和bdata变量合计超过位寻址区（0x20～0x2F）的16个字节。" + no_hex;
     return b;
   }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,53 +12,126 @@
 namespace brivale::keil {
 namespace {
 
-// ---- the 8052 register map (one table for the headers and for resolving `sbit X=P1^0;`) ----
+// ---- register maps, from the derivatives' data sheets: one table for the headers and for
+// resolving `sbit X=P1^0;` ----
 
 struct Sfr {
   const char* name;
   int address;
-  bool only_8052;
-};
-
-constexpr Sfr kSfrs[] = {
-    {"P0", 0x80, false},     {"SP", 0x81, false},     {"DPL", 0x82, false},
-    {"DPH", 0x83, false},    {"PCON", 0x87, false},   {"TCON", 0x88, false},
-    {"TMOD", 0x89, false},   {"TL0", 0x8A, false},    {"TL1", 0x8B, false},
-    {"TH0", 0x8C, false},    {"TH1", 0x8D, false},    {"P1", 0x90, false},
-    {"SCON", 0x98, false},   {"SBUF", 0x99, false},   {"P2", 0xA0, false},
-    {"IE", 0xA8, false},     {"P3", 0xB0, false},     {"IP", 0xB8, false},
-    {"T2CON", 0xC8, true},   {"T2MOD", 0xC9, true},   {"RCAP2L", 0xCA, true},
-    {"RCAP2H", 0xCB, true},  {"TL2", 0xCC, true},     {"TH2", 0xCD, true},
-    {"PSW", 0xD0, false},    {"ACC", 0xE0, false},    {"B", 0xF0, false},
 };
 
 struct Bit {
   const char* name;
   const char* sfr;
   int bit;
-  bool only_8052;
 };
 
-constexpr Bit kBits[] = {
-    {"TF1", "TCON", 7, false}, {"TR1", "TCON", 6, false},  {"TF0", "TCON", 5, false},
-    {"TR0", "TCON", 4, false}, {"IE1", "TCON", 3, false},  {"IT1", "TCON", 2, false},
-    {"IE0", "TCON", 1, false}, {"IT0", "TCON", 0, false},  {"SM0", "SCON", 7, false},
-    {"SM1", "SCON", 6, false}, {"SM2", "SCON", 5, false},  {"REN", "SCON", 4, false},
-    {"TB8", "SCON", 3, false}, {"RB8", "SCON", 2, false},  {"TI", "SCON", 1, false},
-    {"RI", "SCON", 0, false},  {"EA", "IE", 7, false},     {"ET2", "IE", 5, true},
-    {"ES", "IE", 4, false},    {"ET1", "IE", 3, false},    {"EX1", "IE", 2, false},
-    {"ET0", "IE", 1, false},   {"EX0", "IE", 0, false},    {"PT2", "IP", 5, true},
-    {"PS", "IP", 4, false},    {"PT1", "IP", 3, false},    {"PX1", "IP", 2, false},
-    {"PT0", "IP", 1, false},   {"PX0", "IP", 0, false},    {"RD", "P3", 7, false},
-    {"WR", "P3", 6, false},    {"T1", "P3", 5, false},     {"T0", "P3", 4, false},
-    {"INT1", "P3", 3, false},  {"INT0", "P3", 2, false},   {"TXD", "P3", 1, false},
-    {"RXD", "P3", 0, false},   {"CY", "PSW", 7, false},    {"AC", "PSW", 6, false},
-    {"F0", "PSW", 5, false},   {"RS1", "PSW", 4, false},   {"RS0", "PSW", 3, false},
-    {"OV", "PSW", 2, false},   {"P", "PSW", 0, false},     {"TF2", "T2CON", 7, true},
-    {"EXF2", "T2CON", 6, true}, {"RCLK", "T2CON", 5, true}, {"TCLK", "T2CON", 4, true},
-    {"EXEN2", "T2CON", 3, true}, {"TR2", "T2CON", 2, true}, {"C_T2", "T2CON", 1, true},
-    {"CP_RL2", "T2CON", 0, true}, {"T2", "P1", 0, true},    {"T2EX", "P1", 1, true},
+// Port pins by the names the I/O blocks offer: P1_0 ...
+struct Pins {
+  const char* port;
+  int count;
 };
+
+struct Group {
+  const char* id;
+  std::vector<Sfr> sfrs;
+  std::vector<Bit> bits;
+  std::vector<Pins> pins;
+};
+
+const Group kBase8051 = {
+    "8051",
+    {{"P0", 0x80}, {"SP", 0x81}, {"DPL", 0x82}, {"DPH", 0x83}, {"PCON", 0x87}, {"TCON", 0x88},
+     {"TMOD", 0x89}, {"TL0", 0x8A}, {"TL1", 0x8B}, {"TH0", 0x8C}, {"TH1", 0x8D}, {"P1", 0x90},
+     {"SCON", 0x98}, {"SBUF", 0x99}, {"P2", 0xA0}, {"IE", 0xA8}, {"P3", 0xB0}, {"IP", 0xB8},
+     {"PSW", 0xD0}, {"ACC", 0xE0}, {"B", 0xF0}},
+    {{"TF1", "TCON", 7}, {"TR1", "TCON", 6}, {"TF0", "TCON", 5}, {"TR0", "TCON", 4},
+     {"IE1", "TCON", 3}, {"IT1", "TCON", 2}, {"IE0", "TCON", 1}, {"IT0", "TCON", 0},
+     {"SM0", "SCON", 7}, {"SM1", "SCON", 6}, {"SM2", "SCON", 5}, {"REN", "SCON", 4},
+     {"TB8", "SCON", 3}, {"RB8", "SCON", 2}, {"TI", "SCON", 1}, {"RI", "SCON", 0},
+     {"EA", "IE", 7}, {"ES", "IE", 4}, {"ET1", "IE", 3}, {"EX1", "IE", 2},
+     {"ET0", "IE", 1}, {"EX0", "IE", 0}, {"PS", "IP", 4}, {"PT1", "IP", 3},
+     {"PX1", "IP", 2}, {"PT0", "IP", 1}, {"PX0", "IP", 0}, {"RD", "P3", 7},
+     {"WR", "P3", 6}, {"T1", "P3", 5}, {"T0", "P3", 4}, {"INT1", "P3", 3},
+     {"INT0", "P3", 2}, {"TXD", "P3", 1}, {"RXD", "P3", 0}, {"CY", "PSW", 7},
+     {"AC", "PSW", 6}, {"F0", "PSW", 5}, {"RS1", "PSW", 4}, {"RS0", "PSW", 3},
+     {"OV", "PSW", 2}, {"P", "PSW", 0}},
+    {{"P0", 8}, {"P1", 8}, {"P2", 8}, {"P3", 8}},
+};
+
+const Group kTimer2 = {
+    "8052_T2",
+    {{"T2CON", 0xC8}, {"T2MOD", 0xC9}, {"RCAP2L", 0xCA}, {"RCAP2H", 0xCB}, {"TL2", 0xCC},
+     {"TH2", 0xCD}},
+    {{"ET2", "IE", 5}, {"PT2", "IP", 5}, {"TF2", "T2CON", 7}, {"EXF2", "T2CON", 6},
+     {"RCLK", "T2CON", 5}, {"TCLK", "T2CON", 4}, {"EXEN2", "T2CON", 3}, {"TR2", "T2CON", 2},
+     {"C_T2", "T2CON", 1}, {"CP_RL2", "T2CON", 0}, {"T2", "P1", 0}, {"T2EX", "P1", 1}},
+    {},
+};
+
+// The 1T/12T derivative with the baud-rate generator BRT, AUXR, the A/D converter (P1ASF) and
+// ports 4 and 5, whose registers the serial and A/D wizards set.
+const Group kStc12 = {
+    "STC12C5A",
+    {{"AUXR", 0x8E},     {"WAKE_CLKO", 0x8F}, {"P1M1", 0x91},     {"P1M0", 0x92},
+     {"P0M1", 0x93},     {"P0M0", 0x94},      {"P2M1", 0x95},     {"P2M0", 0x96},
+     {"CLK_DIV", 0x97},  {"S2CON", 0x9A},     {"S2BUF", 0x9B},    {"BRT", 0x9C},
+     {"P1ASF", 0x9D},    {"BUS_SPEED", 0xA1}, {"AUXR1", 0xA2},    {"SADDR", 0xA9},
+     {"IE2", 0xAF},      {"P3M1", 0xB1},      {"P3M0", 0xB2},     {"P4M1", 0xB3},
+     {"P4M0", 0xB4},     {"IP2", 0xB5},       {"IP2H", 0xB6},     {"IPH", 0xB7},
+     {"SADEN", 0xB9},    {"P4SW", 0xBB},      {"ADC_CONTR", 0xBC}, {"ADC_RES", 0xBD},
+     {"ADC_RESL", 0xBE}, {"P4", 0xC0},        {"WDT_CONTR", 0xC1}, {"IAP_DATA", 0xC2},
+     {"IAP_ADDRH", 0xC3}, {"IAP_ADDRL", 0xC4}, {"IAP_CMD", 0xC5},  {"IAP_TRIG", 0xC6},
+     {"IAP_CONTR", 0xC7}, {"P5", 0xC8},       {"P5M1", 0xC9},     {"P5M0", 0xCA},
+     {"SPSTAT", 0xCD},   {"SPCTL", 0xCE},     {"SPDAT", 0xCF},    {"CCON", 0xD8},
+     {"CMOD", 0xD9},     {"CCAPM0", 0xDA},    {"CCAPM1", 0xDB},   {"CL", 0xE9},
+     {"CCAP0L", 0xEA},   {"CCAP1L", 0xEB},    {"PCA_PWM0", 0xF2}, {"PCA_PWM1", 0xF3},
+     {"CH", 0xF9},       {"CCAP0H", 0xFA},    {"CCAP1H", 0xFB}},
+    {{"ELVD", "IE", 6}, {"EADC", "IE", 5}, {"PPCA", "IP", 7}, {"PLVD", "IP", 6},
+     {"PADC", "IP", 5}, {"CF", "CCON", 7}, {"CR", "CCON", 6}, {"CCF1", "CCON", 1},
+     {"CCF0", "CCON", 0}},
+    {{"P4", 8}, {"P5", 4}},
+};
+
+struct RegisterHeader {
+  const char* name;  // lower case; includes are matched without regard to case
+  const char* about;
+  std::vector<const Group*> groups;
+};
+
+const std::vector<RegisterHeader>& register_headers() {
+  static const std::vector<RegisterHeader> headers = {
+      {"reg51.h", "8051", {&kBase8051}},
+      {"reg52.h", "8052", {&kBase8051, &kTimer2}},
+      {"at89x51.h", "AT89C51/AT89S51", {&kBase8051}},
+      {"at89x52.h", "AT89C52/AT89S52", {&kBase8051, &kTimer2}},
+      {"stc12c5a60s2.h", "STC12C5A60S2", {&kBase8051, &kStc12}},
+  };
+  return headers;
+}
+
+constexpr std::string_view kOtherOwnHeaders[] = {"intrins.h", "absacc.h"};
+
+const RegisterHeader* register_header_named(const std::string& lower_name) {
+  for (const RegisterHeader& h : register_headers())
+    if (lower_name == h.name) return &h;
+  return nullptr;
+}
+
+int group_sfr(const Group& g, std::string_view name) {
+  for (const Group* in : {&g, &kBase8051})
+    for (const Sfr& s : in->sfrs)
+      if (name == s.name) return s.address;
+  return -1;
+}
+
+// Every bit a group declares by name: its bits and its port pins.
+void for_each_bit(const Group& g, const std::function<void(const std::string&, int)>& f) {
+  for (const Bit& b : g.bits) f(b.name, group_sfr(g, b.sfr) + b.bit);
+  for (const Pins& p : g.pins)
+    for (int bit = 0; bit < p.count; ++bit)
+      f(std::string(p.port) + "_" + std::to_string(bit), group_sfr(g, p.port) + bit);
+}
 
 // Keil keywords that SDCC spells with two underscores.
 const std::map<std::string_view, std::string_view>& keyword_renames() {
@@ -70,17 +144,28 @@ const std::map<std::string_view, std::string_view>& keyword_renames() {
   return renames;
 }
 
-constexpr std::string_view kOwnHeaders[] = {"reg51.h", "reg52.h", "intrins.h", "absacc.h"};
+// Keil keywords SDCC has nothing for, and why.
+const std::map<std::string_view, const char*>& untranslatable_keywords() {
+  static const std::map<std::string_view, const char*> words = {
+      {"_task_", "RTX51操作系统的任务函数在SDCC中没有对应形式"},
+      {"_priority_", "RTX51操作系统的任务优先级在SDCC中没有对应形式"},
+      {"alien", "PL/M-51调用约定在SDCC中没有对应形式"},
+  };
+  return words;
+}
 
-std::string hex2(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%02X", v);
+// Memory-model attributes of a function: SDCC has one model for the whole program.
+bool model_attribute(std::string_view w) { return w == "small" || w == "large" || w == "compact"; }
+
+std::string hex2(long v) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%02lX", v);
   return buf;
 }
 
-std::string hex4(int v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%04X", v);
+std::string hex4(long v) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%04lX", v);
   return buf;
 }
 
@@ -158,12 +243,14 @@ std::vector<Token> lex(std::string_view s, bool directives) {
 
 bool significant(const Token& t) { return t.kind != Kind::Space && t.kind != Kind::Comment; }
 
+int newline_count(const std::string& s) {
+  return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
 std::string newlines_in(const std::vector<Token>& toks, size_t from, size_t to) {
-  std::string nl;
-  for (size_t k = from; k < to; ++k)
-    nl.append(static_cast<size_t>(std::count(toks[k].text.begin(), toks[k].text.end(), '\n')),
-              '\n');
-  return nl;
+  int n = 0;
+  for (size_t k = from; k < to && k < toks.size(); ++k) n += newline_count(toks[k].text);
+  return std::string(static_cast<size_t>(n), '\n');
 }
 
 std::optional<long> number_value(std::string_view text) {
@@ -183,273 +270,1134 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-std::string rename_keywords(std::string_view text) {
-  std::string out;
-  for (const Token& t : lex(text, false)) {
-    if (t.kind == Kind::Ident) {
-      auto it = keyword_renames().find(t.text);
-      out += it != keyword_renames().end() ? std::string(it->second) : t.text;
+std::string trim(std::string s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
+  size_t p = 0;
+  while (p < s.size() && std::isspace(static_cast<unsigned char>(s[p]))) ++p;
+  return s.substr(p);
+}
+
+// The words of a construct on one line, for a message.
+std::string construct_text(const std::vector<Token>& toks, size_t from, size_t to) {
+  std::string s;
+  for (size_t k = from; k < to && k < toks.size(); ++k) {
+    if (!significant(toks[k])) {
+      if (!s.empty() && s.back() != ' ') s += ' ';
     } else {
-      out += t.text;
+      s += toks[k].text;
     }
+  }
+  s = trim(s);
+  if (s.size() > 80) {
+    size_t cut = 0;
+    while (cut < 76) {
+      unsigned char c = static_cast<unsigned char>(s[cut]);
+      cut += (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+    }
+    s = s.substr(0, cut) + "…";
+  }
+  return s;
+}
+
+// Keil's printf takes char arguments with a `b` size ("%bd", "%bx"). SDCC passes a char as
+// int unless it is cast to char, and its `b` reads one byte, unsigned. So signed and character
+// conversions lose the `b` and take the int; unsigned ones keep it and get their argument cast.
+struct Conversion {
+  size_t start = 0, end = 0;  // of the `%...` text in the literal
+  int arguments = 1;          // `*` widths take one more each
+  char kind = 0;
+  bool byte = false;
+};
+
+std::vector<Conversion> conversions(const std::string& literal) {
+  std::vector<Conversion> out;
+  for (size_t i = 0; i < literal.size(); ++i) {
+    unsigned char u = static_cast<unsigned char>(literal[i]);
+    if (u >= 0x81 && u <= 0xFE) {
+      ++i;
+      continue;
+    }
+    if (literal[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (literal[i] != '%') continue;
+    if (i + 1 < literal.size() && literal[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    Conversion c;
+    c.start = i;
+    size_t j = i + 1;
+    while (j < literal.size() && std::string_view("-+ #0123456789.*").find(literal[j]) !=
+                                     std::string_view::npos) {
+      if (literal[j] == '*') ++c.arguments;
+      ++j;
+    }
+    if (j < literal.size() && (literal[j] == 'b' || literal[j] == 'B')) {
+      c.byte = true;
+      ++j;
+    }
+    while (j < literal.size() && std::string_view("hlLjzt").find(literal[j]) != std::string_view::npos) ++j;
+    if (j >= literal.size()) break;
+    c.kind = literal[j];
+    c.end = j + 1;
+    out.push_back(c);
+    i = j;
   }
   return out;
 }
 
-std::string translate_directive(const std::string& line) {
-  size_t p = line.find_first_not_of(" \t", 1);
-  if (p == std::string::npos) return line;
-  size_t word_end = p;
-  while (word_end < line.size() && ident_char(line[word_end])) ++word_end;
-  const std::string word = line.substr(p, word_end - p);
-  if (word == "include") {
-    size_t open = line.find_first_of("<\"", word_end);
-    if (open != std::string::npos) {
-      size_t close = line.find(line[open] == '<' ? '>' : '"', open + 1);
-      if (close != std::string::npos) {
-        std::string name = lower(line.substr(open + 1, close - open - 1));
-        for (std::string_view own : kOwnHeaders)
-          if (name == own) return "#include <" + name + ">" + line.substr(close + 1);
-      }
+bool signed_or_char(char kind) { return kind == 'd' || kind == 'i' || kind == 'c'; }
+
+std::string sdcc_format(const std::string& literal) {
+  std::string out;
+  size_t from = 0;
+  for (const Conversion& c : conversions(literal)) {
+    if (!c.byte || !signed_or_char(c.kind)) continue;
+    std::string spec = literal.substr(c.start, c.end - c.start);
+    spec.erase(spec.find_first_of("bB"), 1);
+    out += literal.substr(from, c.start - from) + spec;
+    from = c.end;
+  }
+  return out + literal.substr(from);
+}
+
+// What the program gets when it includes <stdio.h> and writes no putchar of its own: Keil's
+// library one, which waits until the UART has sent the previous byte (the program sets TI
+// first) and sends a line feed as CR LF.
+constexpr const char* kPutchar =
+    "__sfr __at (0x99) __brivale_SBUF;__sbit __at (0x99) __brivale_TI;\n"
+    "int putchar(int c){if(c=='\\n'){while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=0x0D;}"
+    "while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=(unsigned char)c;return c;}\n";
+
+// Marks an assembly line from a `#pragma asm` block with its C line; a comment to the assembler.
+constexpr std::string_view kAsmMark = ";@C";
+
+std::string testbit_helper(const std::string& name) {
+  return "static __bit __brivale_testbit_" + name + "(void) __naked{__asm__(\"\\tjbc\\t_" + name +
+         ",00001$\\n\\tclr\\tc\\n\\tret\\n00001$:\\n\\tsetb\\tc\\n\\tret\");}";
+}
+
+// A constant expression of the register declarations, over tokens whose macros are expanded:
+// numbers, register names and C's integer operators.
+class ConstantExpression {
+ public:
+  ConstantExpression(const std::vector<std::string>& t, const std::map<std::string, int, std::less<>>& sfrs)
+      : t_(t), sfrs_(sfrs) {}
+
+  std::optional<long> value() {
+    if (t_.empty()) {
+      why_ = "缺少地址";
+      return std::nullopt;
     }
-    return line;
+    std::optional<long> v = binary(0);
+    if (v && p_ != t_.size()) {
+      why_ = "“" + t_[p_] + "”不能出现在常量地址中";
+      return std::nullopt;
+    }
+    return v;
   }
-  if (word == "pragma") {
-    size_t q = line.find_first_not_of(" \t", word_end);
-    std::string what = q == std::string::npos ? "" : line.substr(q);
-    while (!what.empty() && (what.back() == ' ' || what.back() == '\t' || what.back() == '\r'))
-      what.pop_back();
-    if (lower(what) == "asm") return "__asm";
-    if (lower(what) == "endasm") return "__endasm;";
-    return line;
+  const std::string& why() const { return why_; }
+
+ private:
+  // levels: | ^ & shifts additive multiplicative
+  static constexpr int kLevels = 6;
+
+  bool at(std::string_view s) const { return p_ < t_.size() && t_[p_] == s; }
+
+  std::optional<std::string> op_at(int level) const {
+    static const std::vector<std::vector<std::string_view>> ops = {
+        {"|"}, {"^"}, {"&"}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+    for (std::string_view op : ops[static_cast<size_t>(level)]) {
+      if (op.size() == 1 && at(op) && !(p_ + 1 < t_.size() && t_[p_ + 1] == op && (op == "|" || op == "&")))
+        return std::string(op);
+      if (op.size() == 2 && p_ + 1 < t_.size() && t_[p_] == op.substr(0, 1) && t_[p_ + 1] == op.substr(1))
+        return std::string(op);
+    }
+    return std::nullopt;
   }
-  return rename_keywords(line);
+
+  std::optional<long> binary(int level) {
+    if (level == kLevels) return unary();
+    std::optional<long> left = binary(level + 1);
+    while (left) {
+      std::optional<std::string> op = op_at(level);
+      if (!op) break;
+      p_ += op->size();
+      std::optional<long> right = binary(level + 1);
+      if (!right) return std::nullopt;
+      long a = *left, b = *right;
+      if ((*op == "/" || *op == "%") && b == 0) {
+        why_ = "地址表达式中除以零";
+        return std::nullopt;
+      }
+      if ((*op == "<<" || *op == ">>") && (b < 0 || b > 31)) {
+        why_ = "地址表达式的移位数超出范围";
+        return std::nullopt;
+      }
+      if (*op == "|") left = a | b;
+      else if (*op == "^") left = a ^ b;
+      else if (*op == "&") left = a & b;
+      else if (*op == "<<") left = a << b;
+      else if (*op == ">>") left = a >> b;
+      else if (*op == "+") left = a + b;
+      else if (*op == "-") left = a - b;
+      else if (*op == "*") left = a * b;
+      else if (*op == "/") left = a / b;
+      else left = a % b;
+    }
+    return left;
+  }
+
+  std::optional<long> unary() {
+    if (at("-") || at("+") || at("~")) {
+      const std::string op = t_[p_++];
+      std::optional<long> v = unary();
+      if (!v) return v;
+      return op == "-" ? -*v : op == "~" ? ~*v : *v;
+    }
+    if (at("(")) {
+      ++p_;
+      std::optional<long> v = binary(0);
+      if (!v) return v;
+      if (!at(")")) {
+        why_ = "地址表达式的括号不配对";
+        return std::nullopt;
+      }
+      ++p_;
+      return v;
+    }
+    if (p_ >= t_.size()) {
+      why_ = "地址表达式不完整";
+      return std::nullopt;
+    }
+    const std::string& w = t_[p_++];
+    if (std::isdigit(static_cast<unsigned char>(w[0]))) {
+      std::optional<long> v = number_value(w);
+      if (!v) why_ = "“" + w + "”不是数";
+      return v;
+    }
+    auto it = sfrs_.find(w);
+    if (it != sfrs_.end()) return it->second;
+    why_ = ident_start(w[0]) ? w + "不是已知的特殊功能寄存器或常量" : "“" + w + "”不能出现在常量地址中";
+    return std::nullopt;
+  }
+
+  const std::vector<std::string>& t_;
+  const std::map<std::string, int, std::less<>>& sfrs_;
+  size_t p_ = 0;
+  std::string why_;
+};
+
+std::string directive_word(const std::string& line, size_t* end = nullptr) {
+  size_t p = line.find_first_not_of(" \t", 1);
+  if (p == std::string::npos) return {};
+  size_t e = p;
+  while (e < line.size() && ident_char(line[e])) ++e;
+  if (end) *end = e;
+  return line.substr(p, e - p);
+}
+
+// The lower-case name in `#include <NAME>` or `#include "NAME"`, or empty.
+std::string included_name(const std::string& line, size_t* open = nullptr, size_t* close = nullptr) {
+  size_t word_end = 0;
+  if (directive_word(line, &word_end) != "include") return {};
+  size_t o = line.find_first_of("<\"", word_end);
+  if (o == std::string::npos) return {};
+  size_t c = line.find(line[o] == '<' ? '>' : '"', o + 1);
+  if (c == std::string::npos) return {};
+  if (open) *open = o;
+  if (close) *close = c;
+  return lower(line.substr(o + 1, c - o - 1));
+}
+
+std::string pragma_text(const std::string& line) {
+  size_t word_end = 0;
+  if (directive_word(line, &word_end) != "pragma") return {};
+  return lower(trim(line.substr(word_end)));
+}
+
+bool own_header(const std::string& lower_name) {
+  if (register_header_named(lower_name)) return true;
+  for (std::string_view h : kOtherOwnHeaders)
+    if (lower_name == h) return true;
+  return false;
 }
 
 class Translator {
  public:
   explicit Translator(std::string_view text) : toks_(lex(text, true)) {
-    for (const Sfr& s : kSfrs) sfrs_[s.name] = s.address;
+    line_at_.resize(toks_.size() + 1);
+    int line = 1;
+    for (size_t k = 0; k < toks_.size(); ++k) {
+      line_at_[k] = line;
+      line += newline_count(toks_[k].text);
+    }
+    line_at_[toks_.size()] = line;
+    know_registers(kBase8051);
+    know_registers(kTimer2);
+    prescan();
   }
 
-  std::string run() {
+  Translation run() {
     for (size_t i = 0; i < toks_.size();) {
       const Token& t = toks_[i];
+      if (in_asm_) {
+        if (t.kind != Kind::Directive || pragma_text(t.text) != "endasm") {
+          asm_raw_ += t.text;
+          ++i;
+          continue;
+        }
+        flush_asm();
+      }
       if (t.kind == Kind::Directive) {
-        emit(translate_directive(t.text));
+        directive(i);
         ++i;
-      } else if (t.kind == Kind::Ident && (t.text == "sbit" || t.text == "sfr" || t.text == "sfr16")) {
-        i = declaration(i);
-      } else if (t.kind == Kind::Ident && t.text == "_at_") {
-        i = at_clause(i);
-      } else if (t.kind == Kind::Ident) {
-        auto it = keyword_renames().find(t.text);
-        emit(it != keyword_renames().end() ? std::string(it->second) : t.text, Kind::Ident);
-        if (kRotates.count(t.text)) used_rotates_.insert(t.text);
+        decl_start_ = out_.size();
+        decl_special_ = false;
+        continue;
+      }
+      if (cast_close_.count(i)) emit(")");
+      if (cast_open_.count(i)) emit("(char)(");
+      if (significant(t) && depth_ == 0 && cond_depth_ == 0 && first_construct_ == kNone)
+        first_construct_ = out_.size();
+      if (t.kind == Kind::Ident) {
+        i = identifier(i);
+      } else if (t.kind == Kind::String && format_at_.count(i)) {
+        emit(sdcc_format(t.text), Kind::String);
+        ++i;
+      } else if (t.kind == Kind::Punct) {
+        punct(i);
         ++i;
       } else {
         emit(t.text, t.kind);
         ++i;
       }
     }
-    std::string result;
-    for (const Token& t : out_) result += t.text;
-    return result + rotate_definitions(result);
+    if (in_asm_) flush_asm();
+    if (pending_critical_)
+      refuse(critical_line_, "“#pragma disable”后面没有函数定义，无法让函数在关中断下运行");
+
+    std::string helpers;
+    for (const std::string& name : testbits_) helpers += testbit_helper(name);
+    if (!helpers.empty()) {
+      size_t at = first_construct_ == kNone ? out_.size() : first_construct_;
+      out_.insert(out_.begin() + static_cast<long>(at), Token{Kind::Punct, helpers});
+    }
+    Translation result;
+    for (const Token& t : out_) result.text += t.text;
+    if (wants_putchar_ && !user_putchar_) {
+      if (!result.text.empty() && result.text.back() != '\n') result.text += "\n";
+      result.text += kPutchar;
+    }
+    result.refusals = std::move(refusals_);
+    result.bdata_low = bdata_next_;
+    return result;
   }
 
  private:
-  static inline const std::map<std::string, std::string> kRotates = {
-      {"_crol_", "unsigned char _crol_(unsigned char c, unsigned char n)"
-                 "{n&=7;return (unsigned char)((c<<n)|(c>>((8-n)&7)));}"},
-      {"_cror_", "unsigned char _cror_(unsigned char c, unsigned char n)"
-                 "{n&=7;return (unsigned char)((c>>n)|(c<<((8-n)&7)));}"},
-      {"_irol_", "unsigned int _irol_(unsigned int c, unsigned char n)"
-                 "{n&=15;return (c<<n)|(c>>((16-n)&15));}"},
-      {"_iror_", "unsigned int _iror_(unsigned int c, unsigned char n)"
-                 "{n&=15;return (c>>n)|(c<<((16-n)&15));}"},
-      {"_lrol_", "unsigned long _lrol_(unsigned long c, unsigned char n)"
-                 "{n&=31;return (c<<n)|(c>>((32-n)&31));}"},
-      {"_lror_", "unsigned long _lror_(unsigned long c, unsigned char n)"
-                 "{n&=31;return (c>>n)|(c<<((32-n)&31));}"},
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  struct Bdata {
+    int address;
+    int size;
   };
 
+  void know_registers(const Group& g) {
+    for (const Sfr& s : g.sfrs) sfrs_[s.name] = s.address;
+  }
+
   void emit(std::string text, Kind kind = Kind::Punct) { out_.push_back({kind, std::move(text)}); }
+
+  void refuse(int line, const std::string& why) { refusals_.push_back({line, why}); }
 
   size_t next_significant(size_t i) const {
     while (i < toks_.size() && !significant(toks_[i])) ++i;
     return i;
   }
 
-  // `sbit N = A ^ b;`, `sbit N = addr;`, `sfr N = addr;`, `sfr16 N = addr;`
+  std::string text_at(size_t i) const { return i < toks_.size() ? toks_[i].text : std::string(); }
+
+  // ---- what is known before translating: registers of the included headers, bit variables
+  // declared at file level, and whether the program writes its own putchar ----
+
+  void prescan() {
+    int depth = 0;
+    for (size_t k = 0; k < toks_.size(); ++k) {
+      const Token& t = toks_[k];
+      if (t.kind == Kind::Directive) {
+        const std::string name = included_name(t.text);
+        if (const RegisterHeader* h = register_header_named(name)) {
+          for (const Group* g : h->groups) {
+            know_registers(*g);
+            for_each_bit(*g, [&](const std::string& bit, int) { global_bits_.insert(bit); });
+          }
+        }
+        if (name == "stdio.h") wants_putchar_ = true;
+      } else if (t.kind == Kind::Punct) {
+        if (t.text == "{") ++depth;
+        if (t.text == "}") --depth;
+      } else if (t.kind == Kind::Ident && depth == 0) {
+        if (t.text == "putchar") user_putchar_ = true;
+        if (t.text == "bit" || t.text == "sbit") collect_bit_names(k);
+      }
+    }
+  }
+
+  void collect_bit_names(size_t k) {
+    bool in_initialiser = false;
+    int parens = 0;
+    for (size_t j = k + 1; j < toks_.size(); ++j) {
+      const Token& t = toks_[j];
+      if (!significant(t)) continue;
+      if (t.kind == Kind::Directive || t.text == "{" || (parens == 0 && t.text == ";")) return;
+      if (t.text == "(" || t.text == "[") ++parens;
+      if (t.text == ")" || t.text == "]") --parens;
+      if (parens != 0) continue;
+      if (t.text == "=") in_initialiser = true;
+      if (t.text == ",") in_initialiser = false;
+      const std::string next = text_at(next_significant(j + 1));
+      if (!in_initialiser && t.kind == Kind::Ident && (next == "," || next == ";" || next == "="))
+        global_bits_.insert(t.text);
+    }
+  }
+
+  // ---- object-like macros, for register declarations written through them ----
+
+  std::vector<std::string> expand(const std::vector<std::string>& in, int depth = 0) {
+    std::vector<std::string> out;
+    for (const std::string& w : in) {
+      auto it = macros_.find(w);
+      if (depth < 16 && it != macros_.end() && !expanding_.count(w)) {
+        expanding_.insert(w);
+        std::vector<std::string> more = expand(it->second, depth + 1);
+        expanding_.erase(w);
+        out.insert(out.end(), more.begin(), more.end());
+      } else {
+        out.push_back(w);
+      }
+    }
+    return out;
+  }
+
+  void define(const std::string& line) {
+    size_t word_end = 0;
+    directive_word(line, &word_end);
+    size_t p = line.find_first_not_of(" \t", word_end);
+    if (p == std::string::npos || !ident_start(line[p])) return;
+    size_t e = p;
+    while (e < line.size() && ident_char(line[e])) ++e;
+    const std::string name = line.substr(p, e - p);
+    if (e < line.size() && line[e] == '(') {  // a macro with parameters: not a register name
+      macros_.erase(name);
+      return;
+    }
+    std::vector<std::string> body;
+    for (const Token& t : lex(line.substr(e), false))
+      if (significant(t) && t.text != "\\") body.push_back(t.text);
+    macros_[name] = body;
+  }
+
+  // ---- directives ----
+
+  void directive(size_t i) {
+    const std::string& line = toks_[i].text;
+    const std::string word = directive_word(line);
+    if (word == "include") {
+      size_t open = 0, close = 0;
+      const std::string name = included_name(line, &open, &close);
+      emit(own_header(name) ? "#include <" + name + ">" + line.substr(close + 1) : line);
+      return;
+    }
+    if (word == "define") define(line);
+    if (word == "undef") {
+      std::vector<Token> w = lex(line.substr(line.find("undef") + 5), false);
+      for (const Token& t : w)
+        if (t.kind == Kind::Ident) {
+          macros_.erase(t.text);
+          break;
+        }
+    }
+    if (word == "if" || word == "ifdef" || word == "ifndef") ++cond_depth_;
+    if (word == "endif") --cond_depth_;
+    if (word == "pragma") {
+      const std::string what = pragma_text(line);
+      if (what == "asm") {
+        emit("__asm");
+        in_asm_ = true;
+        asm_raw_.clear();
+        asm_line_ = line_at_[i];
+        return;
+      }
+      if (what == "endasm") {
+        emit("__endasm;");
+        return;
+      }
+      if (what == "disable") {
+        pending_critical_ = true;
+        critical_line_ = line_at_[i];
+        emit(std::string(static_cast<size_t>(newline_count(line)), '\n'));
+        return;
+      }
+      emit(line);
+      return;
+    }
+    emit(translate_fragment(line));
+  }
+
+  // Keyword renames and atomic bit tests inside a directive (a macro body).
+  std::string translate_fragment(const std::string& text) {
+    std::vector<Token> t = lex(text, false);
+    std::string out;
+    for (size_t k = 0; k < t.size(); ++k) {
+      if (t[k].kind != Kind::Ident) {
+        out += t[k].text;
+        continue;
+      }
+      if (t[k].text == "_testbit_") {
+        size_t open = k + 1, arg, close;
+        while (open < t.size() && !significant(t[open])) ++open;
+        arg = open + 1;
+        while (arg < t.size() && !significant(t[arg])) ++arg;
+        close = arg + 1;
+        while (close < t.size() && !significant(t[close])) ++close;
+        if (close < t.size() && t[open].text == "(" && t[arg].kind == Kind::Ident &&
+            t[close].text == ")") {
+          std::string bit = bit_name(t[arg].text);
+          if (!bit.empty()) {
+            out += "__brivale_testbit_" + bit + "()";
+            testbits_.insert(bit);
+            k = close;
+            continue;
+          }
+        }
+      }
+      auto it = keyword_renames().find(t[k].text);
+      out += it != keyword_renames().end() ? std::string(it->second) : t[k].text;
+    }
+    return out;
+  }
+
+  // `#pragma asm` lines go to the assembler as written, each marked with its C line.
+  void flush_asm() {
+    in_asm_ = false;
+    std::string marked;
+    int line = asm_line_;
+    size_t start = 0;
+    while (start <= asm_raw_.size()) {
+      size_t nl = asm_raw_.find('\n', start);
+      std::string seg = asm_raw_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      std::string cr;
+      if (!seg.empty() && seg.back() == '\r') {
+        seg.pop_back();
+        cr = "\r";
+      }
+      if (!trim(seg).empty()) seg += " " + std::string(kAsmMark) + std::to_string(line);
+      marked += seg + cr;
+      if (nl == std::string::npos) break;
+      marked += '\n';
+      ++line;
+      start = nl + 1;
+    }
+    emit(marked, Kind::Space);
+    asm_raw_.clear();
+  }
+
+  // ---- identifiers ----
+
+  // The global bit a name stands for (through macros), or empty.
+  std::string bit_name(const std::string& name) {
+    std::vector<std::string> e = expand({name});
+    if (e.size() == 1 && global_bits_.count(e[0])) return e[0];
+    return {};
+  }
+
+  size_t identifier(size_t i) {
+    const std::string& w = toks_[i].text;
+    if (w == "sbit" || w == "sfr" || w == "sfr16") {
+      size_t next = declaration(i);
+      decl_start_ = out_.size();
+      decl_special_ = false;
+      return next;
+    }
+    if (w == "_at_" || w == "bdata") {
+      emit(w, Kind::Ident);
+      decl_special_ = true;
+      return i + 1;
+    }
+    auto bad = untranslatable_keywords().find(w);
+    if (bad != untranslatable_keywords().end()) {
+      refuse(line_at_[i], "无法翻译“" + w + "”：" + bad->second);
+      emit(w, Kind::Ident);
+      return i + 1;
+    }
+    if (model_attribute(w) && after_function_declarator() && attribute_follows(i + 1))
+      return i + 1;  // one memory model for the whole program: SDCC's
+    if (w == "code" && previous_output() == "(" && text_at(next_significant(i + 1)) == "*")
+      return i + 1;  // `void (code *fp)(void)`: every function is in code memory
+    if (w == "_testbit_") {
+      size_t open = next_significant(i + 1), arg = next_significant(open + 1),
+             close = next_significant(arg + 1);
+      if (text_at(open) == "(" && arg < toks_.size() && toks_[arg].kind == Kind::Ident &&
+          text_at(close) == ")") {
+        std::string bit = bit_name(toks_[arg].text);
+        if (!bit.empty()) {
+          emit("__brivale_testbit_" + bit + "()" + newlines_in(toks_, i, close + 1), Kind::Ident);
+          testbits_.insert(bit);
+          return close + 1;
+        }
+      }
+    }
+    if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
+    auto it = keyword_renames().find(w);
+    emit(it != keyword_renames().end() ? std::string(it->second) : w, Kind::Ident);
+    return i + 1;
+  }
+
+  void mark_format(size_t i, bool second_argument) {
+    size_t open = next_significant(i + 1);
+    if (text_at(open) != "(") return;
+    size_t a = next_significant(open + 1);
+    if (second_argument) {
+      int parens = 0;
+      for (; a < toks_.size(); ++a) {
+        const std::string& s = toks_[a].text;
+        if (s == "(" || s == "[") ++parens;
+        if (s == ")" || s == "]") --parens;
+        if (parens < 0 || toks_[a].kind == Kind::Directive || s == ";") return;
+        if (parens == 0 && s == ",") break;
+      }
+      a = next_significant(a + 1);
+    }
+    std::vector<Conversion> convs;
+    while (a < toks_.size() && toks_[a].kind == Kind::String) {
+      format_at_.insert(a);
+      for (const Conversion& c : conversions(toks_[a].text)) convs.push_back(c);
+      a = next_significant(a + 1);
+    }
+    // the arguments after the format, by their first token and the token after them
+    std::vector<std::pair<size_t, size_t>> args;
+    int parens = 0;
+    size_t first = kNone;
+    for (size_t k = a; k < toks_.size(); ++k) {
+      const std::string& s = toks_[k].text;
+      if (toks_[k].kind == Kind::Directive || s == ";") return;
+      if (parens == 0 && (s == "," || s == ")")) {
+        if (first != kNone) args.push_back({first, k});
+        first = kNone;
+        if (s == ")") break;
+        continue;
+      }
+      if (s == "(" || s == "[") ++parens;
+      if (s == ")" || s == "]") --parens;
+      if (first == kNone && significant(toks_[k])) first = k;
+    }
+    size_t n = 0;
+    for (const Conversion& c : convs) {
+      n += static_cast<size_t>(c.arguments);
+      if (c.byte && !signed_or_char(c.kind) && n >= 1 && n <= args.size()) {
+        cast_open_.insert(args[n - 1].first);
+        cast_close_.insert(args[n - 1].second);
+      }
+    }
+  }
+
+  std::string previous_output() const {
+    for (size_t k = out_.size(); k > 0; --k)
+      if (significant(out_[k - 1]) && !out_[k - 1].text.empty()) return out_[k - 1].text;
+    return {};
+  }
+
+  // After `f(...)` and its attributes, where Keil writes `small`, `reentrant`, `using 1`...
+  bool after_function_declarator() const {
+    for (size_t k = out_.size(); k > 0; --k) {
+      const Token& t = out_[k - 1];
+      if (!significant(t) || t.text.empty()) continue;
+      if (t.text == ")") return true;
+      if (t.kind == Kind::Number || t.text == "__reentrant" || t.text == "__interrupt" ||
+          t.text == "__using" || t.text == "__critical")
+        continue;
+      return false;
+    }
+    return false;
+  }
+
+  bool attribute_follows(size_t i) const {
+    size_t k = next_significant(i);
+    if (k >= toks_.size()) return true;
+    const std::string& t = toks_[k].text;
+    return t == "{" || t == ";" || t == "," || t == ")" || t == "reentrant" || t == "using" ||
+           t == "interrupt" || model_attribute(t);
+  }
+
+  // ---- punctuation: blocks, the ends of declarations ----
+
+  void punct(size_t i) {
+    const std::string& s = toks_[i].text;
+    if (s == "{") {
+      // an initialiser's braces belong to its declaration
+      const bool initialiser = (!braces_.empty() && braces_.back()) || previous_output() == "=";
+      if (depth_ == 0 && pending_critical_ && after_function_declarator()) {
+        emit(" __critical");  // SDCC saves EA, clears it, and restores it on return
+        pending_critical_ = false;
+      }
+      ++depth_;
+      braces_.push_back(initialiser);
+      emit(s);
+      if (!initialiser) {
+        decl_start_ = out_.size();
+        decl_special_ = false;
+      }
+      return;
+    }
+    if (s == "}") {
+      const bool initialiser = !braces_.empty() && braces_.back();
+      if (!braces_.empty()) braces_.pop_back();
+      --depth_;
+      emit(s);
+      if (!initialiser) {
+        decl_start_ = out_.size();
+        decl_special_ = false;
+      }
+      return;
+    }
+    emit(s);
+    if (s == ";") {
+      finish_declaration(line_at_[i]);
+      decl_start_ = out_.size();
+      decl_special_ = false;
+    }
+  }
+
+  // ---- `sbit`, `sfr`, `sfr16` ----
+
   size_t declaration(size_t i) {
     const std::string& keyword = toks_[i].text;
     size_t name = next_significant(i + 1);
     size_t eq = next_significant(name + 1);
-    if (name >= toks_.size() || toks_[name].kind != Kind::Ident || eq >= toks_.size() ||
-        toks_[eq].text != "=") {
+    if (name >= toks_.size() || toks_[name].kind != Kind::Ident || text_at(eq) != "=") {
       emit("__" + keyword, Kind::Ident);  // let the compiler report what is wrong, on this line
       return i + 1;
     }
-    std::vector<size_t> value;
+    std::vector<std::string> value;
     size_t k = eq + 1;
     for (; k < toks_.size() && toks_[k].text != ";" && toks_[k].kind != Kind::Directive; ++k)
-      if (significant(toks_[k])) value.push_back(k);
+      if (significant(toks_[k])) value.push_back(toks_[k].text);
     if (k >= toks_.size() || toks_[k].text != ";") {
       emit("__" + keyword, Kind::Ident);
       return i + 1;
     }
     const std::string& n = toks_[name].text;
-    std::string address = keyword == "sbit" ? bit_address(value) : sfr_value(value, keyword, n);
-    emit("__" + keyword + " __at (" + address + ") " + n + ";" + newlines_in(toks_, i, k + 1));
+    value = expand(value);
+    std::string why;
+    std::optional<long> address = keyword == "sbit" ? bit_address(value, why)
+                                                    : register_address(value, keyword == "sfr16", why);
+    if (!address) {
+      refuse(line_at_[i], "无法翻译“" + construct_text(toks_, i, k + 1) + "”：" + why);
+      emit(newlines_in(toks_, i, k + 1), Kind::Space);
+      return k + 1;
+    }
+    std::string at;
+    if (keyword == "sfr16") at = hex4(((*address + 1) << 8) | *address);  // SDCC: high byte's address above
+    else at = hex2(*address);
+    if (keyword == "sfr") sfrs_[n] = static_cast<int>(*address);
+    emit("__" + keyword + " __at (" + at + ") " + n + ";" + newlines_in(toks_, i, k + 1));
     return k + 1;
   }
 
-  std::string joined(const std::vector<size_t>& idx) const {
-    std::string s;
-    for (size_t k : idx) s += toks_[k].text;
-    return s;
+  std::optional<long> evaluate(const std::vector<std::string>& t, std::string& why) const {
+    ConstantExpression e(t, sfrs_);
+    std::optional<long> v = e.value();
+    if (!v) why = e.why();
+    return v;
   }
 
-  std::optional<long> constant(size_t k) const {
-    if (toks_[k].kind == Kind::Number) return number_value(toks_[k].text);
-    auto it = sfrs_.find(toks_[k].text);
-    if (it != sfrs_.end()) return it->second;
+  std::optional<long> register_address(const std::vector<std::string>& value, bool wide,
+                                       std::string& why) const {
+    std::optional<long> a = evaluate(value, why);
+    if (!a) return a;
+    if (*a < 0x80 || *a > (wide ? 0xFE : 0xFF)) {
+      why = "特殊功能寄存器的地址" + hex2(*a) + "不在0x80～0xFF之间";
+      return std::nullopt;
+    }
+    return a;
+  }
+
+  // `A ^ n` (bit n of register or bdata variable A) or a bit address.
+  std::optional<long> bit_address(const std::vector<std::string>& value, std::string& why) const {
+    size_t caret = value.size();
+    int parens = 0;
+    for (size_t k = 0; k < value.size(); ++k) {
+      if (value[k] == "(") ++parens;
+      if (value[k] == ")") --parens;
+      if (parens == 0 && value[k] == "^") {
+        caret = k;
+        break;
+      }
+    }
+    if (caret == value.size()) {
+      std::optional<long> a = evaluate(value, why);
+      if (a && (*a < 0 || *a > 0xFF)) {
+        why = "位地址" + hex2(*a) + "不在0x00～0xFF之间";
+        return std::nullopt;
+      }
+      return a;
+    }
+    std::vector<std::string> base(value.begin(), value.begin() + static_cast<long>(caret));
+    std::vector<std::string> bit(value.begin() + static_cast<long>(caret) + 1, value.end());
+    std::optional<long> n = evaluate(bit, why);
+    if (!n) return n;
+    if (base.size() == 1 && bdata_.count(base[0])) {
+      const Bdata& b = bdata_.at(base[0]);
+      if (*n < 0 || *n >= b.size * 8) {
+        why = "位序号" + std::to_string(*n) + "超出变量" + base[0] + "的范围0～" +
+              std::to_string(b.size * 8 - 1);
+        return std::nullopt;
+      }
+      // bit n of the value: SDCC keeps the low byte first
+      return (b.address - 0x20) * 8 + *n;
+    }
+    std::optional<long> a = evaluate(base, why);
+    if (!a) return a;
+    if (*n < 0 || *n > 7) {
+      why = "位序号" + std::to_string(*n) + "超出范围0～7";
+      return std::nullopt;
+    }
+    if (*a >= 0x20 && *a <= 0x2F) return (*a - 0x20) * 8 + *n;
+    if (*a >= 0x80 && *a <= 0xFF && *a % 8 == 0) return *a + *n;
+    if (*a >= 0x80 && *a <= 0xFF)
+      why = "寄存器地址" + hex2(*a) + "不能按位寻址（只有地址能被8整除的寄存器才有位地址）";
+    else
+      why = "地址" + hex2(*a) + "不在可按位寻址的范围内";
     return std::nullopt;
   }
 
-  std::string bit_address(const std::vector<size_t>& v) const {
-    if (v.size() == 1) {
-      if (auto a = constant(v[0])) return hex2(static_cast<int>(*a));
-    } else if (v.size() == 3 && toks_[v[1]].text == "^") {
-      auto base = constant(v[0]);
-      auto bit = toks_[v[2]].kind == Kind::Number ? number_value(toks_[v[2]].text) : std::nullopt;
-      if (base && bit) return hex2(static_cast<int>(*base + *bit));
+  // ---- declarations with `_at_` or `bdata`, and the serial text block's byte arrays ----
+
+  void finish_declaration(int line) {
+    const size_t s = decl_start_, e = out_.size();
+    if (e <= s + 1) return;
+    bool serial_text = false;
+    for (size_t k = s; k < e; ++k)
+      if (out_[k].kind == Kind::Ident && out_[k].text.rfind("zelkor_com_array_name_", 0) == 0)
+        serial_text = true;
+    if (!decl_special_ && !serial_text) return;
+
+    std::vector<std::vector<Token>> parts(1);
+    int depth = 0;
+    for (size_t k = s; k + 1 < e; ++k) {
+      const std::string& t = out_[k].text;
+      if (t == "(" || t == "[" || t == "{") ++depth;
+      if (t == ")" || t == "]" || t == "}") --depth;
+      if (depth == 0 && t == ",") parts.emplace_back();
+      else parts.back().push_back(out_[k]);
     }
-    // Not a constant we know: the compiler reports it on this line.
+    std::string text = rewrite_declaration(parts, line, serial_text) + ";";
+    out_.erase(out_.begin() + static_cast<long>(s), out_.end());
+    out_.push_back({Kind::Punct, text});
+    if (first_construct_ != kNone && first_construct_ > s) first_construct_ = s;
+  }
+
+  struct Declarator {
+    size_t name = kNone;   // index of the declared name
+    size_t at = kNone;     // index of `_at_`
+    size_t at_end = kNone; // end of its address
+  };
+
+  static Declarator locate(const std::vector<Token>& p) {
+    Declarator d;
+    int depth = 0;
+    bool stopped = false;
+    for (size_t k = 0; k < p.size(); ++k) {
+      const std::string& t = p[k].text;
+      if (depth == 0 && (t == "=" )) {
+        if (d.at != kNone && d.at_end == kNone) d.at_end = k;
+        break;
+      }
+      if (depth == 0 && t == "_at_") {
+        d.at = k;
+        stopped = true;
+        continue;
+      }
+      if (depth == 0 && t == "[") stopped = true;
+      if (t == "(" || t == "[") ++depth;
+      if (t == ")" || t == "]") --depth;
+      if (!stopped && depth == 0 && p[k].kind == Kind::Ident && t != "bdata") d.name = k;
+    }
+    if (d.at != kNone && d.at_end == kNone) d.at_end = p.size();
+    return d;
+  }
+
+  static std::string joined_significant(const std::vector<Token>& p, size_t from, size_t to) {
     std::string s;
-    for (size_t k : v) s += toks_[k].text == "^" ? std::string("+") : toks_[k].text;
+    for (size_t k = from; k < to && k < p.size(); ++k)
+      if (significant(p[k])) s += p[k].text;
     return s;
   }
 
-  std::string sfr_value(const std::vector<size_t>& v, const std::string& keyword,
-                        const std::string& name) {
-    std::optional<long> a = v.size() == 1 ? constant(v[0]) : std::nullopt;
-    if (keyword == "sfr16") {
-      // Keil names the low byte; SDCC wants the high byte's address in the upper half.
-      if (a) return hex4(static_cast<int>(((*a + 1) << 8) | *a));
-      std::string e = "(" + joined(v) + ")";
-      return "((" + e + "+1)<<8)|" + e;
+  int declarator_size(const std::vector<Token>& spec, const std::vector<Token>& p, size_t name,
+                      std::string& why) {
+    int base = 2;
+    for (const Token& t : spec) {
+      if (t.text == "char") base = 1;
+      if (t.text == "long" || t.text == "float") base = 4;
     }
-    if (a) {
-      sfrs_[name] = static_cast<int>(*a);
-      return hex2(static_cast<int>(*a));
+    for (size_t k = 0; k < name; ++k)
+      if (p[k].text == "*") base = 3;
+    long size = base;
+    for (size_t k = name + 1; k < p.size(); ++k) {
+      if (p[k].text != "[") continue;
+      std::vector<std::string> dim;
+      size_t j = k + 1;
+      for (; j < p.size() && p[j].text != "]"; ++j)
+        if (significant(p[j])) dim.push_back(p[j].text);
+      std::optional<long> n = evaluate(expand(dim), why);
+      if (!n || *n <= 0) {
+        if (n) why = "数组大小必须是正的常量";
+        return -1;
+      }
+      size *= *n;
+      k = j;
     }
-    return joined(v);
+    return size > 16 ? 17 : static_cast<int>(size);
   }
 
-  // `type name[...] _at_ addr;` -> `type __at (addr) name[...];`
-  size_t at_clause(size_t i) {
-    std::vector<size_t> addr;
-    size_t k = i + 1;
-    for (; k < toks_.size() && toks_[k].text != ";" && toks_[k].text != "," &&
-           toks_[k].kind != Kind::Directive;
-         ++k)
-      if (significant(toks_[k])) addr.push_back(k);
-    // blanks before `_at_` go with it; only their line breaks stay
-    if (!out_.empty() && out_.back().kind == Kind::Space)
-      out_.back().text = newlines_in(out_, out_.size() - 1, out_.size());
-    // find the declarator name in what was emitted: skip trailing blanks and [..] groups
-    size_t pos = out_.size();
-    int depth = 0;
-    while (pos > 0) {
-      const Token& o = out_[pos - 1];
-      if (o.text == "]") ++depth;
-      else if (o.text == "[") --depth;
-      else if (depth == 0 && o.kind == Kind::Ident) break;
-      --pos;
+  std::string rewrite_declaration(std::vector<std::vector<Token>>& parts, int line, bool serial_text) {
+    std::vector<Declarator> ds;
+    for (auto& p : parts) ds.push_back(locate(p));
+    const Declarator& first = ds[0];
+    std::vector<Token> spec;
+    bool bdata = false;
+    if (first.name != kNone)
+      for (size_t k = 0; k < first.name; ++k) {
+        spec.push_back(parts[0][k]);
+        if (parts[0][k].text == "bdata") bdata = true;
+      }
+    while (!spec.empty() && (!significant(spec.back()) || spec.back().text == "*")) spec.pop_back();
+    std::string spec_text;
+    for (const Token& t : spec) {
+      if (!significant(t)) {
+        if (!spec_text.empty() && spec_text.back() != ' ') spec_text += ' ';
+      } else {
+        spec_text += t.text == "bdata" ? "__data" : t.text;
+      }
     }
-    if (pos == 0 || addr.empty()) {
-      emit("__at", Kind::Ident);
-      return i + 1;
+    spec_text = trim(spec_text);
+
+    std::vector<std::string> at(parts.size());
+    for (size_t j = 0; j < parts.size(); ++j) {
+      const Declarator& d = ds[j];
+      if (d.name == kNone) {
+        if (d.at != kNone || bdata) refuse(line, "无法翻译“_at_”或“bdata”：找不到声明的变量名");
+        continue;
+      }
+      if (d.at != kNone) {
+        at[j] = joined_significant(parts[j], d.at + 1, d.at_end);
+        if (at[j].empty()) refuse(line, "无法翻译“_at_”：" + parts[j][d.name].text + "后面缺少地址");
+      } else if (bdata) {
+        std::string why;
+        int size = declarator_size(spec, parts[j], d.name, why);
+        const std::string& n = parts[j][d.name].text;
+        if (size < 0) {
+          refuse(line, "无法翻译bdata变量" + n + "：" + why);
+        } else if (bdata_next_ - size < 0x20) {
+          refuse(line, "无法翻译bdata变量" + n +
+                           "：bdata变量合计超过位寻址区（0x20～0x2F）的16个字节");
+        } else {
+          bdata_next_ -= size;
+          bdata_[n] = {bdata_next_, size};
+          at[j] = hex2(bdata_next_);
+        }
+      }
+      if (serial_text) unsigned_bytes(parts[j], d.name);
     }
-    out_.insert(out_.begin() + static_cast<long>(pos - 1),
-                Token{Kind::Punct, "__at (" + joined(addr) + ") "});
-    emit(newlines_in(toks_, i, k), Kind::Space);
-    return k;
+    bool split = false;
+    if (parts.size() > 1)
+      for (const std::string& a : at) split = split || !a.empty();
+
+    std::string out;
+    for (size_t j = 0; j < parts.size(); ++j) {
+      const std::vector<Token>& p = parts[j];
+      const Declarator& d = ds[j];
+      if (j > 0) out += split ? "; " + spec_text : ",";
+      for (size_t k = 0; k < p.size(); ++k) {
+        if (d.at != kNone && k >= d.at && k < d.at_end) {
+          out += newlines_in(p, k, k + 1);
+          continue;
+        }
+        if (k == d.name && !at[j].empty()) out += "__at (" + at[j] + ") ";
+        if (p[k].kind == Kind::Space && d.at != kNone && k + 1 == d.at) {
+          out += newlines_in(p, k, k + 1);  // the blank before `_at_` goes with it
+          continue;
+        }
+        out += p[k].text == "bdata" ? "__data" : p[k].text;
+      }
+    }
+    return out;
   }
 
-  std::string rotate_definitions(const std::string& text) const {
-    if (used_rotates_.empty()) return "";
-    std::string defs = text.empty() || text.back() == '\n' ? "" : "\n";
-    for (const std::string& name : used_rotates_) defs += kRotates.at(name) + "\n";
-    return defs;
+  // The serial text block stores GBK bytes as negative numbers in an unsigned char array;
+  // give SDCC the same bytes without a conversion warning the user did not cause.
+  static void unsigned_bytes(std::vector<Token>& p, size_t name) {
+    for (size_t k = name + 1; k + 1 < p.size(); ++k) {
+      if (p[k].text != "-" || p[k + 1].kind != Kind::Number) continue;
+      std::optional<long> v = number_value(p[k + 1].text);
+      if (!v || *v < 1 || *v > 128) continue;
+      size_t before = k;
+      while (before > 0 && !significant(p[before - 1])) --before;
+      if (before == 0 || (p[before - 1].text != "{" && p[before - 1].text != ",")) continue;
+      p[k].text.clear();
+      p[k + 1].text = std::to_string(256 - *v);
+    }
   }
 
   std::vector<Token> toks_;
+  std::vector<int> line_at_;
   std::vector<Token> out_;
   std::map<std::string, int, std::less<>> sfrs_;
-  std::set<std::string> used_rotates_;
+  std::set<std::string, std::less<>> global_bits_;
+  std::map<std::string, std::vector<std::string>, std::less<>> macros_;
+  std::set<std::string> expanding_;
+  std::map<std::string, Bdata, std::less<>> bdata_;
+  int bdata_next_ = 0x30;
+  std::vector<Refusal> refusals_;
+  std::set<std::string> testbits_;
+  std::set<size_t> format_at_;
+  std::set<size_t> cast_open_, cast_close_;  // `(char)(` before, `)` before these tokens
+  size_t first_construct_ = kNone;
+  size_t decl_start_ = 0;
+  bool decl_special_ = false;
+  int depth_ = 0;
+  std::vector<bool> braces_;  // open braces: true for an initialiser's
+  int cond_depth_ = 0;
+  bool pending_critical_ = false;
+  int critical_line_ = 0;
+  bool in_asm_ = false;
+  std::string asm_raw_;
+  int asm_line_ = 0;
+  bool wants_putchar_ = false;
+  bool user_putchar_ = false;
 };
 
-std::string register_header(bool with_8052) {
-  std::string h = with_8052 ? "/* 8052 special function registers and bits */\n"
-                            : "/* 8051 special function registers and bits */\n";
-  h += with_8052 ? "#ifndef BRIVALE_REG52_H\n#define BRIVALE_REG52_H\n"
-                 : "#ifndef BRIVALE_REG51_H\n#define BRIVALE_REG51_H\n";
-  std::map<std::string_view, int> addr;
-  for (const Sfr& s : kSfrs) {
-    addr[s.name] = s.address;
-    if (with_8052 || !s.only_8052) h += "__sfr __at (" + hex2(s.address) + ") " + s.name + ";\n";
+std::string register_header(const RegisterHeader& h) {
+  std::string guard = lower(h.name);
+  for (char& c : guard) c = ident_char(c) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+  std::string text = std::string("/* ") + h.about + " special function registers and bits */\n";
+  text += "#ifndef BRIVALE_" + guard + "\n#define BRIVALE_" + guard + "\n";
+  // each group once, whichever of the headers that share it come first
+  for (const Group* g : h.groups) {
+    text += std::string("#ifndef BRIVALE_REGS_") + g->id + "\n#define BRIVALE_REGS_" + g->id + "\n";
+    for (const Sfr& s : g->sfrs) text += "__sfr __at (" + hex2(s.address) + ") " + s.name + ";\n";
+    for_each_bit(*g, [&](const std::string& name, int address) {
+      text += "__sbit __at (" + hex2(address) + ") " + name + ";\n";
+    });
+    text += "#endif\n";
   }
-  for (const Bit& b : kBits)
-    if (with_8052 || !b.only_8052)
-      h += "__sbit __at (" + hex2(addr[b.sfr] + b.bit) + ") " + b.name + ";\n";
-  // single port pins by the names the I/O blocks offer: P0_0 .. P3_7
-  for (int port = 0; port < 4; ++port)
-    for (int bit = 0; bit < 8; ++bit)
-      h += "__sbit __at (" + hex2(0x80 + 0x10 * port + bit) + ") P" + std::to_string(port) + "_" +
-           std::to_string(bit) + ";\n";
-  h += "#endif\n";
-  return h;
+  return text + "#endif\n";
 }
+
+// Keil's intrinsics are inline code: the rotates are inline functions (each call keeps its
+// values in the caller's own storage, so an interrupt that rotates cannot spoil main's), and a
+// bit test of a global bit becomes one JBC through the translation; this macro serves the rest
+// (local bits, which no interrupt can touch).
+constexpr const char* kIntrins =
+    "#ifndef BRIVALE_INTRINS_H\n#define BRIVALE_INTRINS_H\n"
+    "#define _nop_() __asm__(\"nop\")\n"
+    "#define _testbit_(b) ((b) ? ((b) = 0, 1) : 0)\n"
+    "inline unsigned char _crol_(unsigned char c, unsigned char n)"
+    "{n&=7;return (unsigned char)((c<<n)|(c>>((8-n)&7)));}\n"
+    "inline unsigned char _cror_(unsigned char c, unsigned char n)"
+    "{n&=7;return (unsigned char)((c>>n)|(c<<((8-n)&7)));}\n"
+    "inline unsigned int _irol_(unsigned int c, unsigned char n)"
+    "{n&=15;return (c<<n)|(c>>((16-n)&15));}\n"
+    "inline unsigned int _iror_(unsigned int c, unsigned char n)"
+    "{n&=15;return (c>>n)|(c<<((16-n)&15));}\n"
+    "inline unsigned long _lrol_(unsigned long c, unsigned char n)"
+    "{n&=31;return (c<<n)|(c>>((32-n)&31));}\n"
+    "inline unsigned long _lror_(unsigned long c, unsigned char n)"
+    "{n&=31;return (c>>n)|(c<<((32-n)&31));}\n"
+    "#endif\n";
+
+constexpr const char* kAbsacc =
+    "#ifndef BRIVALE_ABSACC_H\n#define BRIVALE_ABSACC_H\n"
+    "#define CBYTE ((unsigned char volatile __code *) 0)\n"
+    "#define DBYTE ((unsigned char volatile __data *) 0)\n"
+    "#define PBYTE ((unsigned char volatile __pdata *) 0)\n"
+    "#define XBYTE ((unsigned char volatile __xdata *) 0)\n"
+    "#define CWORD ((unsigned int volatile __code *) 0)\n"
+    "#define DWORD ((unsigned int volatile __data *) 0)\n"
+    "#define PWORD ((unsigned int volatile __pdata *) 0)\n"
+    "#define XWORD ((unsigned int volatile __xdata *) 0)\n"
+    "#endif\n";
 
 }  // namespace
 
 int sfr_address(std::string_view name) {
-  for (const Sfr& s : kSfrs)
-    if (name == s.name) return s.address;
+  for (const Group* g : {&kBase8051, &kTimer2})
+    for (const Sfr& s : g->sfrs)
+      if (name == s.name) return s.address;
   return -1;
 }
 
-std::string to_sdcc(std::string_view keil_text) { return Translator(keil_text).run(); }
+Translation translate(std::string_view keil_text) { return Translator(keil_text).run(); }
+
+std::string to_sdcc(std::string_view keil_text) { return translate(keil_text).text; }
+
+std::string refusal_message(const Refusal& r) {
+  return "C代码第" + std::to_string(r.line) + "行: " + r.text;
+}
+
+std::string asm_lines_to_c_lines(const std::string& output, std::string_view asm_text) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start <= asm_text.size();) {
+    size_t nl = asm_text.find('\n', start);
+    lines.push_back(asm_text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  auto c_line = [&](size_t n) -> long {
+    if (n == 0 || n > lines.size()) return -1;
+    std::string_view l = lines[n - 1];
+    size_t mark = l.rfind(kAsmMark);
+    if (mark != std::string_view::npos) return std::strtol(std::string(l.substr(mark + kAsmMark.size())).c_str(), nullptr, 10);
+    for (size_t k = n; k > 0; --k) {  // the statement SDCC noted above
+      std::string_view above = lines[k - 1];
+      static constexpr std::string_view note = "main.c:";
+      size_t at = above.find(note);
+      if (!above.empty() && above[0] == ';' && at != std::string_view::npos &&
+          above.find_first_not_of(" \t", 1) == at)
+        return std::strtol(std::string(above.substr(at + note.size())).c_str(), nullptr, 10);
+    }
+    return -1;
+  };
+  std::string out;
+  static constexpr std::string_view asm_name = "main.asm:";
+  for (size_t start = 0; start < output.size();) {
+    size_t nl = output.find('\n', start);
+    std::string line = output.substr(start, nl == std::string::npos ? std::string::npos : nl + 1 - start);
+    size_t at = line.find(asm_name);
+    if (at != std::string::npos) {
+      size_t digits = at + asm_name.size();
+      size_t end = digits;
+      while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+      if (end > digits && end < line.size() && line[end] == ':') {
+        long c = c_line(std::strtoul(line.substr(digits, end - digits).c_str(), nullptr, 10));
+        if (c > 0) line = line.substr(0, at) + "main.c:" + std::to_string(c) + line.substr(end);
+      }
+    }
+    out += line;
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
 
 std::vector<HeaderFile> compat_headers() {
-  return {
-      {"reg51.h", register_header(false)},
-      {"reg52.h", register_header(true)},
-      {"intrins.h",
-       "#ifndef BRIVALE_INTRINS_H\n#define BRIVALE_INTRINS_H\n"
-       "#define _nop_() __asm__(\"nop\")\n"
-       "#define _testbit_(b) ((b) ? ((b) = 0, 1) : 0)\n"
-       "unsigned char _crol_(unsigned char c, unsigned char n);\n"
-       "unsigned char _cror_(unsigned char c, unsigned char n);\n"
-       "unsigned int _irol_(unsigned int c, unsigned char n);\n"
-       "unsigned int _iror_(unsigned int c, unsigned char n);\n"
-       "unsigned long _lrol_(unsigned long c, unsigned char n);\n"
-       "unsigned long _lror_(unsigned long c, unsigned char n);\n"
-       "#endif\n"},
-      {"absacc.h",
-       "#ifndef BRIVALE_ABSACC_H\n#define BRIVALE_ABSACC_H\n"
-       "#define CBYTE ((unsigned char volatile __code *) 0)\n"
-       "#define DBYTE ((unsigned char volatile __data *) 0)\n"
-       "#define PBYTE ((unsigned char volatile __pdata *) 0)\n"
-       "#define XBYTE ((unsigned char volatile __xdata *) 0)\n"
-       "#define CWORD ((unsigned int volatile __code *) 0)\n"
-       "#define DWORD ((unsigned int volatile __data *) 0)\n"
-       "#define PWORD ((unsigned int volatile __pdata *) 0)\n"
-       "#define XWORD ((unsigned int volatile __xdata *) 0)\n"
-       "#endif\n"},
-  };
+  std::vector<HeaderFile> files;
+  for (const RegisterHeader& h : register_headers()) files.push_back({h.name, register_header(h)});
+  files.push_back({"intrins.h", kIntrins});
+  files.push_back({"absacc.h", kAbsacc});
+  return files;
 }
 
 }  // namespace brivale::keil

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "keil_dialect.h"
 
@@ -34,9 +35,51 @@ const Case kCases[] = {
     {"unsigned char xdata buf[16] _at_ 0x1000;", "unsigned char __xdata __at (0x1000) buf[16];"},
     {"#include <REG52.H>", "#include <reg52.h>"},
     {"#include \"intrins.h\"", "#include <intrins.h>"},
-    {"#include <stdio.h>", "#include <stdio.h>"},
+    {"#include <string.h>", "#include <string.h>"},
+    {"#include <AT89X52.H>", "#include <at89x52.h>"},
+    {"#include \"STC12C5A60S2.H\"", "#include <stc12c5a60s2.h>"},
+    // register declarations written through macros and address expressions
+    {"#define KEY_PORT P3\nsbit K1 = KEY_PORT^2;", "#define KEY_PORT P3\n__sbit __at (0xB2) K1;"},
+    {"#define LED P1^0\nsbit l = LED;", "#define LED P1^0\n__sbit __at (0x90) l;"},
+    {"#define BASE 0xC0\nsfr P5 = BASE + 8;\nsbit P5_2 = P5^2;",
+     "#define BASE 0xC0\n__sfr __at (0xC8) P5;\n__sbit __at (0xCA) P5_2;"},
+    {"#define A 0x80\n#define B (A|0x10)\nsbit Z = B ^ (1<<2);", "#define A 0x80\n#define B (A|0x10)\n__sbit __at (0x94) Z;"},
+    {"sbit R = 0x2F^7;", "__sbit __at (0x7F) R;"},  // a byte of the bit-addressable RAM
+    {"#include <STC12C5A60S2.H>\nsbit CS=P4^0;", "#include <stc12c5a60s2.h>\n__sbit __at (0xC0) CS;"},
+    // bdata: the top of the bit-addressable area, bits by their value (SDCC: low byte first)
+    {"unsigned char bdata flags;\nsbit f0 = flags^0;\nsbit f7 = flags^7;",
+     "unsigned char __data __at (0x2F) flags;\n__sbit __at (0x78) f0;\n__sbit __at (0x7F) f7;"},
+    {"int bdata w, bdata_x;\nsbit w15 = w^15;",
+     "int __data __at (0x2E) w; int __data __at (0x2C) bdata_x;\n__sbit __at (0x7F) w15;"},
+    {"bdata unsigned char arr[2];\nsbit a9 = arr^9;",
+     "__data unsigned char __at (0x2E) arr[2];\n__sbit __at (0x79) a9;"},
+    // several `_at_` declarators: one declaration each, on the same line
+    {"unsigned char xdata a _at_ 0x100, b[4] _at_ 0x200;",
+     "unsigned char __xdata __at (0x100) a; unsigned char __xdata __at (0x200) b[4];"},
+    {"unsigned char xdata c _at_ 0x100, d;", "unsigned char __xdata __at (0x100) c; unsigned char __xdata d;"},
+    {"unsigned char xdata p, q;", "unsigned char __xdata p, q;"},
+    // function pointers to code, memory-model attributes
+    {"void (code *fp)(void);", "void ( *fp)(void);"},
+    {"typedef void (code *handler)(void);", "typedef void ( *handler)(void);"},
+    {"void f(void) large {", "void f(void)  {"},
+    {"int g(int a) small reentrant;", "int g(int a)  __reentrant;"},
+    {"void h(void) compact using 1 {", "void h(void)  __using 1 {"},
+    {"void m(void) { if (x) large = 1; small++; }", "void m(void) { if (x) large = 1; small++; }"},
+    // a function with interrupts off: the pragma line stays, empty
+    {"#pragma disable\nvoid f(void)\n{\n}", "\nvoid f(void)\n __critical{\n}"},
+    {"#pragma disable\nvoid g(void) interrupt 1 using 2 { }",
+     "\nvoid g(void) __interrupt 1 __using 2  __critical{ }"},
+    // printf's char conversions
+    {"printf(\"%bd %bu %02bX %c %bc%%bd\", a, b, c, d, e);",
+     "printf(\"%d %bu %02bX %c %c%%bd\", a, (char)(b), (char)(c), d, e);"},
+    {"sprintf(buf, \"%*bu\", w, f(x, y));", "sprintf(buf, \"%*bu\", w, (char)(f(x, y)));"},
+    // the serial text block's GBK bytes: the same bytes, without a conversion warning
+    {"uchar code zelkor_com_array_name_1[4]={-42,-48,-50,-60};",
+     "uchar __code zelkor_com_array_name_1[4]={214,208,206,196};"},
+    {"signed char t[2]={-42,-48};", "signed char t[2]={-42,-48};"},
     {"#define XB ((unsigned char volatile xdata *)0)", "#define XB ((unsigned char volatile __xdata *)0)"},
-    {"#pragma asm\nnop\n#pragma endasm", "__asm\nnop\n__endasm;"},
+    // assembly goes through as written, each line marked with its C line for error messages
+    {"#pragma asm\nnop\n  MOV A,#data ; x\n\n#pragma endasm", "__asm\nnop ;@C2\n  MOV A,#data ; x ;@C3\n\n__endasm;"},
     // words inside comments and strings are left alone
     {"/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1",
      "/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1"},
@@ -67,19 +110,107 @@ TEST(KeilDialect, KeepsEveryLineOnItsLine) {
             "void isr(void) __interrupt 2\n{\n}\n");
 }
 
-TEST(KeilDialect, AppendsUsedRotatesAfterTheLastLine) {
-  const std::string keil = "#include <intrins.h>\nvoid main(void){P1=_crol_(P1,1);_nop_();}";
-  const std::string out = to_sdcc(keil);
-  ASSERT_EQ(out.rfind(keil, 0), 0u);  // the user's lines come first, unchanged
-  const std::string tail = out.substr(keil.size());
-  EXPECT_NE(tail.find("unsigned char _crol_("), std::string::npos);
-  EXPECT_EQ(tail.find("_cror_"), std::string::npos);
-  EXPECT_EQ(to_sdcc("int x;").find("_crol_"), std::string::npos);
+TEST(KeilDialect, RotatesAreInlineAndNothingIsAppended) {
+  const std::string keil = "#include <intrins.h>\n#define R(x) _crol_(x,1)\nvoid main(void){P1=R(P1);_nop_();}";
+  EXPECT_EQ(to_sdcc(keil), keil);
+  std::string intrins;
+  for (const auto& h : brivale::keil::compat_headers())
+    if (h.name == "intrins.h") intrins = h.text;
+  for (const char* name : {"_crol_", "_cror_", "_irol_", "_iror_", "_lrol_", "_lror_"})
+    EXPECT_NE(intrins.find(std::string("inline unsigned ")), std::string::npos) << name;
+  EXPECT_EQ(intrins.find("unsigned char _crol_(unsigned char c, unsigned char n);"), std::string::npos);
 }
 
-TEST(KeilDialect, UnknownSbitBaseIsLeftForTheCompilerToReport) {
-  // The compiler then names the unknown register on the user's line.
-  EXPECT_EQ(to_sdcc("sbit Q=PX^1;"), "__sbit __at (PX+1) Q;");
+// A global bit or sbit tested with `_testbit_` becomes a call of one JBC on it, also inside a
+// macro; the helpers go before the first declaration, on its line.
+TEST(KeilDialect, TestbitOfAGlobalBitIsOneJbc) {
+  const std::string keil =
+      "#include <reg52.h>\n#include <intrins.h>\n"
+      "#define TAKE() _testbit_(ready)\n"
+      "#define FLAG ready\n"
+      "bit ready, other = 1;\n"
+      "void main(void){ bit mine; if(_testbit_(ready)) P1=0; if(TAKE()) P1=1;\n"
+      "while(!_testbit_( TI ));\nif(_testbit_(FLAG)) P1=2; if(_testbit_(mine)) P1=3; }\n";
+  const std::string out = to_sdcc(keil);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), std::count(keil.begin(), keil.end(), '\n'));
+  EXPECT_NE(out.find("#define TAKE() __brivale_testbit_ready()\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("if(__brivale_testbit_ready()) P1=0;"), std::string::npos) << out;
+  EXPECT_NE(out.find("while(!__brivale_testbit_TI());"), std::string::npos) << out;
+  EXPECT_NE(out.find("if(__brivale_testbit_ready()) P1=2;"), std::string::npos) << out;
+  // a local bit: no interrupt can reach it, the plain macro serves
+  EXPECT_NE(out.find("if(_testbit_(mine)) P1=3;"), std::string::npos) << out;
+  const std::string helper =
+      "static __bit __brivale_testbit_ready(void) __naked{__asm__(\"\\tjbc\\t_ready,00001$\\n"
+      "\\tclr\\tc\\n\\tret\\n00001$:\\n\\tsetb\\tc\\n\\tret\");}";
+  EXPECT_NE(out.find(helper + "__bit ready, other = 1;\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("#define FLAG ready\nstatic __bit __brivale_testbit_TI(void)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("__brivale_testbit_mine"), std::string::npos);
+}
+
+TEST(KeilDialect, StdioGetsKeilsPutcharUnlessTheProgramHasOne) {
+  const std::string with = to_sdcc("#include <stdio.h>\nvoid main(void){ printf(\"x\"); }");
+  EXPECT_EQ(with.rfind("#include <stdio.h>\nvoid main(void){ printf(\"x\"); }\n", 0), 0u);
+  EXPECT_NE(with.find("int putchar(int c){"), std::string::npos);
+  const std::string own =
+      "#include <stdio.h>\nint putchar(int c){ return c; }\nvoid main(void){ printf(\"x\"); }";
+  EXPECT_EQ(to_sdcc(own), own);
+  EXPECT_EQ(to_sdcc("void main(void){}").find("putchar"), std::string::npos);
+}
+
+struct Refused {
+  const char* keil;
+  int line;
+  const char* says;
+};
+
+// Constructs SDCC has no form for: the message names the construct and its line.
+const Refused kRefused[] = {
+    {"#include <reg52.h>\nsbit Q = PX^1;", 2, "无法翻译“sbit Q = PX^1;”：PX不是已知的特殊功能寄存器或常量"},
+    {"#define PORT P9\nsbit Q = PORT^1;", 2, "P9不是已知的特殊功能寄存器或常量"},
+    {"sbit Q = TMOD^1;", 1, "寄存器地址0x89不能按位寻址"},
+    {"sbit Q = P1^8;", 1, "位序号8超出范围0～7"},
+    {"sbit Q = 0x40^1;", 1, "地址0x40不在可按位寻址的范围内"},
+    {"sfr S = 0x20;", 1, "特殊功能寄存器的地址0x20不在0x80～0xFF之间"},
+    {"sfr S = 0x90 / 0;", 1, "除以零"},
+    {"unsigned char bdata b;\nsbit Q = b^8;", 2, "位序号8超出变量b的范围0～7"},
+    {"unsigned char bdata big[17];", 1, "bdata变量合计超过位寻址区（0x20～0x2F）的16个字节"},
+    {"long bdata a[3];\nlong bdata b, c;", 2, "无法翻译bdata变量c"},
+    {"void job(void) _task_ 1 { }", 1, "无法翻译“_task_”：RTX51操作系统的任务函数"},
+    {"void f(void) alien;", 1, "无法翻译“alien”"},
+    {"int x;\n#pragma disable\nint y;", 2, "“#pragma disable”后面没有函数定义"},
+    {"unsigned char xdata z _at_ ;", 1, "无法翻译“_at_”：z后面缺少地址"},
+};
+
+TEST(KeilDialect, RefusesWhatSdccHasNoFormFor) {
+  for (const Refused& r : kRefused) {
+    const brivale::keil::Translation t = brivale::keil::translate(r.keil);
+    ASSERT_EQ(t.refusals.size(), 1u) << r.keil << "\n" << t.text;
+    EXPECT_EQ(t.refusals[0].line, r.line) << r.keil;
+    EXPECT_NE(t.refusals[0].text.find(r.says), std::string::npos) << r.keil << "\n" << t.refusals[0].text;
+    EXPECT_EQ(brivale::keil::refusal_message(t.refusals[0]).rfind("C代码第" + std::to_string(r.line) + "行: ", 0), 0u);
+  }
+}
+
+TEST(KeilDialect, BdataTellsWhereTheBitAreaIsTaken) {
+  EXPECT_EQ(brivale::keil::translate("int x;").bdata_low, 0x30);
+  EXPECT_EQ(brivale::keil::translate("unsigned char bdata a; int bdata b;").bdata_low, 0x2D);
+}
+
+TEST(KeilDialect, AssemblerLinesBecomeCLines) {
+  const std::string asm_text =
+      ";\tmain.c:3: P1=0;\n"
+      "\tmov\t_P1,#0x00\n"
+      ";\tmain.c:9: __endasm;\n"
+      "\tMOV\tA,#0FFH ;@C7\n"
+      "\tnop ;@C8\n"
+      "\tbad\n";
+  const std::string out = brivale::keil::asm_lines_to_c_lines(
+      "main.asm:4: Error: <q> missing\nmain.asm:2: Error: x\n/tmp/d/main.asm:6: Error: <a>\n"
+      "main.asm:99: Error: beyond\nother text\n",
+      asm_text);
+  EXPECT_EQ(out,
+            "main.c:7: Error: <q> missing\nmain.c:3: Error: x\n/tmp/d/main.c:9: Error: <a>\n"
+            "main.asm:99: Error: beyond\nother text\n");
 }
 
 TEST(KeilDialect, HeadersDeclareTheRegisterMap) {
