@@ -199,3 +199,108 @@ TEST(KeilBackend, MessageNeverOverrunsItsBufferNorSplitsACharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KeilInput {
+  const char* what;
+  std::string text;
+  const char* refusal;  // nullptr: it builds without a warning
+};
+
+const std::string kHead = "#include <reg52.h>\n#include <intrins.h>\n";
+const std::string kMain = "void main(void)\n{\nwhile(1);\n}\n";
+
+// Keil forms users paste, with what each must give.
+const KeilInput kKeilInputs[] = {
+    {"sbit on a port", kHead + "sbit LED=P1^0;\nvoid main(void){ LED=0; while(1); }\n", nullptr},
+    {"sbit through a port macro", kHead + "#define KEY_PORT P3\nsbit K1 = KEY_PORT^2;\nvoid main(void){ P1=K1; while(1); }\n", nullptr},
+    {"sbit through a pin macro", kHead + "#define LED P1^0\nsbit l = LED;\nvoid main(void){ l=0; while(1); }\n", nullptr},
+    {"sfr at an address expression", kHead + "#define BASE 0xC0\nsfr P5 = BASE + 8;\nsbit P5_2 = P5^2;\nvoid main(void){ P5_2=1; P5=3; while(1); }\n", nullptr},
+    {"sfr16", kHead + "sfr16 T2V=0xCC;\nvoid main(void){ T2V=0x1234; while(1); }\n", nullptr},
+    {"bdata with sbit on its bits", kHead + "unsigned char bdata flags;\nint bdata w;\nsbit f0=flags^0;\nsbit w9=w^9;\nbit b1;\n"
+                                             "void main(void){ flags=0; f0=1; w=0; w9=1; b1=f0; P1=flags; P2=w>>8; while(1); }\n", nullptr},
+    {"several _at_ declarators", kHead + "unsigned char xdata a _at_ 0x100, b[4] _at_ 0x200;\nvoid main(void){ a=1; b[3]=a; while(1); }\n", nullptr},
+    {"pointer to a function in code", kHead + "void (code *fp)(void);\nvoid g(void){ P1=0; }\nvoid main(void){ fp=g; fp(); while(1); }\n", nullptr},
+    {"memory-model attributes", kHead + "int add(int a, int b) large { return a+b; }\nint sub(int a, int b) small reentrant { return a-b; }\n"
+                                        "void main(void) compact { P1=add(1,2)+sub(3,1); while(1); }\n", nullptr},
+    {"#pragma disable", kHead + "unsigned char c;\n#pragma disable\nvoid tick(void)\n{\nc++;\n}\nvoid main(void){ tick(); while(1); }\n", nullptr},
+    {"rotates in a macro and an interrupt", kHead + "#define NEXT(x) _crol_(x,1)\nunsigned char v=1;\nvoid t0(void) interrupt 1 { v=_cror_(v,1); }\n"
+                                                   "void main(void){ P1=NEXT(P1); P2=_irol_(0x1234,4)>>8; P0=_lror_(1UL,1)>>24; while(1); }\n", nullptr},
+    {"_testbit_", kHead + "bit ready;\nvoid ex0(void) interrupt 0 { ready=1; }\n#define TAKEN() _testbit_(ready)\n"
+                          "void main(void){ bit mine=1; while(1){ if(_testbit_(ready)) P1++; if(TAKEN()) P2++; if(_testbit_(TI)) P0++; if(_testbit_(mine)) P3++; } }\n", nullptr},
+    {"printf with stdio.h", kHead + "#include <stdio.h>\nvoid main(void){ unsigned char c=1; TI=1; printf(\"%bu %d\\n\", c, 2); while(1); }\n", nullptr},
+    {"own putchar", kHead + "#include <stdio.h>\nint putchar(int c){ SBUF=c; return c; }\nvoid main(void){ printf(\"x\"); while(1); }\n", nullptr},
+    {"AT89X52.H", "#include <AT89X52.H>\nvoid main(void){ P1_0=0; TR2=1; RCAP2H=0xFF; while(1); }\n", nullptr},
+    {"AT89X51.H", "#include <AT89X51.H>\nvoid main(void){ P3_7=0; EA=1; while(1); }\n", nullptr},
+    {"reg52.h with STC12C5A60S2.H", "#include <reg52.h>\n#include <STC12C5A60S2.H>\nsbit CS=P4^0;\n"
+                                     "void main(void){ AUXR=0x11; BRT=253; P1ASF=3; ADC_CONTR=0x80; CS=0; P4_3=1; while(1); }\n", nullptr},
+    {"the serial text block's array", kHead + "typedef unsigned char uchar;\nvoid main(void)\n{\n"
+                                              "uchar code zelkor_com_array_name_1[4]={-42,-48,-50,-60};\nint for_1=0;\n"
+                                              "for(for_1=0;for_1<4;for_1++) SBUF=zelkor_com_array_name_1[for_1];\nwhile(1);\n}\n", nullptr},
+    {"absacc and code tables", kHead + "#include <absacc.h>\nunsigned char code t[2]={1,2};\nvoid main(void){ XBYTE[0x200]=t[1]; while(1); }\n", nullptr},
+    {"unknown register", kHead + "sbit Q = PX^1;\n" + kMain, "C代码第3行: 无法翻译“sbit Q = PX^1;”：PX不是已知的特殊功能寄存器或常量"},
+    {"register without bits", kHead + "sbit Q = TMOD^1;\n" + kMain, "C代码第3行: 无法翻译“sbit Q = TMOD^1;”：寄存器地址0x89不能按位寻址"},
+    {"register of another chip", kHead + "sbit CS = P4^0;\n" + kMain, "C代码第3行: 无法翻译“sbit CS = P4^0;”：P4不是已知的特殊功能寄存器或常量"},
+    {"RTX51 task", kHead + "void job(void) _task_ 1\n{\n}\n" + kMain, "C代码第3行: 无法翻译“_task_”"},
+    {"#pragma disable with no function", kHead + kMain + "#pragma disable\n", "C代码第7行: “#pragma disable”后面没有函数定义"},
+    {"too much bdata", kHead + "unsigned long bdata a[4];\nunsigned char bdata b;\n" + kMain, "C代码第4行: 无法翻译bdata变量b"},
+};
+
+TEST(KeilBackend, KeilInputsBuildOrAreRefusedByName) {
+  for (const KeilInput& in : kKeilInputs) {
+    TempFolder dir;
+    const std::string hex = dir.file("k.hex");
+    BuildOutcome o = build(in.text, hex);
+    if (in.refusal == nullptr) {
+      EXPECT_EQ(o.result, 0) << in.what << "\n" << o.message;
+      EXPECT_EQ(o.message.rfind("编译成功：0个错误，0个警告。", 0), 0u) << in.what << "\n" << o.message;
+      EXPECT_TRUE(file_exists(hex)) << in.what;
+    } else {
+      EXPECT_EQ(o.result, -1) << in.what;
+      EXPECT_EQ(o.message.rfind("编译失败：1个错误，0个警告。没有写入HEX文件。", 0), 0u) << in.what << "\n" << o.message;
+      EXPECT_NE(o.message.find(in.refusal), std::string::npos) << in.what << "\n" << o.message;
+      EXPECT_FALSE(file_exists(hex)) << in.what;
+    }
+  }
+}
+
+TEST(KeilBackend, AssemblerErrorsPointAtTheCLine) {
+  TempFolder dir;
+  BuildOutcome o = build(kHead +
+                             "void main(void)\n{\n"
+                             "#pragma asm\n"
+                             "  nop\n"
+                             "  MOVX A,@R9\n"
+                             "#pragma endasm\n"
+                             "while(1);\n}\n",
+                         dir.file("a.hex"));
+  EXPECT_EQ(o.result, -1);
+  EXPECT_NE(o.message.find("C代码第7行: Error: <a>"), std::string::npos) << o.message;
+  EXPECT_EQ(o.message.find("main.asm"), std::string::npos) << o.message;
+}
+
+// Bit variables and bdata share the 16 bytes of the bit-addressable area; the linker's layout
+// says whether they met.
+TEST(KeilBackend, BitVariablesThatReachTheBdataAreRefused) {
+  std::string bits;
+  for (int i = 0; i < 90; ++i) bits += "bit b" + std::to_string(i) + ";\n";
+  std::string uses;
+  for (int i = 0; i < 90; ++i) uses += "b" + std::to_string(i) + "=P1_0;\n";
+  const std::string text = kHead + bits + "unsigned char bdata f[6];\nsbit f0=f^0;\nvoid main(void){\n" +
+                           uses + "f[0]=0; f0=1; while(1);\n}\n";
+  TempFolder dir;
+  BuildOutcome o = build(text, dir.file("b.hex"));
+  EXPECT_EQ(o.result, -1) << o.message;
+  EXPECT_NE(o.message.find("位变量和bdata变量合计超过位寻址区"), std::string::npos) << o.message;
+  EXPECT_FALSE(file_exists(dir.file("b.hex")));
+  // with fewer bit variables both fit
+  size_t cut = text.find("bit b40;");
+  std::string fewer = text.substr(0, cut) + text.substr(text.find("unsigned char bdata"));
+  size_t u = fewer.find("b40=P1_0;");
+  fewer = fewer.substr(0, u) + fewer.substr(fewer.find("f[0]=0;"));
+  BuildOutcome ok = build(fewer, dir.file("c.hex"));
+  EXPECT_EQ(ok.result, 0) << ok.message;
+}
+
+}  // namespace

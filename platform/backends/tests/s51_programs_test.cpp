@@ -1,6 +1,7 @@
 // Hand-written programs in the Keil dialect, built by the 8051 back end and run in s51.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "s51_sim.h"
@@ -138,6 +139,142 @@ TEST(S51Programs, MarkerWriteStopsTheRun) {
   sim.clear_breakpoints();
   EXPECT_EQ(sim.run_for(0.01), Stop::Time);
   EXPECT_EQ(sim.port(1), 0x11);
+}
+
+// Runs to the marker write and returns the port latches P0..P3.
+std::array<int, 4> ports_at_marker(const std::string& hex, double limit_s) {
+  Simulator sim(config_for(hex));
+  EXPECT_TRUE(sim.ok()) << sim.error();
+  sim.break_on_xram_write(0xFFFF);
+  EXPECT_EQ(sim.run_for(limit_s), Stop::Breakpoint) << "the program did not reach its end";
+  return {sim.port(0), sim.port(1), sim.port(2), sim.port(3)};
+}
+
+// Main rotates while a timer interrupt rotates other values; each checks its results against
+// the shift-or form. Rotates that were functions with their arguments at fixed addresses gave
+// main the interrupt's count.
+TEST(S51Programs, RotatesSurviveAnInterruptThatRotates) {
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n#include <intrins.h>\n"
+                              "#define ROTATE_BACK(v, n) _cror_(v, n)\n"
+                              "unsigned char isr_v = 0x81, isr_bad;\n"
+                              "unsigned int isr_w = 0x8001;\n"
+                              "unsigned long isr_l = 0x80000001UL;\n"
+                              "void t0(void) interrupt 1\n{\n"
+                              "  unsigned char r = _crol_(isr_v, 3);\n"
+                              "  TH0 = 0xFA; TL0 = 0x24;\n"
+                              "  if (ROTATE_BACK(r, 3) != isr_v) isr_bad = 1;\n"
+                              "  isr_v = r + 1;\n"
+                              "  isr_w = _irol_(isr_w, 5) ^ _iror_(isr_w, 7);\n"
+                              "  isr_l = _lrol_(isr_l, 9) ^ _lror_(isr_l, 3);\n}\n"
+                              "void main(void)\n{\n"
+                              "  unsigned int i, w = 0x1234, bad = 0;\n"
+                              "  unsigned char v = 0x5A, n = 0;\n"
+                              "  unsigned long l = 0x12345678UL;\n"
+                              "  TMOD = 0x01; TH0 = 0xFA; TL0 = 0x24; ET0 = 1; EA = 1; TR0 = 1;\n"
+                              "  for (i = 0; i < 200; i++) {\n"
+                              "    unsigned char r = _crol_(v, n);\n"
+                              "    if (r != (unsigned char)((v << n) | (v >> ((8 - n) & 7)))) bad++;\n"
+                              "    if (ROTATE_BACK(r, n) != v) bad++;\n"
+                              "    if (_iror_(_irol_(w, n + 3), n + 3) != w) bad++;\n"
+                              "    if (_irol_(w, 4) != (unsigned int)((w << 4) | (w >> 12))) bad++;\n"
+                              "    if (_lror_(_lrol_(l, n + 9), n + 9) != l) bad++;\n"
+                              "    if (_lrol_(l, 8) != ((l << 8) | (l >> 24))) bad++;\n"
+                              "    v = r + 1; w += 0x0101; l += 0x01010101UL;\n"
+                              "    n = (n + 1) & 7;\n"
+                              "  }\n"
+                              "  EA = 0;\n"
+                              "  P1 = bad > 255 ? 255 : bad;\n"
+                              "  P2 = isr_bad;\n"
+                              "  P0 = TH0 == 0 ? 0 : 1;\n"
+                              "  *((unsigned char xdata *)0xFFFF) = 1;\n"
+                              "  while (1);\n}\n");
+  auto ports = ports_at_marker(hex, 2.0);
+  EXPECT_EQ(ports[1], 0) << "main's rotates went wrong";
+  EXPECT_EQ(ports[2], 0) << "the interrupt's rotates went wrong";
+  EXPECT_EQ(ports[0], 1) << "the timer interrupt did not run";
+}
+
+// The timer's overflow flag is set by the hardware whenever it likes; `_testbit_` takes each
+// overflow once. Timer 1 counts the same cycles in 16 bits: its high byte is the number of
+// timer 0 overflows, while timer 2 interrupts run in between.
+TEST(S51Programs, TestbitTakesEveryFlagTheHardwareSets) {
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n#include <intrins.h>\n"
+                              "unsigned char isr_runs;\n"
+                              "void t2(void) interrupt 5 { TF2 = 0; isr_runs++; }\n"
+                              "void main(void)\n{\n"
+                              "  unsigned char taken = 0, d, k = 3;\n"
+                              "  RCAP2H = 0xFE; RCAP2L = 0x80; TH2 = 0xFE; TL2 = 0x80; T2CON = 0x04; ET2 = 1; EA = 1;\n"
+                              "  TMOD = 0x12; TH0 = 0; TL0 = 0; TH1 = 0; TL1 = 0;\n"
+                              "  TCON |= 0x50;\n"
+                              "  while (taken < 200) {\n"
+                              "    if (_testbit_(TF0)) taken++;\n"
+                              "    for (d = 0; d < k; d++);\n"
+                              "    k = (k * 5 + 1) & 15;\n"
+                              "  }\n"
+                              "  TCON &= ~0x50; EA = 0;\n"
+                              "  P1 = TH1 - (taken + TF0);\n"
+                              "  P2 = TH1;\n"
+                              "  P0 = isr_runs > 50 ? 1 : 0;\n"
+                              "  *((unsigned char xdata *)0xFFFF) = 1;\n"
+                              "  while (1);\n}\n");
+  auto ports = ports_at_marker(hex, 1.0);
+  EXPECT_EQ(ports[1], 0) << "overflows never taken";
+  EXPECT_GE(ports[2], 200);
+  EXPECT_EQ(ports[0], 1) << "the interrupt did not run in between";
+}
+
+// `#pragma disable`: no interrupt inside the function, and EA afterwards as it was before.
+TEST(S51Programs, PragmaDisableKeepsInterruptsOffInsideAndRestoresEa) {
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n"
+                              "unsigned char ticks, ea_inside;\n"
+                              "void t0(void) interrupt 1 { ticks++; }\n"
+                              "#pragma disable\n"
+                              "unsigned char guarded(void)\n{\n"
+                              "  unsigned char before = ticks;\n"
+                              "  unsigned int i;\n"
+                              "  ea_inside = EA;\n"
+                              "  for (i = 0; i < 1000; i++);\n"  // many timer periods
+                              "  return ticks - before;\n}\n"
+                              "void main(void)\n{\n"
+                              "  unsigned char during, on_after, on_inside, off_after, before;\n"
+                              "  TMOD = 0x02; TH0 = 56; TL0 = 56; ET0 = 1; TR0 = 1;\n"
+                              "  EA = 1;\n"
+                              "  during = guarded();\n"
+                              "  on_inside = ea_inside; on_after = EA;\n"
+                              "  before = ticks;\n"
+                              "  while (ticks == before);\n"  // interrupts run again
+                              "  EA = 0;\n"
+                              "  guarded();\n"
+                              "  off_after = EA;\n"
+                              "  P1 = during;\n"
+                              "  P2 = on_after | (on_inside << 1) | (off_after << 2);\n"
+                              "  *((unsigned char xdata *)0xFFFF) = 1;\n"
+                              "  while (1);\n}\n");
+  auto ports = ports_at_marker(hex, 1.0);
+  EXPECT_EQ(ports[1], 0) << "interrupts ran inside the function";
+  EXPECT_EQ(ports[2], 0x01) << "bit 0: EA on after, bit 1: EA on inside, bit 2: EA on after a call with EA off";
+}
+
+TEST(S51Programs, PrintfPrintsThroughTheUart) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial +
+                                       "#include <stdio.h>\n"
+                                       "void main(void){\n"
+                                       "unsigned char c=200; char s=-3;\n"
+                                       "serial_init(); TI=1;\n"
+                                       "printf(\"c=%bu s=%bd x=%02bX m=%bu i=%d l=%ld %s\\n\", c, s, c, s, -1234, 123456L, \"ok\");\n"
+                                       "printf(\"中文%c\\n\", 'A');\n"
+                                       "while(1);\n"
+                                       "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.1);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "c=200 s=-3 x=C8 m=253 i=-1234 l=123456 ok\r\n中文A\r\n");
 }
 
 TEST(S51Programs, MissingHexIsReported) {
