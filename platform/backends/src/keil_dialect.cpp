@@ -558,6 +558,11 @@ class Translator {
         decl_special_ = false;
         continue;
       }
+      if (auto r = replace_at_.find(i); r != replace_at_.end()) {
+        emit(r->second, Kind::Ident);
+        ++i;
+        continue;
+      }
       if (cast_close_.count(i)) emit(")");
       if (cast_open_.count(i)) emit("(char)(");
       if (significant(t) && depth_ == 0 && cond_depth_ == 0 && first_construct_ == kNone)
@@ -849,9 +854,32 @@ class Translator {
       }
     }
     if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
+    if (w == "putchar" && depth_ == 0 && text_at(next_significant(i + 1)) == "(") keil_putchar(i);
     auto it = keyword_renames().find(w);
     emit(it != keyword_renames().end() ? std::string(it->second) : w, Kind::Ident);
     return i + 1;
+  }
+
+  static bool char_word(const std::string& w) { return w == "char" || w == "signed" || w == "unsigned"; }
+
+  // Keil's putchar takes and gives char; SDCC's stdio.h says int. A program's own putchar in
+  // Keil's form gets SDCC's types, which carry the same values.
+  void keil_putchar(size_t i) {
+    std::vector<size_t> result;
+    for (size_t k = decl_start_; k < out_.size(); ++k) {
+      if (!significant(out_[k]) || out_[k].text.empty()) continue;
+      if (char_word(out_[k].text)) result.push_back(k);
+      else if (out_[k].text != "static" && out_[k].text != "extern") return;
+    }
+    std::vector<size_t> parameter;
+    size_t k = next_significant(next_significant(i + 1) + 1);
+    for (; k < toks_.size() && toks_[k].text != ")"; k = next_significant(k + 1)) {
+      if (char_word(toks_[k].text)) parameter.push_back(k);
+      else if (toks_[k].kind != Kind::Ident || text_at(next_significant(k + 1)) != ")") return;
+    }
+    if (result.empty() || parameter.empty()) return;
+    for (size_t n = 0; n < result.size(); ++n) out_[result[n]].text = n == 0 ? "int" : "";
+    for (size_t n = 0; n < parameter.size(); ++n) replace_at_[parameter[n]] = n == 0 ? "int" : "";
   }
 
   void mark_format(size_t i, bool second_argument) {
@@ -1263,7 +1291,8 @@ class Translator {
   std::vector<Refusal> refusals_;
   std::set<std::string> testbits_;
   std::set<size_t> format_at_;
-  std::set<size_t> cast_open_, cast_close_;  // `(char)(` before, `)` before these tokens
+  std::set<size_t> cast_open_, cast_close_;
+  std::map<size_t, std::string> replace_at_;  // input tokens written otherwise  // `(char)(` before, `)` before these tokens
   size_t first_construct_ = kNone;
   size_t decl_start_ = 0;
   bool decl_special_ = false;

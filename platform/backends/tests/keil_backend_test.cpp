@@ -231,6 +231,9 @@ const KeilInput kKeilInputs[] = {
                           "void main(void){ bit mine=1; while(1){ if(_testbit_(ready)) P1++; if(TAKEN()) P2++; if(_testbit_(TI)) P0++; if(_testbit_(mine)) P3++; } }\n", nullptr},
     {"printf with stdio.h", kHead + "#include <stdio.h>\nvoid main(void){ unsigned char c=1; TI=1; printf(\"%bu %d\\n\", c, 2); while(1); }\n", nullptr},
     {"own putchar", kHead + "#include <stdio.h>\nint putchar(int c){ SBUF=c; return c; }\nvoid main(void){ printf(\"x\"); while(1); }\n", nullptr},
+    {"own putchar in Keil's form", kHead + "#include <stdio.h>\nchar putchar(char c)\n{\nSBUF=c; while(!TI); TI=0;\nreturn c;\n}\n"
+                                          "void main(void){ printf(\"%bd\", 1); while(1); }\n", nullptr},
+    {"bdata with an initial value", kHead + "unsigned char bdata f = 0x81;\nsbit f7 = f^7;\nvoid main(void){ P1=f7; while(1); }\n", nullptr},
     {"AT89X52.H", "#include <AT89X52.H>\nvoid main(void){ P1_0=0; TR2=1; RCAP2H=0xFF; while(1); }\n", nullptr},
     {"AT89X51.H", "#include <AT89X51.H>\nvoid main(void){ P3_7=0; EA=1; while(1); }\n", nullptr},
     {"reg52.h with STC12C5A60S2.H", "#include <reg52.h>\n#include <STC12C5A60S2.H>\nsbit CS=P4^0;\n"

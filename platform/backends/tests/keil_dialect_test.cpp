@@ -73,6 +73,11 @@ const Case kCases[] = {
     {"printf(\"%bd %bu %02bX %c %bc%%bd\", a, b, c, d, e);",
      "printf(\"%d %bu %02bX %c %c%%bd\", a, (char)(b), (char)(c), d, e);"},
     {"sprintf(buf, \"%*bu\", w, f(x, y));", "sprintf(buf, \"%*bu\", w, (char)(f(x, y)));"},
+    // a program's own putchar in Keil's form takes SDCC's types
+    {"char putchar(char c)\n{", "int putchar(int c)\n{"},
+    {"extern unsigned char putchar(unsigned char);", "extern int  putchar(int );"},
+    {"int putchar(int c);", "int putchar(int c);"},
+    {"void f(void){ putchar('a'); }", "void f(void){ putchar('a'); }"},
     // the serial text block's GBK bytes: the same bytes, without a conversion warning
     {"uchar code zelkor_com_array_name_1[4]={-42,-48,-50,-60};",
      "uchar __code zelkor_com_array_name_1[4]={214,208,206,196};"},
