@@ -4,142 +4,24 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "keil_registers.h"
+
 namespace brivale::keil {
 namespace {
-
-// ---- register maps, from the derivatives' data sheets: one table for the headers and for
-// resolving `sbit X=P1^0;` ----
-
-struct Sfr {
-  const char* name;
-  int address;
-};
-
-struct Bit {
-  const char* name;
-  const char* sfr;
-  int bit;
-};
-
-// Port pins by the names the I/O blocks offer: P1_0 ...
-struct Pins {
-  const char* port;
-  int count;
-};
-
-struct Group {
-  const char* id;
-  std::vector<Sfr> sfrs;
-  std::vector<Bit> bits;
-  std::vector<Pins> pins;
-};
-
-const Group kBase8051 = {
-    "8051",
-    {{"P0", 0x80}, {"SP", 0x81}, {"DPL", 0x82}, {"DPH", 0x83}, {"PCON", 0x87}, {"TCON", 0x88},
-     {"TMOD", 0x89}, {"TL0", 0x8A}, {"TL1", 0x8B}, {"TH0", 0x8C}, {"TH1", 0x8D}, {"P1", 0x90},
-     {"SCON", 0x98}, {"SBUF", 0x99}, {"P2", 0xA0}, {"IE", 0xA8}, {"P3", 0xB0}, {"IP", 0xB8},
-     {"PSW", 0xD0}, {"ACC", 0xE0}, {"B", 0xF0}},
-    {{"TF1", "TCON", 7}, {"TR1", "TCON", 6}, {"TF0", "TCON", 5}, {"TR0", "TCON", 4},
-     {"IE1", "TCON", 3}, {"IT1", "TCON", 2}, {"IE0", "TCON", 1}, {"IT0", "TCON", 0},
-     {"SM0", "SCON", 7}, {"SM1", "SCON", 6}, {"SM2", "SCON", 5}, {"REN", "SCON", 4},
-     {"TB8", "SCON", 3}, {"RB8", "SCON", 2}, {"TI", "SCON", 1}, {"RI", "SCON", 0},
-     {"EA", "IE", 7}, {"ES", "IE", 4}, {"ET1", "IE", 3}, {"EX1", "IE", 2},
-     {"ET0", "IE", 1}, {"EX0", "IE", 0}, {"PS", "IP", 4}, {"PT1", "IP", 3},
-     {"PX1", "IP", 2}, {"PT0", "IP", 1}, {"PX0", "IP", 0}, {"RD", "P3", 7},
-     {"WR", "P3", 6}, {"T1", "P3", 5}, {"T0", "P3", 4}, {"INT1", "P3", 3},
-     {"INT0", "P3", 2}, {"TXD", "P3", 1}, {"RXD", "P3", 0}, {"CY", "PSW", 7},
-     {"AC", "PSW", 6}, {"F0", "PSW", 5}, {"RS1", "PSW", 4}, {"RS0", "PSW", 3},
-     {"OV", "PSW", 2}, {"P", "PSW", 0}},
-    {{"P0", 8}, {"P1", 8}, {"P2", 8}, {"P3", 8}},
-};
-
-const Group kTimer2 = {
-    "8052_T2",
-    {{"T2CON", 0xC8}, {"T2MOD", 0xC9}, {"RCAP2L", 0xCA}, {"RCAP2H", 0xCB}, {"TL2", 0xCC},
-     {"TH2", 0xCD}},
-    {{"ET2", "IE", 5}, {"PT2", "IP", 5}, {"TF2", "T2CON", 7}, {"EXF2", "T2CON", 6},
-     {"RCLK", "T2CON", 5}, {"TCLK", "T2CON", 4}, {"EXEN2", "T2CON", 3}, {"TR2", "T2CON", 2},
-     {"C_T2", "T2CON", 1}, {"CP_RL2", "T2CON", 0}, {"T2", "P1", 0}, {"T2EX", "P1", 1}},
-    {},
-};
-
-// The 1T/12T derivative with the baud-rate generator BRT, AUXR, the A/D converter (P1ASF) and
-// ports 4 and 5, whose registers the serial and A/D wizards set.
-const Group kStc12 = {
-    "STC12C5A",
-    {{"AUXR", 0x8E},     {"WAKE_CLKO", 0x8F}, {"P1M1", 0x91},     {"P1M0", 0x92},
-     {"P0M1", 0x93},     {"P0M0", 0x94},      {"P2M1", 0x95},     {"P2M0", 0x96},
-     {"CLK_DIV", 0x97},  {"S2CON", 0x9A},     {"S2BUF", 0x9B},    {"BRT", 0x9C},
-     {"P1ASF", 0x9D},    {"BUS_SPEED", 0xA1}, {"AUXR1", 0xA2},    {"SADDR", 0xA9},
-     {"IE2", 0xAF},      {"P3M1", 0xB1},      {"P3M0", 0xB2},     {"P4M1", 0xB3},
-     {"P4M0", 0xB4},     {"IP2", 0xB5},       {"IP2H", 0xB6},     {"IPH", 0xB7},
-     {"SADEN", 0xB9},    {"P4SW", 0xBB},      {"ADC_CONTR", 0xBC}, {"ADC_RES", 0xBD},
-     {"ADC_RESL", 0xBE}, {"P4", 0xC0},        {"WDT_CONTR", 0xC1}, {"IAP_DATA", 0xC2},
-     {"IAP_ADDRH", 0xC3}, {"IAP_ADDRL", 0xC4}, {"IAP_CMD", 0xC5},  {"IAP_TRIG", 0xC6},
-     {"IAP_CONTR", 0xC7}, {"P5", 0xC8},       {"P5M1", 0xC9},     {"P5M0", 0xCA},
-     {"SPSTAT", 0xCD},   {"SPCTL", 0xCE},     {"SPDAT", 0xCF},    {"CCON", 0xD8},
-     {"CMOD", 0xD9},     {"CCAPM0", 0xDA},    {"CCAPM1", 0xDB},   {"CL", 0xE9},
-     {"CCAP0L", 0xEA},   {"CCAP1L", 0xEB},    {"PCA_PWM0", 0xF2}, {"PCA_PWM1", 0xF3},
-     {"CH", 0xF9},       {"CCAP0H", 0xFA},    {"CCAP1H", 0xFB}},
-    {{"ELVD", "IE", 6}, {"EADC", "IE", 5}, {"PPCA", "IP", 7}, {"PLVD", "IP", 6},
-     {"PADC", "IP", 5}, {"CF", "CCON", 7}, {"CR", "CCON", 6}, {"CCF1", "CCON", 1},
-     {"CCF0", "CCON", 0}},
-    {{"P4", 8}, {"P5", 4}},
-};
-
-struct RegisterHeader {
-  const char* name;  // lower case; includes are matched without regard to case
-  const char* about;
-  std::vector<const Group*> groups;
-};
-
-const std::vector<RegisterHeader>& register_headers() {
-  static const std::vector<RegisterHeader> headers = {
-      {"reg51.h", "8051", {&kBase8051}},
-      {"reg52.h", "8052", {&kBase8051, &kTimer2}},
-      {"at89x51.h", "AT89C51/AT89S51", {&kBase8051}},
-      {"at89x52.h", "AT89C52/AT89S52", {&kBase8051, &kTimer2}},
-      {"stc12c5a60s2.h", "STC12C5A60S2", {&kBase8051, &kStc12}},
-  };
-  return headers;
-}
-
-constexpr std::string_view kOtherOwnHeaders[] = {"intrins.h", "absacc.h"};
-
-const RegisterHeader* register_header_named(const std::string& lower_name) {
-  for (const RegisterHeader& h : register_headers())
-    if (lower_name == h.name) return &h;
-  return nullptr;
-}
-
-int group_sfr(const Group& g, std::string_view name) {
-  for (const Group* in : {&g, &kBase8051})
-    for (const Sfr& s : in->sfrs)
-      if (name == s.name) return s.address;
-  return -1;
-}
-
-// Every bit a group declares by name: its bits and its port pins.
-void for_each_bit(const Group& g, const std::function<void(const std::string&, int)>& f) {
-  for (const Bit& b : g.bits) f(b.name, group_sfr(g, b.sfr) + b.bit);
-  for (const Pins& p : g.pins)
-    for (int bit = 0; bit < p.count; ++bit)
-      f(std::string(p.port) + "_" + std::to_string(bit), group_sfr(g, p.port) + bit);
-}
 
 // Keil keywords that SDCC spells with two underscores.
 const std::map<std::string_view, std::string_view>& keyword_renames() {
   static const std::map<std::string_view, std::string_view> renames = {
-      {"code", "__code"},   {"data", "__data"},           {"idata", "__idata"},
-      {"xdata", "__xdata"}, {"pdata", "__pdata"},         {"bit", "__bit"},
-      {"sbit", "__sbit"},   {"sfr", "__sfr"},             {"sfr16", "__sfr16"},
-      {"using", "__using"}, {"interrupt", "__interrupt"}, {"reentrant", "__reentrant"},
+      {"code", "__code"},           {"data", "__data"},
+      {"idata", "__idata"},         {"xdata", "__xdata"},
+      {"pdata", "__pdata"},         {"bit", "__bit"},
+      {"sbit", "__sbit"},           {"sfr", "__sfr"},
+      {"sfr16", "__sfr16"},         {"using", "__using"},
+      {"interrupt", "__interrupt"}, {"reentrant", "__reentrant"},
   };
   return renames;
 }
@@ -157,11 +39,7 @@ const std::map<std::string_view, const char*>& untranslatable_keywords() {
 // Memory-model attributes of a function: SDCC has one model for the whole program.
 bool model_attribute(std::string_view w) { return w == "small" || w == "large" || w == "compact"; }
 
-std::string hex2(long v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "0x%02lX", v);
-  return buf;
-}
+std::string hex2(long v) { return hex_byte(v); }
 
 std::string hex4(long v) {
   char buf[24];
@@ -192,11 +70,13 @@ std::vector<Token> lex(std::string_view s, bool directives) {
     if (directives && line_start && c == '#') {
       // up to the end of the line, following backslash continuations; comments inside stay
       while (i < s.size() && s[i] != '\n') {
-        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\n') i += 2;
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\n')
+          i += 2;
         else if (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '*') {
           size_t end = s.find("*/", i + 2);
           i = end == std::string_view::npos ? s.size() : end + 2;
-        } else ++i;
+        } else
+          ++i;
       }
       kind = Kind::Directive;
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
@@ -218,9 +98,12 @@ std::vector<Token> lex(std::string_view s, bool directives) {
       while (i < s.size() && s[i] != c && s[i] != '\n') {
         // a GBK trail byte may be a backslash: skip double-byte characters whole
         unsigned char u = static_cast<unsigned char>(s[i]);
-        if (u >= 0x81 && u <= 0xFE && i + 1 < s.size()) i += 2;
-        else if (s[i] == '\\' && i + 1 < s.size()) i += 2;
-        else ++i;
+        if (u >= 0x81 && u <= 0xFE && i + 1 < s.size())
+          i += 2;
+        else if (s[i] == '\\' && i + 1 < s.size())
+          i += 2;
+        else
+          ++i;
       }
       if (i < s.size() && s[i] == c) ++i;
       kind = Kind::String;
@@ -329,8 +212,8 @@ std::vector<Conversion> conversions(const std::string& literal) {
     Conversion c;
     c.start = i;
     size_t j = i + 1;
-    while (j < literal.size() && std::string_view("-+ #0123456789.*").find(literal[j]) !=
-                                     std::string_view::npos) {
+    while (j < literal.size() &&
+           std::string_view("-+ #0123456789.*").find(literal[j]) != std::string_view::npos) {
       if (literal[j] == '*') ++c.arguments;
       ++j;
     }
@@ -338,7 +221,9 @@ std::vector<Conversion> conversions(const std::string& literal) {
       c.byte = true;
       ++j;
     }
-    while (j < literal.size() && std::string_view("hlLjzt").find(literal[j]) != std::string_view::npos) ++j;
+    while (j < literal.size() &&
+           std::string_view("hlLjzt").find(literal[j]) != std::string_view::npos)
+      ++j;
     if (j >= literal.size()) break;
     c.kind = literal[j];
     c.end = j + 1;
@@ -383,7 +268,8 @@ std::string testbit_helper(const std::string& name) {
 // numbers, register names and C's integer operators.
 class ConstantExpression {
  public:
-  ConstantExpression(const std::vector<std::string>& t, const std::map<std::string, int, std::less<>>& sfrs)
+  ConstantExpression(const std::vector<std::string>& t,
+                     const std::map<std::string, int, std::less<>>& sfrs)
       : t_(t), sfrs_(sfrs) {}
 
   std::optional<long> value() {
@@ -410,9 +296,11 @@ class ConstantExpression {
     static const std::vector<std::vector<std::string_view>> ops = {
         {"|"}, {"^"}, {"&"}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
     for (std::string_view op : ops[static_cast<size_t>(level)]) {
-      if (op.size() == 1 && at(op) && !(p_ + 1 < t_.size() && t_[p_ + 1] == op && (op == "|" || op == "&")))
+      if (op.size() == 1 && at(op) &&
+          !(p_ + 1 < t_.size() && t_[p_ + 1] == op && (op == "|" || op == "&")))
         return std::string(op);
-      if (op.size() == 2 && p_ + 1 < t_.size() && t_[p_] == op.substr(0, 1) && t_[p_ + 1] == op.substr(1))
+      if (op.size() == 2 && p_ + 1 < t_.size() && t_[p_] == op.substr(0, 1) &&
+          t_[p_ + 1] == op.substr(1))
         return std::string(op);
     }
     return std::nullopt;
@@ -436,16 +324,26 @@ class ConstantExpression {
         why_ = "地址表达式的移位数超出范围";
         return std::nullopt;
       }
-      if (*op == "|") left = a | b;
-      else if (*op == "^") left = a ^ b;
-      else if (*op == "&") left = a & b;
-      else if (*op == "<<") left = a << b;
-      else if (*op == ">>") left = a >> b;
-      else if (*op == "+") left = a + b;
-      else if (*op == "-") left = a - b;
-      else if (*op == "*") left = a * b;
-      else if (*op == "/") left = a / b;
-      else left = a % b;
+      if (*op == "|")
+        left = a | b;
+      else if (*op == "^")
+        left = a ^ b;
+      else if (*op == "&")
+        left = a & b;
+      else if (*op == "<<")
+        left = a << b;
+      else if (*op == ">>")
+        left = a >> b;
+      else if (*op == "+")
+        left = a + b;
+      else if (*op == "-")
+        left = a - b;
+      else if (*op == "*")
+        left = a * b;
+      else if (*op == "/")
+        left = a / b;
+      else
+        left = a % b;
     }
     return left;
   }
@@ -480,7 +378,8 @@ class ConstantExpression {
     }
     auto it = sfrs_.find(w);
     if (it != sfrs_.end()) return it->second;
-    why_ = ident_start(w[0]) ? w + "不是已知的特殊功能寄存器或常量" : "“" + w + "”不能出现在常量地址中";
+    why_ = ident_start(w[0]) ? w + "不是已知的特殊功能寄存器或常量"
+                             : "“" + w + "”不能出现在常量地址中";
     return std::nullopt;
   }
 
@@ -500,7 +399,8 @@ std::string directive_word(const std::string& line, size_t* end = nullptr) {
 }
 
 // The lower-case name in `#include <NAME>` or `#include "NAME"`, or empty.
-std::string included_name(const std::string& line, size_t* open = nullptr, size_t* close = nullptr) {
+std::string included_name(const std::string& line, size_t* open = nullptr,
+                          size_t* close = nullptr) {
   size_t word_end = 0;
   if (directive_word(line, &word_end) != "include") return {};
   size_t o = line.find_first_of("<\"", word_end);
@@ -518,13 +418,6 @@ std::string pragma_text(const std::string& line) {
   return lower(trim(line.substr(word_end)));
 }
 
-bool own_header(const std::string& lower_name) {
-  if (register_header_named(lower_name)) return true;
-  for (std::string_view h : kOtherOwnHeaders)
-    if (lower_name == h) return true;
-  return false;
-}
-
 class Translator {
  public:
   explicit Translator(std::string_view text) : toks_(lex(text, true)) {
@@ -535,8 +428,7 @@ class Translator {
       line += newline_count(toks_[k].text);
     }
     line_at_[toks_.size()] = line;
-    know_registers(kBase8051);
-    know_registers(kTimer2);
+    classic_registers([&](const std::string& name, int address) { sfrs_[name] = address; });
     prescan();
   }
 
@@ -608,10 +500,6 @@ class Translator {
     int size;
   };
 
-  void know_registers(const Group& g) {
-    for (const Sfr& s : g.sfrs) sfrs_[s.name] = s.address;
-  }
-
   void emit(std::string text, Kind kind = Kind::Punct) { out_.push_back({kind, std::move(text)}); }
 
   void refuse(int line, const std::string& why) { refusals_.push_back({line, why}); }
@@ -632,12 +520,9 @@ class Translator {
       const Token& t = toks_[k];
       if (t.kind == Kind::Directive) {
         const std::string name = included_name(t.text);
-        if (const RegisterHeader* h = register_header_named(name)) {
-          for (const Group* g : h->groups) {
-            know_registers(*g);
-            for_each_bit(*g, [&](const std::string& bit, int) { global_bits_.insert(bit); });
-          }
-        }
+        header_registers(
+            name, [&](const std::string& sfr, int address) { sfrs_[sfr] = address; },
+            [&](const std::string& bit, int) { global_bits_.insert(bit); });
         if (name == "stdio.h") wants_putchar_ = true;
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
@@ -791,7 +676,8 @@ class Translator {
     size_t start = 0;
     while (start <= asm_raw_.size()) {
       size_t nl = asm_raw_.find('\n', start);
-      std::string seg = asm_raw_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      std::string seg =
+          asm_raw_.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
       std::string cr;
       if (!seg.empty() && seg.back() == '\r') {
         seg.pop_back();
@@ -860,7 +746,9 @@ class Translator {
     return i + 1;
   }
 
-  static bool char_word(const std::string& w) { return w == "char" || w == "signed" || w == "unsigned"; }
+  static bool char_word(const std::string& w) {
+    return w == "char" || w == "signed" || w == "unsigned";
+  }
 
   // Keil's putchar takes and gives char; SDCC's stdio.h says int. A program's own putchar in
   // Keil's form gets SDCC's types, which carry the same values.
@@ -868,14 +756,18 @@ class Translator {
     std::vector<size_t> result;
     for (size_t k = decl_start_; k < out_.size(); ++k) {
       if (!significant(out_[k]) || out_[k].text.empty()) continue;
-      if (char_word(out_[k].text)) result.push_back(k);
-      else if (out_[k].text != "static" && out_[k].text != "extern") return;
+      if (char_word(out_[k].text))
+        result.push_back(k);
+      else if (out_[k].text != "static" && out_[k].text != "extern")
+        return;
     }
     std::vector<size_t> parameter;
     size_t k = next_significant(next_significant(i + 1) + 1);
     for (; k < toks_.size() && toks_[k].text != ")"; k = next_significant(k + 1)) {
-      if (char_word(toks_[k].text)) parameter.push_back(k);
-      else if (toks_[k].kind != Kind::Ident || text_at(next_significant(k + 1)) != ")") return;
+      if (char_word(toks_[k].text))
+        parameter.push_back(k);
+      else if (toks_[k].kind != Kind::Ident || text_at(next_significant(k + 1)) != ")")
+        return;
     }
     if (result.empty() || parameter.empty()) return;
     for (size_t n = 0; n < result.size(); ++n) out_[result[n]].text = n == 0 ? "int" : "";
@@ -1018,16 +910,19 @@ class Translator {
     const std::string& n = toks_[name].text;
     value = expand(value);
     std::string why;
-    std::optional<long> address = keyword == "sbit" ? bit_address(value, why)
-                                                    : register_address(value, keyword == "sfr16", why);
+    std::optional<long> address = keyword == "sbit"
+                                      ? bit_address(value, why)
+                                      : register_address(value, keyword == "sfr16", why);
     if (!address) {
       refuse(line_at_[i], "无法翻译“" + construct_text(toks_, i, k + 1) + "”：" + why);
       emit(newlines_in(toks_, i, k + 1), Kind::Space);
       return k + 1;
     }
     std::string at;
-    if (keyword == "sfr16") at = hex4(((*address + 1) << 8) | *address);  // SDCC: high byte's address above
-    else at = hex2(*address);
+    if (keyword == "sfr16")
+      at = hex4(((*address + 1) << 8) | *address);  // SDCC: high byte's address above
+    else
+      at = hex2(*address);
     if (keyword == "sfr") sfrs_[n] = static_cast<int>(*address);
     emit("__" + keyword + " __at (" + at + ") " + n + ";" + newlines_in(toks_, i, k + 1));
     return k + 1;
@@ -1117,8 +1012,10 @@ class Translator {
       const std::string& t = out_[k].text;
       if (t == "(" || t == "[" || t == "{") ++depth;
       if (t == ")" || t == "]" || t == "}") --depth;
-      if (depth == 0 && t == ",") parts.emplace_back();
-      else parts.back().push_back(out_[k]);
+      if (depth == 0 && t == ",")
+        parts.emplace_back();
+      else
+        parts.back().push_back(out_[k]);
     }
     std::string text = rewrite_declaration(parts, line, serial_text) + ";";
     out_.erase(out_.begin() + static_cast<long>(s), out_.end());
@@ -1127,9 +1024,9 @@ class Translator {
   }
 
   struct Declarator {
-    size_t name = kNone;   // index of the declared name
-    size_t at = kNone;     // index of `_at_`
-    size_t at_end = kNone; // end of its address
+    size_t name = kNone;    // index of the declared name
+    size_t at = kNone;      // index of `_at_`
+    size_t at_end = kNone;  // end of its address
   };
 
   static Declarator locate(const std::vector<Token>& p) {
@@ -1138,7 +1035,7 @@ class Translator {
     bool stopped = false;
     for (size_t k = 0; k < p.size(); ++k) {
       const std::string& t = p[k].text;
-      if (depth == 0 && (t == "=" )) {
+      if (depth == 0 && (t == "=")) {
         if (d.at != kNone && d.at_end == kNone) d.at_end = k;
         break;
       }
@@ -1190,7 +1087,8 @@ class Translator {
     return size > 16 ? 17 : static_cast<int>(size);
   }
 
-  std::string rewrite_declaration(std::vector<std::vector<Token>>& parts, int line, bool serial_text) {
+  std::string rewrite_declaration(std::vector<std::vector<Token>>& parts, int line,
+                                  bool serial_text) {
     std::vector<Declarator> ds;
     for (auto& p : parts) ds.push_back(locate(p));
     const Declarator& first = ds[0];
@@ -1221,7 +1119,8 @@ class Translator {
       }
       if (d.at != kNone) {
         at[j] = joined_significant(parts[j], d.at + 1, d.at_end);
-        if (at[j].empty()) refuse(line, "无法翻译“_at_”：" + parts[j][d.name].text + "后面缺少地址");
+        if (at[j].empty())
+          refuse(line, "无法翻译“_at_”：" + parts[j][d.name].text + "后面缺少地址");
       } else if (bdata) {
         std::string why;
         int size = declarator_size(spec, parts[j], d.name, why);
@@ -1229,8 +1128,8 @@ class Translator {
         if (size < 0) {
           refuse(line, "无法翻译bdata变量" + n + "：" + why);
         } else if (bdata_next_ - size < 0x20) {
-          refuse(line, "无法翻译bdata变量" + n +
-                           "：bdata变量合计超过位寻址区（0x20～0x2F）的16个字节");
+          refuse(line,
+                 "无法翻译bdata变量" + n + "：bdata变量合计超过位寻址区（0x20～0x2F）的16个字节");
         } else {
           bdata_next_ -= size;
           bdata_[n] = {bdata_next_, size};
@@ -1292,7 +1191,8 @@ class Translator {
   std::set<std::string> testbits_;
   std::set<size_t> format_at_;
   std::set<size_t> cast_open_, cast_close_;
-  std::map<size_t, std::string> replace_at_;  // input tokens written otherwise  // `(char)(` before, `)` before these tokens
+  std::map<size_t, std::string>
+      replace_at_;  // input tokens written otherwise  // `(char)(` before, `)` before these tokens
   size_t first_construct_ = kNone;
   size_t decl_start_ = 0;
   bool decl_special_ = false;
@@ -1308,65 +1208,7 @@ class Translator {
   bool user_putchar_ = false;
 };
 
-std::string register_header(const RegisterHeader& h) {
-  std::string guard = lower(h.name);
-  for (char& c : guard) c = ident_char(c) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
-  std::string text = std::string("/* ") + h.about + " special function registers and bits */\n";
-  text += "#ifndef BRIVALE_" + guard + "\n#define BRIVALE_" + guard + "\n";
-  // each group once, whichever of the headers that share it come first
-  for (const Group* g : h.groups) {
-    text += std::string("#ifndef BRIVALE_REGS_") + g->id + "\n#define BRIVALE_REGS_" + g->id + "\n";
-    for (const Sfr& s : g->sfrs) text += "__sfr __at (" + hex2(s.address) + ") " + s.name + ";\n";
-    for_each_bit(*g, [&](const std::string& name, int address) {
-      text += "__sbit __at (" + hex2(address) + ") " + name + ";\n";
-    });
-    text += "#endif\n";
-  }
-  return text + "#endif\n";
-}
-
-// Keil's intrinsics are inline code: the rotates are inline functions (each call keeps its
-// values in the caller's own storage, so an interrupt that rotates cannot spoil main's), and a
-// bit test of a global bit becomes one JBC through the translation; this macro serves the rest
-// (local bits, which no interrupt can touch).
-constexpr const char* kIntrins =
-    "#ifndef BRIVALE_INTRINS_H\n#define BRIVALE_INTRINS_H\n"
-    "#define _nop_() __asm__(\"nop\")\n"
-    "#define _testbit_(b) ((b) ? ((b) = 0, 1) : 0)\n"
-    "inline unsigned char _crol_(unsigned char c, unsigned char n)"
-    "{n&=7;return (unsigned char)((c<<n)|(c>>((8-n)&7)));}\n"
-    "inline unsigned char _cror_(unsigned char c, unsigned char n)"
-    "{n&=7;return (unsigned char)((c>>n)|(c<<((8-n)&7)));}\n"
-    "inline unsigned int _irol_(unsigned int c, unsigned char n)"
-    "{n&=15;return (c<<n)|(c>>((16-n)&15));}\n"
-    "inline unsigned int _iror_(unsigned int c, unsigned char n)"
-    "{n&=15;return (c>>n)|(c<<((16-n)&15));}\n"
-    "inline unsigned long _lrol_(unsigned long c, unsigned char n)"
-    "{n&=31;return (c<<n)|(c>>((32-n)&31));}\n"
-    "inline unsigned long _lror_(unsigned long c, unsigned char n)"
-    "{n&=31;return (c>>n)|(c<<((32-n)&31));}\n"
-    "#endif\n";
-
-constexpr const char* kAbsacc =
-    "#ifndef BRIVALE_ABSACC_H\n#define BRIVALE_ABSACC_H\n"
-    "#define CBYTE ((unsigned char volatile __code *) 0)\n"
-    "#define DBYTE ((unsigned char volatile __data *) 0)\n"
-    "#define PBYTE ((unsigned char volatile __pdata *) 0)\n"
-    "#define XBYTE ((unsigned char volatile __xdata *) 0)\n"
-    "#define CWORD ((unsigned int volatile __code *) 0)\n"
-    "#define DWORD ((unsigned int volatile __data *) 0)\n"
-    "#define PWORD ((unsigned int volatile __pdata *) 0)\n"
-    "#define XWORD ((unsigned int volatile __xdata *) 0)\n"
-    "#endif\n";
-
 }  // namespace
-
-int sfr_address(std::string_view name) {
-  for (const Group* g : {&kBase8051, &kTimer2})
-    for (const Sfr& s : g->sfrs)
-      if (name == s.name) return s.address;
-  return -1;
-}
 
 Translation translate(std::string_view keil_text) { return Translator(keil_text).run(); }
 
@@ -1380,7 +1222,8 @@ std::string asm_lines_to_c_lines(const std::string& output, std::string_view asm
   std::vector<std::string_view> lines;
   for (size_t start = 0; start <= asm_text.size();) {
     size_t nl = asm_text.find('\n', start);
-    lines.push_back(asm_text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    lines.push_back(
+        asm_text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
@@ -1388,7 +1231,8 @@ std::string asm_lines_to_c_lines(const std::string& output, std::string_view asm
     if (n == 0 || n > lines.size()) return -1;
     std::string_view l = lines[n - 1];
     size_t mark = l.rfind(kAsmMark);
-    if (mark != std::string_view::npos) return std::strtol(std::string(l.substr(mark + kAsmMark.size())).c_str(), nullptr, 10);
+    if (mark != std::string_view::npos)
+      return std::strtol(std::string(l.substr(mark + kAsmMark.size())).c_str(), nullptr, 10);
     for (size_t k = n; k > 0; --k) {  // the statement SDCC noted above
       std::string_view above = lines[k - 1];
       static constexpr std::string_view note = "main.c:";
@@ -1403,7 +1247,8 @@ std::string asm_lines_to_c_lines(const std::string& output, std::string_view asm
   static constexpr std::string_view asm_name = "main.asm:";
   for (size_t start = 0; start < output.size();) {
     size_t nl = output.find('\n', start);
-    std::string line = output.substr(start, nl == std::string::npos ? std::string::npos : nl + 1 - start);
+    std::string line =
+        output.substr(start, nl == std::string::npos ? std::string::npos : nl + 1 - start);
     size_t at = line.find(asm_name);
     if (at != std::string::npos) {
       size_t digits = at + asm_name.size();
@@ -1419,14 +1264,6 @@ std::string asm_lines_to_c_lines(const std::string& output, std::string_view asm
     start = nl + 1;
   }
   return out;
-}
-
-std::vector<HeaderFile> compat_headers() {
-  std::vector<HeaderFile> files;
-  for (const RegisterHeader& h : register_headers()) files.push_back({h.name, register_header(h)});
-  files.push_back({"intrins.h", kIntrins});
-  files.push_back({"absacc.h", kAbsacc});
-  return files;
 }
 
 }  // namespace brivale::keil
