@@ -457,8 +457,12 @@ class Translator {
       }
       if (cast_close_.count(i)) emit(")");
       if (cast_open_.count(i)) emit("(char)(");
-      if (significant(t) && depth_ == 0 && cond_depth_ == 0 && first_construct_ == kNone)
+      // helpers go before the first declaration that is compiled whatever is defined
+      if (significant(t) && depth_ == 0 &&
+          (first_construct_ == kNone || (!construct_unconditional_ && cond_depth_ == 0))) {
         first_construct_ = out_.size();
+        construct_unconditional_ = cond_depth_ == 0;
+      }
       if (t.kind == Kind::Ident) {
         i = identifier(i);
       } else if (t.kind == Kind::String && format_at_.count(i)) {
@@ -1194,6 +1198,7 @@ class Translator {
   std::map<size_t, std::string>
       replace_at_;  // input tokens written otherwise  // `(char)(` before, `)` before these tokens
   size_t first_construct_ = kNone;
+  bool construct_unconditional_ = false;
   size_t decl_start_ = 0;
   bool decl_special_ = false;
   int depth_ = 0;

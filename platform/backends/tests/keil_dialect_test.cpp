@@ -152,6 +152,15 @@ TEST(KeilDialect, TestbitOfAGlobalBitIsOneJbc) {
   EXPECT_EQ(out.find("__brivale_testbit_mine"), std::string::npos);
 }
 
+TEST(KeilDialect, TestbitHelpersGoWhereTheyAreCompiled) {
+  EXPECT_NE(to_sdcc("#ifdef X\nint a;\n#endif\nbit f;\nvoid m(void){ _testbit_(f); }")
+                .find("#endif\nstatic __bit __brivale_testbit_f(void)"),
+            std::string::npos);
+  EXPECT_NE(to_sdcc("#ifndef G\n#define G\nbit f;\nvoid m(void){ _testbit_(f); }\n#endif")
+                .find("#define G\nstatic __bit __brivale_testbit_f(void)"),
+            std::string::npos);
+}
+
 TEST(KeilDialect, StdioGetsKeilsPutcharUnlessTheProgramHasOne) {
   const std::string with = to_sdcc("#include <stdio.h>\nvoid main(void){ printf(\"x\"); }");
   EXPECT_EQ(with.rfind("#include <stdio.h>\nvoid main(void){ printf(\"x\"); }\n", 0), 0u);
