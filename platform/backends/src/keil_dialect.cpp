@@ -295,7 +295,7 @@ class ConstantExpression {
   std::optional<std::string> op_at(int level) const {
     static const std::vector<std::vector<std::string_view>> ops = {
         {"|"}, {"^"}, {"&"}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
-    for (std::string_view op : ops[static_cast<size_t>(level)]) {
+    for (std::string_view op : ops[static_cast<size_t>(level)]) {  // `<<` arrives as `<` `<`
       if (op.size() == 1 && at(op) &&
           !(p_ + 1 < t_.size() && t_[p_ + 1] == op && (op == "|" || op == "&")))
         return std::string(op);
@@ -304,6 +304,34 @@ class ConstantExpression {
         return std::string(op);
     }
     return std::nullopt;
+  }
+
+  // Values stay far below what overflows; anything that would is no address.
+  static std::optional<long> apply(const std::string& op, long a, long b) {
+    constexpr long kLimit = 1L << 40;
+    long r = 0;
+    if (op == "|")
+      r = a | b;
+    else if (op == "^")
+      r = a ^ b;
+    else if (op == "&")
+      r = a & b;
+    else if (op == "<<")
+      r = a << b;
+    else if (op == ">>")
+      r = a >> b;
+    else if (op == "+")
+      r = a + b;
+    else if (op == "-")
+      r = a - b;
+    else if (op == "*") {
+      if (__builtin_mul_overflow(a, b, &r)) return std::nullopt;
+    } else if (op == "/")
+      r = a / b;
+    else
+      r = a % b;
+    if (r > kLimit || r < -kLimit) return std::nullopt;
+    return r;
   }
 
   std::optional<long> binary(int level) {
@@ -324,26 +352,12 @@ class ConstantExpression {
         why_ = "地址表达式的移位数超出范围";
         return std::nullopt;
       }
-      if (*op == "|")
-        left = a | b;
-      else if (*op == "^")
-        left = a ^ b;
-      else if (*op == "&")
-        left = a & b;
-      else if (*op == "<<")
-        left = a << b;
-      else if (*op == ">>")
-        left = a >> b;
-      else if (*op == "+")
-        left = a + b;
-      else if (*op == "-")
-        left = a - b;
-      else if (*op == "*")
-        left = a * b;
-      else if (*op == "/")
-        left = a / b;
-      else
-        left = a % b;
+      std::optional<long> r = apply(*op, a, b);
+      if (!r) {
+        why_ = "地址表达式的值超出范围";
+        return std::nullopt;
+      }
+      left = r;
     }
     return left;
   }
@@ -373,7 +387,10 @@ class ConstantExpression {
     const std::string& w = t_[p_++];
     if (std::isdigit(static_cast<unsigned char>(w[0]))) {
       std::optional<long> v = number_value(w);
-      if (!v) why_ = "“" + w + "”不是数";
+      if (!v || *v > (1L << 32)) {
+        why_ = "“" + w + "”不是地址";
+        return std::nullopt;
+      }
       return v;
     }
     auto it = sfrs_.find(w);
