@@ -80,15 +80,14 @@ std::optional<paste::CopiedBlocks> read_clipboard() {
   return blocks;
 }
 
-// Moves the blocks after position `after` (of `lines`) `count` slots down, the last first; the
-// sections of the first `count` slots after it are then free to take the pasted blocks.
-void make_room(int after, int lines, int count) {
-  if (count == 0) return;
-  for (int position = lines - 1; position > after; --position) {
-    const std::string section = block_section(position);
-    Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", section.c_str(), section.c_str(), "\1",
-                           static_cast<int>(block_step * count));
-  }
+// Moves the blocks after position `after` (of `lines`) `count` slots down, the last first, in one
+// step of the store; the sections of the first `count` slots after it are then free to take the
+// pasted blocks. False (nothing moved) when a block holds a value too long to move.
+bool make_room(int after, int lines, int count) {
+  if (count == 0 || after + 1 > lines - 1) return true;
+  auto section = [](long long position) { return static_cast<int>(first_block_section + block_step * position); };
+  return Zelkor_move_sections_Ini(project_store, ini_shift_1, section(after + 1), section(lines - 1),
+                                  static_cast<int>(block_step), static_cast<int>(block_step * count)) == 0;
 }
 
 std::string shifted_name(const std::string &name) {
@@ -167,7 +166,10 @@ bool paste_after_ticked_block() {
     return false;
   }
 
-  make_room(after, lines, added);
+  if (!make_room(after, lines, added)) {
+    warn("您好！此控件后面有内容超过99999字节的控件，无法移动，无法粘贴！", paste_title);
+    return false;
+  }
   copy_blocks_in(source.store(), after, copied->positions);
   put_block_count(count + added);
   give_pasted_blocks_fresh_names(after + 1, added);

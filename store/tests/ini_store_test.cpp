@@ -33,6 +33,41 @@ TEST(IniStore, ReplacedItemKeepsItsPlaceInAnUnsortedSection)
     EXPECT_EQ(get(s, "S", "a"), "4");
 }
 
+// Items of one name twice (a read file may hold them) are all replaced by a put, at the place of
+// the first in an unsorted section, in every kind of store; the halving search finds them all.
+TEST(IniStore, APutReplacesEveryItemOfItsNameInEveryKindOfSection)
+{
+    struct Kind {
+        const char *name;
+        int sorting;
+        bool index;
+        std::vector<std::string> after;
+    } kinds[] = {
+        {"sorted", 1, false, {"a", "b", "k", "z"}},
+        {"sorted with index", 1, true, {"a", "b", "k", "z"}},
+        {"unsorted", 0, false, {"z", "k", "a", "b"}},
+        {"unsorted with index", 0, true, {"z", "k", "a", "b"}},
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Store s(kind.sorting);
+        Ini_SetDuplicateChecking(s, 0);
+        for (const char *name : {"z", "k", "a", "K", "b", "k "})
+            Ini_PutString(s, "S", name, name);
+        if (kind.index)
+            ASSERT_EQ(Ini_SortInternally(s), 0);
+        Ini_SetDuplicateChecking(s, 1);
+        ASSERT_EQ(Ini_PutString(s, "S", "k", "one"), 0);
+        EXPECT_EQ(item_names(s, "S"), kind.after);
+        EXPECT_EQ(get(s, "S", "K"), "one");
+        for (const char *name : {"a", "b", "z"})
+            EXPECT_EQ(get(s, "S", name), name);
+        EXPECT_EQ(Ini_RemoveItem(s, "S", "k"), 1);
+        EXPECT_EQ(Ini_ItemExists(s, "S", "k"), 0);
+        EXPECT_EQ(Ini_NumberOfItems(s, "S"), 3);
+    }
+}
+
 TEST(IniStore, NamesDifferingInCaseOrSurroundingBlanksAreTheSame)
 {
     Store s;

@@ -23,19 +23,6 @@ namespace {
 
 using namespace store_test;
 
-int collect_line(void *data, const char *line)
-{
-    static_cast<std::string *>(data)->append(line).append("\r\n");
-    return 0;
-}
-
-std::string written(IniText s)
-{
-    std::string out;
-    EXPECT_EQ(Ini_WriteGeneric(s, collect_line, &out), 0);
-    return out;
-}
-
 struct Lines {
     std::vector<std::string> lines;
     size_t next = 0;

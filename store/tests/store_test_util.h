@@ -72,6 +72,21 @@ inline std::string get(IniText s, const char *sec, const char *item, int size = 
     return rc == 1 ? std::string(buf.data()) : "<rc " + std::to_string(rc) + ":" + buf.data() + ">";
 }
 
+inline int collect_line(void *data, const char *line)
+{
+    static_cast<std::string *>(data)->append(line).append("\r\n");
+    return 0;
+}
+
+// What the generic writer writes, lines ended by CR LF.
+inline std::string written(IniText s)
+{
+    std::string out;
+    if (Ini_WriteGeneric(s, collect_line, &out) != 0)
+        out = "<refused>";
+    return out;
+}
+
 inline std::string raw(IniText s, const char *sec, const char *item)
 {
     char *p = nullptr;

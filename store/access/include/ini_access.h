@@ -48,6 +48,11 @@ void Zelkor_copy_ctrls_Ini(int shift0, int shift1, const char *path, int unused,
  * from is replaced, the last one removed). 0, or ZELKOR_REFUSED when nothing was moved. */
 int Zelkor_rename_node_Ini(IniText store, int shift0, int shift1, const char *path, const char *from,
                            const char *to, const char *mode, int step);
+/* Moves the sections first, first + step, .. last (decimal numbers) by offset in one step, as
+ * Zelkor_rename_node_Ini with mode "\1" moves each of them alone (step offset), the last first:
+ * each target is emptied and takes the section's items, the section itself stays. Nothing moves
+ * unless every value fits; 0, or ZELKOR_REFUSED when nothing was moved. */
+int Zelkor_move_sections_Ini(IniText store, int shift1, int first, int last, int step, int offset);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The name shift must keep the system's names (ASCII letters, digits, '_' and '-') printable,
 // free of blanks, '=', ';', '[' and ']', and below the GBK lead bytes: that leaves subtracting 1
@@ -86,6 +87,35 @@ std::string section_number(long long n, int shift)
     return out;
 }
 
+// Moves the sections first, first + step, .. last by offset, in the order of the loop that
+// Ini_MoveSectionsAsStrings stands for: the last first when the sections stay, else the first first.
+int move_run(IniText store, int shift1, long long first, long long last, int step, long long offset, bool keep)
+{
+    const long long count = (last - first) / step + 1;
+    if (count <= 0)
+        return 0;
+    // Nothing moves unless every value of the run fits the buffer it passes through.
+    for (long long k = 0; k < count; ++k)
+        if (!values_fit(store, section_number(first + k * step, shift1).c_str()))
+            return ZELKOR_REFUSED;
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count) * 2);
+    for (long long k = 0; k < count; ++k) {
+        const long long current = keep ? last - k * step : first + k * step;
+        names.push_back(section_number(current, shift1));
+        names.push_back(section_number(current + offset, shift1));
+    }
+    std::vector<const char *> from, to;
+    for (std::size_t i = 0; i < names.size(); i += 2) {
+        from.push_back(names[i].c_str());
+        to.push_back(names[i + 1].c_str());
+    }
+    return Ini_MoveSectionsAsStrings(store, from.data(), to.data(), static_cast<int>(from.size()), keep ? 1 : 0,
+                                     ZELKOR_VALUE_SIZE) == 0
+               ? 0
+               : ZELKOR_REFUSED;
+}
+
 }  // namespace
 
 extern "C" {
@@ -155,25 +185,15 @@ int Zelkor_rename_node_Ini(IniText store, int shift0, int shift1, const char *pa
         first = 0;
     if (!to || !zelkor_strict_decimal(to, &last))
         last = 0;
-    long long count = (static_cast<long long>(last) - first) / step + 1;
-    if (count <= 0)
-        return 0;
     const bool insert = mode && mode[0] == 1;
-    // Nothing moves unless every value of the run fits the buffer it passes through.
-    for (long long k = 0; k < count; ++k)
-        if (!values_fit(store, section_number(first + k * step, shift1).c_str()))
-            return ZELKOR_REFUSED;
-    for (long long k = 0; k < count; ++k) {
-        long long current = insert ? last - k * step : first + k * step;
-        long long destination = insert ? current + step : current - step;
-        std::string cur = section_number(current, shift1), dst = section_number(destination, shift1);
-        if (insert || k == 0)
-            Ini_RemoveSection(store, dst.c_str());
-        copy_items(store, cur.c_str(), store, dst.c_str());
-        if (!insert)
-            Ini_RemoveSection(store, cur.c_str());
-    }
-    return 0;
+    return move_run(store, shift1, first, last, step, insert ? step : -static_cast<long long>(step), insert);
+}
+
+int Zelkor_move_sections_Ini(IniText store, int shift1, int first, int last, int step, int offset)
+{
+    if (step == 0 || !store)
+        return ZELKOR_REFUSED;
+    return move_run(store, shift1, first, last, step, offset, true);
 }
 
 }  // extern "C"

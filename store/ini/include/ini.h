@@ -119,6 +119,16 @@ int Ini_SetTokens(IniText store, char section_start, char section_end, const cha
                   const char *comment_marker);
 int Ini_SetSectionFilter(IniText store, Ini_SectionFilterFunc filter, void *data);
 int Ini_SetDuplicateChecking(IniText store, int on);
+/* Moves sections in one step, with the result of this loop over i = 0 .. count - 1:
+ *     remove section to[i]; copy every item of section from[i], in order, through
+ *     Ini_GetStringIntoBuffer (buffer_size bytes) and Ini_PutString into section to[i];
+ *     unless keep_sources, remove section from[i]
+ * where every source is read as it was before the call (so a source may be the target of an
+ * earlier pair only when the loop would read it first). A source without items leaves its target
+ * absent. The work grows with the sections moved, not with their number times the store's size.
+ * 0, INI_ERR_NULL_ARGUMENT, or INI_ERR_NO_MEMORY with the store unchanged. */
+int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char *const *to, int count,
+                              int keep_sources, int buffer_size);
 int Ini_CopySection(IniText source, const char *section, IniText target, int overwrite);
 int Ini_CopySectionEx(IniText source, const char *source_section, IniText target,
                       const char *target_section, int overwrite);

@@ -271,15 +271,60 @@ void build_item_index(IniSection *s)
     s->has_index = true;
 }
 
-// Removes every item of that name; returns the position of the first one removed, or -1.
+// The run of elements named name in a sequence sorted by name.
+template <class Seq>
+auto equal_run(Seq &seq, std::string_view name)
+{
+    auto lo = std::lower_bound(seq.begin(), seq.end(), name, [](const auto &e, std::string_view k) {
+        return compare_names(name_of(e), k) < 0;
+    });
+    auto hi = std::upper_bound(lo, seq.end(), name, [](std::string_view k, const auto &e) {
+        return compare_names(k, name_of(e)) < 0;
+    });
+    return std::pair{lo, hi};
+}
+
+// Removes every item of that name; returns the position of the first one removed, or -1. Sorted
+// and indexed sections find them by halving, so a put into a large section costs no scan.
 long remove_items(IniSection *s, std::string_view name)
 {
+    if (s->has_index) {
+        auto [lo, hi] = equal_run(s->index, name);
+        if (lo == hi)
+            return -1;
+        if (!s->sorted) {
+            // Only when an item is replaced: the index holds every item of that name.
+            std::vector<IniItem *> victims(lo, hi);
+            std::sort(victims.begin(), victims.end());
+            s->index.erase(lo, hi);
+            long first = -1;
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < s->items.size(); ++i) {
+                if (std::binary_search(victims.begin(), victims.end(), s->items[i].get())) {
+                    if (first < 0)
+                        first = static_cast<long>(i);
+                    continue;
+                }
+                if (kept != i)
+                    s->items[kept] = std::move(s->items[i]);
+                ++kept;
+            }
+            s->items.resize(kept);
+            return first;
+        }
+        s->index.erase(lo, hi);
+    }
+    if (s->sorted) {
+        auto [lo, hi] = equal_run(s->items, name);
+        if (lo == hi)
+            return -1;
+        long first = static_cast<long>(lo - s->items.begin());
+        s->items.erase(lo, hi);
+        return first;
+    }
     long first = -1;
     for (std::size_t i = 0; i < s->items.size();) {
         if (compare_names(s->items[i]->name, name) == 0) {
-            IniItem *victim = s->items[i].get();
-            if (s->has_index)
-                s->index.erase(std::find(s->index.begin(), s->index.end(), victim));
             if (first < 0)
                 first = static_cast<long>(i);
             s->items.erase(s->items.begin() + static_cast<long>(i));
@@ -311,6 +356,24 @@ IniSection *add_section(IniStruct *store, std::string_view name)
     return raw;
 }
 
+// Puts one item into a section: one of the same name is replaced in its place (sorted sections
+// keep their order), a new one goes to the end.
+void insert_item(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> rec, bool fresh_section)
+{
+    long pos = (!fresh_section && store->duplicate_checking) ? remove_items(s, rec->name) : -1;
+    IniItem *raw = rec.get();
+    std::size_t at = s->sorted ? upper_position(s->items, raw->name)
+                               : (pos >= 0 ? static_cast<std::size_t>(pos) : s->items.size());
+    s->items.insert(s->items.begin() + static_cast<long>(at), std::move(rec));
+    if (s->has_index) {
+        try {
+            s->index.insert(s->index.begin() + static_cast<long>(upper_position(s->index, raw->name)), raw);
+        } catch (const std::bad_alloc &) {
+            drop_index(s);
+        }
+    }
+}
+
 int put(IniStruct *store, const char *section, const char *item, std::string_view value, bool quoted)
 {
     if (!store || !section || !item)
@@ -321,22 +384,10 @@ int put(IniStruct *store, const char *section, const char *item, std::string_vie
         rec->value.assign(value);
         rec->quoted = quoted;
         IniSection *s = find_section(store, trim(section));
-        long pos = -1;
-        if (!s)
+        const bool fresh = !s;
+        if (fresh)
             s = add_section(store, section);
-        else if (store->duplicate_checking)
-            pos = remove_items(s, rec->name);
-        IniItem *raw = rec.get();
-        std::size_t at = s->sorted ? upper_position(s->items, raw->name)
-                                   : (pos >= 0 ? static_cast<std::size_t>(pos) : s->items.size());
-        s->items.insert(s->items.begin() + static_cast<long>(at), std::move(rec));
-        if (s->has_index) {
-            try {
-                s->index.insert(s->index.begin() + static_cast<long>(upper_position(s->index, raw->name)), raw);
-            } catch (const std::bad_alloc &) {
-                drop_index(s);
-            }
-        }
+        insert_item(store, s, std::move(rec), fresh);
         return 0;
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;
@@ -494,6 +545,53 @@ int copy_items(const IniSection *from, IniStruct *target, const std::string &nam
             return rc;
     }
     return 0;
+}
+
+// The item that copying item `name` of section s through the string getter and putter makes.
+std::unique_ptr<IniItem> string_copy(IniStruct *store, IniSection *s, const std::string_view name, int buffer_size,
+                                     std::string &decoded)
+{
+    IniItem *found = find_item(s, name);
+    store->line_of_last_access = found->line;
+    decode_into(found->value, decoded);
+    std::string_view text = decoded;
+    text = text.substr(0, gbk::bounded_length(text.data(), text.size(), static_cast<std::size_t>(buffer_size - 1)));
+    text = text.substr(0, std::min(text.size(), text.find('\0')));  // the putter takes a C text
+    auto rec = std::make_unique<IniItem>(&store->texts);
+    rec->name.assign(name);
+    rec->value.assign(escape(text));
+    return rec;
+}
+
+// Sections no longer in the store leave it and its index; new ones go where puts would place
+// them: after every section of a name ordering before or equal to theirs, in the order made.
+void replace_sections(IniStruct *store, std::vector<IniSection *> gone, std::vector<std::unique_ptr<IniSection>> made)
+{
+    std::sort(gone.begin(), gone.end());
+    auto is_gone = [&gone](const IniSection *s) { return std::binary_search(gone.begin(), gone.end(), s); };
+    if (store->last_found && is_gone(store->last_found))
+        store->last_found = nullptr;
+    auto by_name = [](const auto &a, const auto &b) { return compare_names(name_of(a), name_of(b)) < 0; };
+    if (store->has_index) {
+        std::erase_if(store->index, is_gone);
+        std::vector<IniSection *> added;
+        for (auto &m : made)
+            added.push_back(m.get());
+        std::stable_sort(added.begin(), added.end(), by_name);
+        const std::size_t middle = store->index.size();
+        store->index.insert(store->index.end(), added.begin(), added.end());
+        std::inplace_merge(store->index.begin(), store->index.begin() + static_cast<long>(middle), store->index.end(),
+                           by_name);
+    }
+    std::erase_if(store->sections, [&](const std::unique_ptr<IniSection> &s) { return is_gone(s.get()); });
+    const std::size_t middle = store->sections.size();
+    for (auto &m : made)
+        store->sections.push_back(std::move(m));
+    if (store->sorting) {
+        std::stable_sort(store->sections.begin() + static_cast<long>(middle), store->sections.end(), by_name);
+        std::inplace_merge(store->sections.begin(), store->sections.begin() + static_cast<long>(middle),
+                           store->sections.end(), by_name);
+    }
 }
 
 }  // namespace
@@ -790,12 +888,17 @@ int Ini_RemoveSection(IniText store, const char *section)
     IniSection *s = find_section(store, section);
     if (!s)
         return 0;
-    if (store->has_index)
-        store->index.erase(std::find(store->index.begin(), store->index.end(), s));
+    // Sorted sections and the index are searched by halving for the run of that name.
+    if (store->has_index) {
+        auto [lo, hi] = equal_run(store->index, s->name);
+        store->index.erase(std::find(lo, hi, s));
+    }
     if (store->last_found == s)
         store->last_found = nullptr;
-    store->sections.erase(std::find_if(store->sections.begin(), store->sections.end(),
-                                       [s](const auto &p) { return p.get() == s; }));
+    auto is_s = [s](const auto &p) { return p.get() == s; };
+    auto [lo, hi] = store->sorting ? equal_run(store->sections, s->name)
+                                   : std::pair{store->sections.begin(), store->sections.end()};
+    store->sections.erase(std::find_if(lo, hi, is_s));
     return 1;
 }
 
@@ -884,6 +987,47 @@ int Ini_SetDuplicateChecking(IniText store, int on)
     int previous = store->duplicate_checking ? 1 : 0;
     store->duplicate_checking = on != 0;
     return previous;
+}
+
+int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char *const *to, int count,
+                              int keep_sources, int buffer_size)
+{
+    if (!store || (count > 0 && (!from || !to)) || buffer_size <= 0)
+        return INI_ERR_NULL_ARGUMENT;
+    for (int i = 0; i < count; ++i)
+        if (!from[i] || !to[i])
+            return INI_ERR_NULL_ARGUMENT;
+    try {
+        // Everything is made before the store changes, so a lack of memory changes nothing.
+        std::vector<IniSection *> gone;
+        std::vector<std::unique_ptr<IniSection>> made;
+        std::string decoded;
+        for (int i = 0; i < count; ++i) {
+            if (IniSection *target = find_section(store, to[i]))
+                gone.push_back(target);
+            IniSection *source = find_section(store, from[i]);
+            if (!source)
+                continue;
+            if (!keep_sources)
+                gone.push_back(source);
+            if (source->items.empty())
+                continue;
+            auto sec = std::make_unique<IniSection>();
+            sec->name = std::string(trim(to[i]));
+            sec->sorted = store->sorting;
+            sec->has_index = store->has_index;
+            for (std::size_t k = 0; k < source->items.size(); ++k)
+                insert_item(store, sec.get(), string_copy(store, source, source->items[k]->name, buffer_size, decoded),
+                            k == 0);
+            made.push_back(std::move(sec));
+        }
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        replace_sections(store, std::move(gone), std::move(made));
+        return 0;
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
 }
 
 int Ini_CopySection(IniText source, const char *section, IniText target, int overwrite)

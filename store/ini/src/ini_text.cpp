@@ -161,25 +161,32 @@ long piece_number(std::string_view name, std::size_t *base_length)
     return number == 0 ? -1 : number;  // -1: a piece, but not a first one
 }
 
+// A first piece takes the values of the pieces after it, which are dropped; one pass that keeps
+// the items in place, so a section of many long values costs no more than its size.
 void join_long_values(IniSection *s)
 {
     auto &items = s->items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size();) {
         std::size_t base = 0;
-        if (piece_number(items[i]->name, &base) != 1)
-            continue;
         std::size_t j = i + 1;
-        std::size_t ignored;
-        while (j < items.size()) {
-            long n = piece_number(items[j]->name, &ignored);
-            if (n == 0 || n == 1)
-                break;
-            items[i]->value += items[j]->value;
-            ++j;
+        if (piece_number(items[i]->name, &base) == 1) {
+            std::size_t ignored;
+            while (j < items.size()) {
+                long n = piece_number(items[j]->name, &ignored);
+                if (n == 0 || n == 1)
+                    break;
+                items[i]->value += items[j]->value;
+                ++j;
+            }
+            items[i]->name.resize(trim(std::string_view(items[i]->name).substr(0, base)).size());
         }
-        items[i]->name.resize(trim(std::string_view(items[i]->name).substr(0, base)).size());
-        items.erase(items.begin() + static_cast<long>(i) + 1, items.begin() + static_cast<long>(j));
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        ++kept;
+        i = j;
     }
+    items.resize(kept);
 }
 
 struct Reader {

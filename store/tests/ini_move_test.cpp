@@ -1,0 +1,169 @@
+// Moving runs of sections in one step gives what moving them one section at a time through the
+// string getter and putter gives: same sections, order, items, values and bytes written, whatever
+// odd contents a read file brings (comments, unquoted values, unusual escapes, names of one item
+// twice, empty sections) and whatever the store's sorting, index and duplicate checking.
+#include <gtest/gtest.h>
+
+#include "store_test_util.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace store_test;
+
+namespace {
+
+constexpr int buffer_size = 40;
+
+// Everything a caller can see: the text, and every section found by name with its item count.
+std::string visible(IniText s)
+{
+    std::string out = written(s) + "--\n";
+    for (int i = 1; i <= Ini_NumberOfSections(s); ++i) {
+        char *name = nullptr;
+        Ini_NthSectionName(s, i, &name);
+        const std::string section = name;
+        out += section + ":" + std::to_string(Ini_NumberOfItems(s, section.c_str())) + "\n";
+    }
+    return out + "line " + std::to_string(Ini_LineOfLastAccess(s)) + "\n";
+}
+
+// The loop that Ini_MoveSectionsAsStrings stands for, through the public calls.
+void move_one_by_one(IniText s, const std::vector<std::pair<std::string, std::string>> &pairs, bool keep)
+{
+    for (const auto &[from, to] : pairs) {
+        Ini_RemoveSection(s, to.c_str());
+        const int n = Ini_NumberOfItems(s, from.c_str());
+        for (int i = 1; i <= n; ++i) {
+            char *name = nullptr;
+            if (Ini_NthItemName(s, from.c_str(), i, &name) != 1)
+                continue;
+            const std::string item = name;
+            std::vector<char> value(buffer_size);
+            Ini_GetStringIntoBuffer(s, from.c_str(), item.c_str(), value.data(), buffer_size);
+            Ini_PutString(s, to.c_str(), item.c_str(), value.data());
+        }
+        if (!keep)
+            Ini_RemoveSection(s, from.c_str());
+    }
+}
+
+void move_at_once(IniText s, const std::vector<std::pair<std::string, std::string>> &pairs, bool keep)
+{
+    std::vector<const char *> from, to;
+    for (const auto &[f, t] : pairs) {
+        from.push_back(f.c_str());
+        to.push_back(t.c_str());
+    }
+    ASSERT_EQ(Ini_MoveSectionsAsStrings(s, from.data(), to.data(), static_cast<int>(pairs.size()), keep ? 1 : 0,
+                                        buffer_size),
+              0);
+}
+
+const char odd_file[] =
+    "; header\n\n"
+    "[zelkor]\nkeep = \"me\"\n"
+    "[130]\n; about a\na = \"one\"\nb = plain\nc = \"x\\qy\\x41\\x00tail\"\n"
+    "[210]\nb = \"first\"\na = \"two\"\nb = \"second\"\nlong = \"0123456789012345678901234567890123456789ABC\"\n"
+    "[290]\n"
+    "; about 370\n[370]\n名字 = \"中文值\"\nd = \"\\t\\\"q\\\"\"\n"
+    "[450]\ne = \"five\"\n"
+    "[50]\nz = \"fifty\"\n"
+    "[530]\nf = \"old target\"\n";
+
+struct Pattern {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    bool keep;
+};
+
+const Pattern patterns[] = {
+    // insert after the first block: the run moves up one step, the last first, the sections stay
+    {"insert", {{"450", "530"}, {"370", "450"}, {"290", "370"}, {"210", "290"}, {"130", "210"}}, true},
+    // delete: the run moves down one step, the first first, the one below is replaced
+    {"delete", {{"130", "50"}, {"210", "130"}, {"290", "210"}, {"370", "290"}, {"450", "370"}}, false},
+    // room for pasted blocks: each moves two steps up, the last first
+    {"paste room", {{"450", "610"}, {"370", "530"}, {"290", "450"}, {"210", "370"}}, true},
+    {"missing sources", {{"999", "130"}, {"998", "997"}}, false},
+};
+
+struct StoreKind {
+    const char *name;
+    int sorting;
+    bool index;
+    bool duplicate_checking;
+};
+
+const StoreKind kinds[] = {
+    {"sorted", 1, false, true},
+    {"sorted with index", 1, true, true},
+    {"unsorted", 0, false, true},
+    {"unsorted with index", 0, true, true},
+    {"sorted without duplicate checking", 1, false, false},
+};
+
+int lines_of(void *data, char *line, int *end, int *number)
+{
+    auto *state = static_cast<std::pair<std::vector<std::string>, std::size_t> *>(data);
+    if (state->second == state->first.size()) {
+        *end = 1;
+        return 0;
+    }
+    std::strcpy(line, state->first[state->second].c_str());
+    *number = static_cast<int>(++state->second);
+    return 0;
+}
+
+IniText read_odd(const StoreKind &kind)
+{
+    IniText s = Ini_New(kind.sorting);
+    std::pair<std::vector<std::string>, std::size_t> state;
+    std::string text = odd_file;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        state.first.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    EXPECT_EQ(Ini_ReadGeneric(s, lines_of, &state), 0);
+    if (kind.index)
+        Ini_SortInternally(s);
+    Ini_SetDuplicateChecking(s, kind.duplicate_checking);
+    return s;
+}
+
+}  // namespace
+
+TEST(IniMove, OneStepEqualsTheLoopOfGetsAndPuts)
+{
+    for (const StoreKind &kind : kinds) {
+        for (const Pattern &p : patterns) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + p.name);
+            Store loop(read_odd(kind)), once(read_odd(kind));
+            move_one_by_one(loop, p.pairs, p.keep);
+            move_at_once(once, p.pairs, p.keep);
+            EXPECT_EQ(visible(once), visible(loop));
+            // Later puts and removals find their places alike.
+            for (IniText s : {loop.h, once.h}) {
+                Ini_PutString(s, "300", "n", "new");
+                Ini_PutString(s, "130", "a", "again");
+                Ini_RemoveSection(s, "210");
+            }
+            EXPECT_EQ(visible(once), visible(loop));
+        }
+    }
+}
+
+TEST(IniMove, NullArgumentsAndAnEmptyListChangeNothing)
+{
+    Store s;
+    Ini_PutString(s, "130", "a", "1");
+    const std::string before = written(s);
+    const char *names[] = {"130"};
+    EXPECT_EQ(Ini_MoveSectionsAsStrings(nullptr, names, names, 1, 0, 10), INI_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(Ini_MoveSectionsAsStrings(s, nullptr, names, 1, 0, 10), INI_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(Ini_MoveSectionsAsStrings(s, names, names, 1, 0, 0), INI_ERR_NULL_ARGUMENT);
+    EXPECT_EQ(Ini_MoveSectionsAsStrings(s, names, names, 0, 0, 10), 0);
+    EXPECT_EQ(written(s), before);
+}
