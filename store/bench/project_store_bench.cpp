@@ -126,6 +126,75 @@ void BM_LookUpEveryItem(benchmark::State &state)
     Ini_Dispose(store);
 }
 
+// Puts of many items into one section, as a copy of many blocks names them on the clipboard.
+void BM_PutsIntoOneSection(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        IniText store = Ini_New(1);
+        for (int k = 0; k < n; ++k)
+            Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, "Zelkor_Copyed_Messages",
+                           ("Zelkor_Ctrl_" + std::to_string(k)).c_str(), std::to_string(k).c_str());
+        state.PauseTiming();
+        Ini_Dispose(store);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// A file of one section holding only values of two pieces, of about the given size in bytes.
+void BM_ReadTwoPieceValues(benchmark::State &state)
+{
+    const std::string path = scratch_path() + ".long";
+    {
+        FILE *f = std::fopen(path.c_str(), "wb");
+        std::fputs("[s]\r\n", f);
+        const std::string piece(80, 'v');
+        long written = 0;
+        for (int k = 0; written < state.range(0); ++k) {
+            const std::string line = "v" + std::to_string(k) + " Line0001 = \"" + piece + "\"\r\nv" +
+                                     std::to_string(k) + " Line0002 = \"w\"\r\n";
+            std::fputs(line.c_str(), f);
+            written += static_cast<long>(line.size());
+        }
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        IniText store = Ini_New(1);
+        Ini_ReadFromFile(store, path.c_str());
+        state.PauseTiming();
+        Ini_Dispose(store);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Deleting the top block of a column of n blocks and inserting it again: the run of every later
+// section moves one step down, then one step up.
+void BM_DeleteAndInsertAtTheTop(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    IniText store = Ini_New(1);
+    for (int b = 0; b < n; ++b) {
+        const std::string section = std::to_string(130 + 80 * b);
+        for (int i = 0; i < 4; ++i)
+            Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), block_items[i],
+                           value_for(b, i).c_str());
+    }
+    const std::string second = std::to_string(210), last = std::to_string(130 + 80 * (n - 1));
+    const std::string first = std::to_string(130), before_last = std::to_string(130 + 80 * (n - 2));
+    for (auto _ : state) {
+        Zelkor_rename_node_Ini(store, ini_shift_0, ini_shift_1, "", second.c_str(), last.c_str(), "\0", 80);
+        Zelkor_rename_node_Ini(store, ini_shift_0, ini_shift_1, "", first.c_str(), before_last.c_str(), "\1", 80);
+    }
+    if (Ini_NumberOfSections(store) != n)
+        state.SkipWithError("the column changed size");
+    Ini_Dispose(store);
+}
+
+BENCHMARK(BM_PutsIntoOneSection)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTwoPieceValues)->Arg(800000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteAndInsertAtTheTop)->Arg(10000)->Arg(30000)->Arg(99999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildThroughAccessLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond);
