@@ -19,6 +19,7 @@ struct Translation {
   // text the user sees; what the program needs besides (putchar) follows the last line.
   std::string text;
   std::vector<Refusal> refusals;
+  std::vector<Refusal> dropped;  // Keil pragmas SDCC has nothing for, left out: warnings
   // Lowest byte of the bit-addressable area (0x20..0x2F) given to `bdata` variables; 0x30 when
   // there are none. SDCC's own data must then start at 0x30 and its bit variables end below it.
   int bdata_low = 0x30;
@@ -29,6 +30,8 @@ std::string to_sdcc(std::string_view keil_text);  // translate(...).text
 
 // "C代码第12行: 无法翻译…": a refusal as the build's message shows it.
 std::string refusal_message(const Refusal& r);
+// "C代码第3行: 警告: …": a left-out pragma as the build's message shows it.
+std::string dropped_message(const Refusal& r);
 
 // Assembler messages name a line of the generated assembly ("main.asm:357: Error: ...");
 // lines from `#pragma asm` blocks carry the C line they came from, other lines belong to the C

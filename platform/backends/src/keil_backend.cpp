@@ -152,6 +152,8 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
                 "。" + no_hex;
     return b;
   }
+  std::string dropped;
+  for (const keil::Refusal& d : translation.dropped) dropped += keil::dropped_message(d) + "\n";
   bool files_ok = write_file(dir.path + "/" + kSourceName, translation.text);
   for (const keil::HeaderFile& h : keil::compat_headers())
     files_ok = write_file(dir.path + "/" + h.name, h.text) && files_ok;
@@ -167,9 +169,11 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   argv.insert(argv.end(), {"-I.", "-o", "main.ihx", kSourceName});
   proc::RunResult cc = proc::run_program(argv, dir.path, time_limit_ms());
   const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
-  b.details = user_facing(keil::asm_lines_to_c_lines(cc.output, read_file(dir.path + "/main.asm")),
-                          dir_name);
+  b.details = dropped + user_facing(keil::asm_lines_to_c_lines(
+                                        cc.output, read_file(dir.path + "/main.asm")),
+                                    dir_name);
   Counts counts = count_messages(cc.output);
+  counts.warnings += static_cast<int>(translation.dropped.size());
   if (!cc.started) {
     b.summary = "编译失败：无法运行SDCC编译器“" + sdcc + "”。" + no_hex;
     return b;

@@ -233,6 +233,46 @@ std::vector<Conversion> conversions(const std::string& literal) {
   return out;
 }
 
+// Pragmas SDCC itself knows (written by programs made for SDCC, or Keil's with the same meaning).
+bool sdcc_pragma(const std::string& lower_text) {
+  static const std::set<std::string, std::less<>> names = {"save",
+                                                           "restore",
+                                                           "callee_saves",
+                                                           "exclude",
+                                                           "less_pedantic",
+                                                           "disable_warning",
+                                                           "nogcse",
+                                                           "noinduction",
+                                                           "noinvariant",
+                                                           "noiv",
+                                                           "nojtbound",
+                                                           "noloopreverse",
+                                                           "nooverlay",
+                                                           "stackauto",
+                                                           "opt_code_speed",
+                                                           "opt_code_size",
+                                                           "opt_code_balanced",
+                                                           "std_sdcc89",
+                                                           "std_c89",
+                                                           "std_sdcc99",
+                                                           "std_c99",
+                                                           "std_sdcc11",
+                                                           "std_c11",
+                                                           "std_sdcc2x",
+                                                           "std_c2x",
+                                                           "codeseg",
+                                                           "constseg",
+                                                           "preproc_asm",
+                                                           "sdcc_hash",
+                                                           "once",
+                                                           "asm",
+                                                           "endasm",
+                                                           "disable"};
+  size_t end = 0;
+  while (end < lower_text.size() && ident_char(lower_text[end])) ++end;
+  return names.count(lower_text.substr(0, end)) > 0;
+}
+
 bool signed_or_char(char kind) { return kind == 'd' || kind == 'i' || kind == 'c'; }
 
 std::string sdcc_format(const std::string& literal) {
@@ -510,6 +550,7 @@ class Translator {
       result.text += kPutchar;
     }
     result.refusals = std::move(refusals_);
+    result.dropped = std::move(dropped_);
     result.bdata_low = bdata_next_;
     return result;
   }
@@ -650,7 +691,20 @@ class Translator {
         emit(std::string(static_cast<size_t>(newline_count(line)), '\n'));
         return;
       }
-      emit(line);
+      if (!sdcc_pragma(what) && !what.empty()) {
+        dropped_.push_back({line_at_[i], "“" + construct_text(lex(line, false), 0, kNone) +
+                                             "”在SDCC中没有对应形式，已忽略"});
+        emit(std::string(static_cast<size_t>(newline_count(line)), '\n'));
+        return;
+      }
+      // Keil writes them in capitals; SDCC knows only the small letters
+      size_t word_end = 0;
+      directive_word(line, &word_end);
+      size_t w = line.find_first_not_of(" \t", word_end);
+      std::string fixed = line;
+      for (size_t k = w; k < fixed.size() && ident_char(fixed[k]); ++k)
+        fixed[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(fixed[k])));
+      emit(fixed);
       return;
     }
     emit(translate_fragment(line));
@@ -1209,6 +1263,7 @@ class Translator {
   std::map<std::string, Bdata, std::less<>> bdata_;
   int bdata_next_ = 0x30;
   std::vector<Refusal> refusals_;
+  std::vector<Refusal> dropped_;
   std::set<std::string> testbits_;
   std::set<size_t> format_at_;
   std::set<size_t> cast_open_, cast_close_;
@@ -1235,6 +1290,10 @@ class Translator {
 Translation translate(std::string_view keil_text) { return Translator(keil_text).run(); }
 
 std::string to_sdcc(std::string_view keil_text) { return translate(keil_text).text; }
+
+std::string dropped_message(const Refusal& r) {
+  return "C代码第" + std::to_string(r.line) + "行: 警告: " + r.text;
+}
 
 std::string refusal_message(const Refusal& r) {
   return "C代码第" + std::to_string(r.line) + "行: " + r.text;

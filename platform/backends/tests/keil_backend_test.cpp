@@ -268,6 +268,18 @@ TEST(KeilBackend, KeilInputsBuildOrAreRefusedByName) {
   }
 }
 
+TEST(KeilBackend, LeftOutPragmasAreCountedAsWarnings) {
+  TempFolder dir;
+  BuildOutcome o = build("#pragma SMALL\n#pragma OT(6)\n#pragma SAVE\n#pragma RESTORE\n" + kHead + kMain,
+                         dir.file("p.hex"));
+  EXPECT_EQ(o.result, 0) << o.message;
+  EXPECT_EQ(o.message.rfind("编译成功：0个错误，2个警告。", 0), 0u) << o.message;
+  EXPECT_NE(o.message.find("C代码第2行: 警告: “#pragma OT(6)”在SDCC中没有对应形式，已忽略"),
+            std::string::npos)
+      << o.message;
+  EXPECT_EQ(o.message.find("unknown or unsupported #pragma"), std::string::npos) << o.message;
+}
+
 TEST(KeilBackend, AssemblerErrorsPointAtTheCLine) {
   TempFolder dir;
   BuildOutcome o = build(kHead +

@@ -208,6 +208,17 @@ TEST(KeilDialect, RefusesWhatSdccHasNoFormFor) {
   }
 }
 
+TEST(KeilDialect, KeilPragmasSdccHasNothingForAreLeftOutWithAWarning) {
+  const brivale::keil::Translation t = brivale::keil::translate(
+      "#pragma OT(9, SPEED)\n#pragma save\n#pragma NOIV\n#pragma LARGE\nint x;\n#pragma RESTORE\n");
+  EXPECT_EQ(t.text, "\n#pragma save\n#pragma noiv\n\nint x;\n#pragma restore\n");
+  ASSERT_EQ(t.dropped.size(), 2u);
+  EXPECT_EQ(brivale::keil::dropped_message(t.dropped[0]),
+            "C代码第1行: 警告: “#pragma OT(9, SPEED)”在SDCC中没有对应形式，已忽略");
+  EXPECT_EQ(t.dropped[1].line, 4);
+  EXPECT_TRUE(t.refusals.empty());
+}
+
 TEST(KeilDialect, BdataTellsWhereTheBitAreaIsTaken) {
   EXPECT_EQ(brivale::keil::translate("int x;").bdata_low, 0x30);
   EXPECT_EQ(brivale::keil::translate("unsigned char bdata a; int bdata b;").bdata_low, 0x2D);
