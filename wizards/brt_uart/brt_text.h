@@ -13,8 +13,8 @@ struct BrtSetting {
 };
 
 // The reload value for a baud rate with a crystal frequency, counting the crystal divided by 12
-// (twelveT) or undivided. A baud rate of 0 or a divider of 0 gives the reload 256 and the error
-// kBrtErrorUnreachable.
+// (twelveT) or undivided. A baud rate of 0 or a divider of 0 gives the reload 256, and a divider
+// over 256 a negative reload; their error is kBrtErrorUnreachable.
 BrtSetting brt_setting(std::uint32_t baud, std::uint32_t crystal, bool twelveT);
 
 // The serial port set-up with that reload value.

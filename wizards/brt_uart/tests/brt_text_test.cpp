@@ -15,16 +15,40 @@ TEST(BrtSetting, ReloadAndErrorOfTheRateReached)
         {9600, 11059200, true, 253, 0.0},
         {9600, 11059200, false, 220, 0.0},
         {4800, 11059200, true, 250, 0.0},
-        {300, 11059200, false, -896, 0.0},                        // too slow: negative, written as is
+        {1200, 11059200, true, 232, 0.0},
+        {300, 11059200, true, 160, 0.0},
+        {100, 9830400, true, 0, 0.0},  // divider 256: the slowest the generator goes
         {9601, 11059200, true, 253, 100.0 * (9600.0 - 9601.0) / 9601.0},  // too fast a little: negative error
         {19200, 12000000, true, 254, 100.0 * (12000000.0 / 2 / 32 / 12 - 19200) / 19200},
-        {1, 4294967295u, false, 256 - 134217728, 100.0 * (4294967295.0 / 134217728 / 32 - 1)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.baud << " " << c.crystal << " " << c.twelveT);
         BrtSetting s = brt_setting(c.baud, c.crystal, c.twelveT);
         EXPECT_EQ(s.reload, c.reload);
         EXPECT_DOUBLE_EQ(s.errorPercent, c.error);
+    }
+}
+
+// The generator divides by 256 at most: slower rates are written as the arithmetic gives them,
+// but the error does not pretend they are reached.
+TEST(BrtSetting, ADividerOver256GivesANegativeReloadAndTheUnreachableError)
+{
+    struct Case {
+        std::uint32_t baud, crystal;
+        bool twelveT;
+        int reload;
+    } cases[] = {
+        {1200, 11059200, false, -32},  // divider 288: the register would make 10,800 baud of it
+        {300, 11059200, false, -896},
+        {111, 11059200, true, -3},
+        {1, 4294967295u, false, 256 - 134217728},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.baud << " " << c.crystal << " " << c.twelveT);
+        BrtSetting s = brt_setting(c.baud, c.crystal, c.twelveT);
+        EXPECT_EQ(s.reload, c.reload);
+        EXPECT_EQ(s.errorPercent, kBrtErrorUnreachable);
+        EXPECT_NE(brt_uart_text(s.reload, c.twelveT).find("BRT=" + std::to_string(c.reload) + ";"), std::string::npos);
     }
 }
 

@@ -64,6 +64,7 @@ TEST_F(BrtUart, TypedRatesAndTheirErrors)
         {"115200", "BRT=256;", kBrtErrorUnreachable},
         {"0", "BRT=256;", kBrtErrorUnreachable},
         {"300", "BRT=160;", 0.0},
+        {"100", "BRT=-32;", kBrtErrorUnreachable},  // divider 288: the generator cannot go so slow
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.baud);
