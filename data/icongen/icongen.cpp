@@ -1,6 +1,7 @@
 // Draws the shipped pictures: block bitmaps, toolbar and menu bitmaps, palette buttons, the start
-// picture and the waiting animation. Run on demand (target brivale_icons); the output is committed.
-//   brivale_icongen <icons folder> <animation folder>
+// picture, the waiting animation and the updater's tray icon. Run on demand (target
+// brivale_icons); the output is committed.
+//   brivale_icongen <icons folder> <animation folder> <program folder>
 
 #include "gif_writer.h"
 
@@ -824,6 +825,30 @@ QImage start_picture()
     });
 }
 
+// The updater's icon in the notification area: the start picture's blue with a "b" and a
+// downward arrow, on a transparent ground so it sits on any panel.
+QImage tray_icon()
+{
+    constexpr int size = 32;
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, size, size);
+    g.setColorAt(0, QColor(0x1d, 0x3f, 0x72));
+    g.setColorAt(1, QColor(0x2f, 0x7d, 0xb8));
+    p.setPen(pen(QColor(0x12, 0x2a, 0x4e), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1.5, 1.5, size - 3, size - 3), 6, 6);
+    draw_text(p, QRectF(2, 1, 20, 26), QStringLiteral("b"), Qt::white, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x7c, 0xff, 0x6a));
+    p.drawPolygon(QPolygonF({QPointF(21, 8), QPointF(27, 8), QPointF(27, 17), QPointF(30, 17), QPointF(24, 25),
+                             QPointF(18, 17), QPointF(21, 17)}));
+    p.end();
+    return img;
+}
+
 QList<QImage> waiting_frames()
 {
     constexpr int spokes = 12;
@@ -864,13 +889,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        QTextStream(stderr) << "usage: brivale_icongen <icons folder> <animation folder>\n";
+    if (argc != 4) {
+        QTextStream(stderr) << "usage: brivale_icongen <icons folder> <animation folder> <program folder>\n";
         return 2;
     }
     QDir icons(QString::fromLocal8Bit(argv[1]));
     QDir anim(QString::fromLocal8Bit(argv[2]));
-    if (!icons.mkpath(".") || !anim.mkpath(".")) {
+    QDir program(QString::fromLocal8Bit(argv[3]));
+    if (!icons.mkpath(".") || !anim.mkpath(".") || !program.mkpath(".")) {
         QTextStream(stderr) << "cannot make the output folders\n";
         return 1;
     }
@@ -880,6 +906,10 @@ int main(int argc, char **argv)
     for (const ToolIcon &icon : tool_icons())
         ok &= save(tool_tile(icon.draw), icons.filePath(QString(icon.file) + ".bmp"));
     ok &= save(start_picture(), icons.filePath("brivale_start.bmp"));
+    if (!tray_icon().save(program.filePath("brivale.ico"), "ICO")) {
+        QTextStream(stderr) << "cannot write " << program.filePath("brivale.ico") << "\n";
+        ok = false;
+    }
 
     QFile gif(anim.filePath("wait.gif"));
     QByteArray bytes = write_looping_gif(waiting_frames(), 8);

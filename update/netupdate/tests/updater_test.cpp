@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -352,3 +353,16 @@ TEST_F(Updater, TrayMenuOpensTheSitesAndEndsTheProgram)
 }
 
 }  // namespace
+
+// The icon the tray shows is shipped in the program directory, where the updater is started.
+TEST(TrayPicture, IsShippedAndDrawn)
+{
+    rt_test::start();
+    const QImage icon(QStringLiteral(BRIVALE_PROGRAM_DIR "/brivale.ico"));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the corners let the panel show through";
+    const QRgb middle = icon.pixel(8, 24);
+    EXPECT_EQ(qAlpha(middle), 255);
+    EXPECT_GT(qBlue(middle), qRed(middle)) << "the blue ground";
+}
