@@ -140,6 +140,70 @@ TEST(BlockTypes, BitmapsAndInsertionCallbacks) {
   EXPECT_STREQ(find_block_type(4)->insert_callback, "zelkor_timer0_init_callback");
 }
 
+// Every built-in row with the texts the type table gives, once; the other tests check how the rows
+// relate to each other.
+TEST(BlockTypes, EveryRowHoldsTheTextsOfTheTypeTable) {
+  struct Row {
+    int number;
+    const char* stored_name;
+    const char* button_label;
+    const char* cn_name;
+    const char* palette_control;
+    int palette_number;
+    const char* palette_tooltip;
+    const char* bitmap;
+  } rows[] = {
+      {1, "system initialize", "系统初始化", "系统初始化", "BUTTON_SYS_INIT", 37, "系统初始化", "icons/sys_init.bmp"},
+      {2, "define variety", "自定义变量", "自定义变量", "BTN_DEFINE_VARIETY", 32, "自定义变量", "icons/zelkor_define_varieties.bmp"},
+      {3, "serial com initialize", "串口初始化", "串口初始化", "BTN_COM_INIT", 36, "串口初始化", "icons/zelkor_com_init.bmp"},
+      {4, "timer initialize", "定时器初始化", nullptr, "BTN_TIMER_INIT", 2, nullptr, "icons/zelkor_timer_init.bmp"},
+      {5, "set variety value", "变量赋值", "变量赋值", "BTN_SET_VARIETY_VALUE", 3, "变量赋值", "icons/zelkor_set_variety_value.bmp"},
+      {6, "set bookmark", "设置跳转标签", "设置跳转标签", "BTN_SET_BOOKMARK", 35, "设定跳转标签", "icons/zelkor_set_bookmark.bmp"},
+      {7, "goto bookmark", "跳转到标签", "跳转到标签", "BTN_GOTO_BOOKMARK", 34, "跳转到标签", "icons/zelkor_goto_bookmark.bmp"},
+      {8, "AD initialize", "AD初始化", "AD初始化", "BTN_AD_INIT", 33, "AD模数转换初始化", "icons/zelkor_AD_init.bmp"},
+      {9, "Get AD value", "读取AD值", "读取AD值", "BTN_GET_AD_VALUE", 29, "读取AD转换值", "icons/zelkor_get_AD_value.bmp"},
+      {10, "Get temperature value", "读取温度值", "读取温度值", "BTN_GET_TEMPERATURE", 31, "读取温度值", "icons/zelkor_get_temperature_value.bmp"},
+      {11, "Set IO value", "设定IO值", "设定IO值", "BTN_SET_IO", 30, "设定IO输出值", "icons/zelkor_set_IO.bmp"},
+      {12, "Get IO value", "读取IO值", "读取IO值", "BTN_GET_IO_VALUE", 26, "读取IO输入值", "icons/zelkor_get_IO.bmp"},
+      {13, "if start", "IF结构开始", "IF结构开始", "BTN_IF_START", 28, "IF条件结构开始", "icons/zelkor_if_start.bmp"},
+      {14, "if end", "IF结构结束", "IF结构结束", "BTN_IF_END", 27, "IF条件结构结束", "icons/zelkor_if_end.bmp"},
+      {15, "else start", "else结构开始", "else结构开始", "BTN_ELSE_START", 23, "else条件结构开始", "icons/zelkor_else_start.bmp"},
+      {16, "else end", "else结构结束", "else结构结束", "BTN_ELSE_END", 25, "else条件结构结束", "icons/zelkor_else_end.bmp"},
+      {17, "while start", "while循环开始", "while循环开始", "BTN_WHILE_START", 24, "while循环结构开始", "icons/zelkor_while_start.bmp"},
+      {18, "while end", "while循环结束", "while循环结束", "BTN_WHILE_END", 20, "while循环结构结束", "icons/zelkor_while_end.bmp"},
+      {19, "com send data", "串口发送数据", "串口发送数据", "BTN_COM_SEND", 22, "串口发送数据", "icons/zelkor_com_send.bmp"},
+      {20, "com send chinese data", "串口发送中文数据", "串口发送中文数据", "BTN_COM_SEND_CN", 21, "串口发送中文数据", "icons/zelkor_com_send_chinese.bmp"},
+      {21, "for start", "FOR循环开始", "FOR循环开始", "BTN_FOR_START", 17, "for循环结构开始", "icons/zelkor_for_start.bmp"},
+      {22, "for end", "FOR循环结束", "FOR循环结束", "BTN_FOR_END", 19, "for循环结构结束", "icons/zelkor_for_end.bmp"},
+      {23, "time delay", "延时X秒", "延时X毫秒", "BTN_TIME_DELAY", 18, "程序延时X毫秒", "icons/zelkor_time_delay.bmp"},
+      {24, "user customize programme", "用户自写程序", "用户自写程序", "BTN_USER_CUSTOMIZE", 16, "用户自写程序", "icons/zelkor_user_customize_programe.bmp"},
+      {25, "init externer interrupt", "初始化外部中断", "初始化外部中断", "BTN_INIT_EXIRQ", 15, "外部中断初始化", "icons/zelkor_init_exirq.bmp"},
+      {26, "externer interrupt start", "外部中断开始", "外部中断开始", "BTN_EXIRQ_START", 14, "外部中断开始", "icons/zelkor_EX_init_start.bmp"},
+      {27, "externer interrupt end", "外部中断结束", "外部中断结束", "BTN_EXIRQ_END", 13, "外部中断结束", "icons/zelkor_EX_init_end.bmp"},
+      {28, "timer interrupt start", "定时器中断开始", "定时器中断开始", "BTN_TIMER_INT_START", 12, "定时器中断开始", "icons/zelkor_timer_int_start.bmp"},
+      {29, "timer interrupt end", "定时器中断结束", "定时器中断结束", "BTN_TIMER_INT_END", 11, "定时中断结束", "icons/zelkor_timer_int_end.bmp"},
+      {30, "timer interrupt open or shutdown", "定时器中断启停开关", "定时器中断启停开关", "BTN_TIMER_OPEN_STATUE", 10, "定时中断启/停开关", "icons/zelkor_timer_init_open_shutdown.bmp"},
+      {31, "logic_numeric_caculation", "逻辑运算", "逻辑运算", "BTN_LOGIC_NUMBER", 4, "逻辑运算", "icons/zelkor_logic_numeric.bmp"},
+      {32, "initialize IIC", "初始化IIC总线", "初始化IIC总线", "BTN_IIC_INIT", 9, "初始化IIC接口", "icons/zelkor_IIC_init.bmp"},
+      {33, "write IIC", "写IIC总线", "写IIC总线", "BTN_IIC_WRITE", 6, "往IIC总线写数据", "icons/zelkor_IIC_write.bmp"},
+      {34, "read IIC", "读IIC总线", "读IIC总线", "BTN_IIC_READ", 5, "从IIC总线读取数据", "icons/zelkor_IIC_read.bmp"},
+      {35, "invoke sub vlx file", "子程序文件调用", "子程序文件调用", "BTN_SUB_FILE", 8, "程序文件调用", "icons/zelkor_invoke_sub_vlx_file.bmp"},
+  };
+  auto same = [](const char* a, const char* b) { return a == b || (a && b && std::string(a) == b); };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.number);
+    const BlockType* t = find_block_type(row.number);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->stored_name, row.stored_name);
+    EXPECT_STREQ(t->button_label, row.button_label);
+    EXPECT_TRUE(same(t->cn_name, row.cn_name)) << (t->cn_name ? t->cn_name : "(not written)");
+    EXPECT_STREQ(t->palette_control, row.palette_control);
+    EXPECT_EQ(t->palette_number, row.palette_number);
+    EXPECT_TRUE(same(t->palette_tooltip, row.palette_tooltip)) << (t->palette_tooltip ? t->palette_tooltip : "(none)");
+    EXPECT_STREQ(t->bitmap, row.bitmap);
+  }
+}
+
 TEST(NewBlockSection, ItemsInWriteOrder) {
   EXPECT_EQ(new_block_section_items(*find_block_type(2), 12),
             (Items{{"zelkor_control_type", "CTRL_PICTURE_TOGGLE_BUTTON"},

@@ -9,6 +9,7 @@
 #include "project_file.h"
 #include "runtime.h"
 #include "runtime_testing.h"
+#include "shell/panels.h"
 #include "store/files/project_files.h"
 
 namespace bgui {
@@ -53,10 +54,11 @@ TEST_F(Placement, EveryPaletteBlockLandsAtTheEndOfTheColumn)
         EXPECT_EQ(list_line(position), type.number == 2 ? std::string("自定义变量(0)") : type.button_label);
         ++position;
     }
-    EXPECT_FALSE(FRONPAN < 0);
-    int dimmed = 0;
-    GetPanelAttribute(fronpan(), ATTR_DIMMED, &dimmed);
-    EXPECT_EQ(dimmed, 0) << "the busy indicator is off again";
+    for (int panel : {fronpan(), controlpan()}) {
+        int dimmed = 1;
+        GetPanelAttribute(panel, ATTR_DIMMED, &dimmed);
+        EXPECT_EQ(dimmed, 0) << "the busy indicator is off again";
+    }
 }
 
 TEST_F(Placement, TwoBlocksInARowGetTheirSlotsAndTheCount)
@@ -149,16 +151,38 @@ TEST_F(Placement, CountAtTheFormatsMaximumRefusesAnotherBlock)
     EXPECT_EQ(rt_test::topPopup(), 0);
 }
 
+// The serial send block dims the two windows itself instead of switching the busy indicator on and
+// off: the indicator's off would undim the mode toggles a pending insert dimmed, and those stay.
 TEST_F(Placement, SerialSendBlockLocksTheWindowsWithoutTheWaitingPanel)
 {
+    click_palette(5);
+    ASSERT_TRUE(rt_test::click(dialog(5), cancel_button(5)));
+    ASSERT_TRUE(rt_test::click(controlpan(), BTN_INSERT_CTRL));
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::click(fronpan(), button_of(0)));
+    ASSERT_EQ(insert_pending, 1);
+    for (int toggle : {BTN_INSERT_CTRL, BTN_DEL_CTRL})
+        ASSERT_FALSE(rt_test::acceptsInput(controlpan(), toggle)) << "the insert dims toggle " << toggle;
+
+    const std::size_t shown = rt_test::popups().size();
     click_palette(19);
-    EXPECT_EQ(item(130, "zelkor_control_NO"), "19");
-    for (const auto &popup : rt_test::popups()) EXPECT_NE(popup.api, "MessageBoxA");
+    ASSERT_TRUE(shown_as_popup(dialog(19)));
+    EXPECT_EQ(item(210, "zelkor_control_NO"), "19");
+    EXPECT_EQ(rt_test::popups().size(), shown);
+    for (int toggle : {BTN_INSERT_CTRL, BTN_DEL_CTRL}) {
+        int dimmed = 0;
+        GetCtrlAttribute(controlpan(), toggle, ATTR_DIMMED, &dimmed);
+        EXPECT_EQ(dimmed, 1) << "toggle " << toggle << " was undimmed by a busy indicator";
+    }
     int dimmed = 1;
     GetPanelAttribute(controlpan(), ATTR_DIMMED, &dimmed);
     EXPECT_EQ(dimmed, 0);
     GetPanelAttribute(fronpan(), ATTR_DIMMED, &dimmed);
     EXPECT_EQ(dimmed, 0);
+    int waiting = 1;
+    GetPanelAttribute(panel_handle(PANEL_WAIT), ATTR_VISIBLE, &waiting);
+    EXPECT_EQ(waiting, 0);
+    ASSERT_TRUE(rt_test::click(dialog(19), cancel_button(19)));
 }
 
 TEST_F(Placement, ReplaceToggleStaysDimmedAndTheModeTogglesActAsARadioGroup)
