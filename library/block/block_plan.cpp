@@ -75,14 +75,12 @@ blocks::BlockBuild ok_items(const PanelPlan& plan, const std::vector<std::string
     const std::string& text = static_cast<std::size_t>(field.entry) < texts_by_entry.size()
                                   ? texts_by_entry[field.entry]
                                   : std::string();
-    if (text.size() >= field_buffer) {
-      build.error = blocks::text_too_long_message(field.label, field_buffer);
-      return build;
-    }
+    // A refusal carries no items, as every dialog's does.
+    if (text.size() >= field_buffer) return {{}, blocks::text_too_long_message(field.label, field_buffer)};
     build.items.push_back({blocks::parameter_item_name(field.entry + 3), text});
   }
   build.error = blocks::check_inputs({{extra_text, blocks::comment_buffer, "自写程序区"}}, comment);
-  if (!build.ok()) return build;
+  if (!build.ok()) return {{}, build.error};
   build.items.push_back({blocks::comment_item, comment});
   build.items.push_back({extra_text_item, extra_text});
   return build;

@@ -92,10 +92,36 @@ INSTANTIATE_TEST_SUITE_P(AccessLayer, ShiftBytes, ::testing::Values(ini_shift_1,
 
 TEST(AccessLayer, ShiftBytesAgreeWhereTheyMust)
 {
-    EXPECT_EQ(static_cast<unsigned char>(0x01 + ini_shift_1), 0);  // the one byte the layer refuses
     EXPECT_EQ(ini_shift_3, ini_shift_1);
     EXPECT_EQ(password_shift_read, password_shift_write);
     EXPECT_NE(password_shift_write, ini_shift_1);
+}
+
+// Every byte goes through a write and a read unchanged, in names and in values, except the one
+// byte the shift would turn into the end of the text: that write is refused.
+TEST(AccessLayer, EveryByteButTheOneThatWouldBecomeZeroComesBack)
+{
+    int refused = 0;
+    for (int b = 1; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const std::string text = std::string("a") + static_cast<char>(b) + "b";
+        Store s;
+        const int value_written =
+            Zelkor_key_Ini(s, ini_shift_0, ini_shift_1, "", &ini_write_status, "S", "I", text.c_str());
+        const int name_written =
+            Zelkor_key_Ini(s, ini_shift_0, ini_shift_1, "", &ini_write_status, text.c_str(), text.c_str(), "v");
+        EXPECT_EQ(value_written, name_written);
+        if (value_written == ZELKOR_REFUSED) {
+            ++refused;
+            EXPECT_EQ(static_cast<unsigned char>(b + ini_shift_1), 0);
+            EXPECT_EQ(Ini_NumberOfSections(s), 0) << "a refused write changes nothing";
+            continue;
+        }
+        EXPECT_EQ(value_written, 0);
+        EXPECT_EQ(read(s, "S", "I").value, text);
+        EXPECT_EQ(read(s, text, text).value, "v");
+    }
+    EXPECT_EQ(refused, ini_shift_1 == 0 ? 0 : 1);
 }
 
 // ------------------------------------------------------------------ every name the system stores

@@ -38,17 +38,14 @@ protected:
     static std::string count() { return read("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"); }
 };
 
-TEST_F(ProjectFile, ThreeBlocksAreCountedAndTheNextGoesToSection370)
+TEST_F(ProjectFile, EachPlacedBlockIsCountedOnce)
 {
     for (int i = 0; i < 3; ++i) {
         put(std::to_string(130 + 80 * i).c_str(), "zelkor_control_type", "CTRL_PICTURE_TOGGLE_BUTTON");
         zelkor_detect_control_numbers_in_file();
+        EXPECT_EQ(count(), std::to_string(i + 1));
+        EXPECT_EQ(zelkor_return_all_ctrl_numbers(""), i + 1);
     }
-    EXPECT_EQ(count(), "3");
-    int n = zelkor_return_all_ctrl_numbers("");
-    EXPECT_EQ(n, 3);
-    EXPECT_EQ(50 + 80 * n, 290);
-    EXPECT_EQ(130 + 80 * n, 370);
 }
 
 struct CountCase {

@@ -93,11 +93,14 @@ TEST(LibraryBlockPlan, OverLongTextsAreRefusedWithTheirCaption) {
   const blocks::BlockBuild field = ok_items(plan, {"r", long_field}, "", "");
   EXPECT_FALSE(field.ok());
   EXPECT_NE(field.error.find("参数值1"), std::string::npos);
-  EXPECT_TRUE(field.items.empty() || !field.ok());
+  EXPECT_TRUE(field.items.empty()) << "a refused OK writes nothing";
   EXPECT_TRUE(ok_items(plan, {"r", std::string(9999, 'a')}, "", "").ok());
-  EXPECT_FALSE(ok_items(plan, {"r", "a"}, std::string(50000, 'c'), "").ok());
+  const blocks::BlockBuild comment = ok_items(plan, {"r", "a"}, std::string(50000, 'c'), "");
+  EXPECT_FALSE(comment.ok());
+  EXPECT_TRUE(comment.items.empty());
   const blocks::BlockBuild extra = ok_items(plan, {"r", "a"}, "", std::string(50000, 'x'));
   EXPECT_FALSE(extra.ok());
+  EXPECT_TRUE(extra.items.empty());
   EXPECT_NE(extra.error.find("自写程序区"), std::string::npos);
 }
 

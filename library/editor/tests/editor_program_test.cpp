@@ -1,7 +1,9 @@
 // The library editor through the whole program: real clicks and typing on PROGPAN and its
 // pop-ups, files read back through the library core.
+#include <QColor>
 #include <QImage>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -231,7 +233,20 @@ TEST_F(LibraryEditorTest, BlocksMadeInANewLibraryAreSavedAndShownAgainAfterReope
     ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
     EXPECT_EQ(text(PROGPAN_TEXTBOX_CTRL_CODES), "P1_0 = 0; P1_1 = 1;");
     EXPECT_EQ(text(PROGPAN_STR_CTRL_ICO_PATH), "\\leds\\icons\\led.bmp");
-    EXPECT_FALSE(rt_test::grabControl(editor(), PROGPAN_BTN_CTRL_APPEARENCE).isNull());
+    // The block's icon is on the appearance button: the folder of the picture chosen shows there.
+    char image_file[MAX_PATHNAME_LEN] = "";
+    GetCtrlAttribute(editor(), PROGPAN_BTN_CTRL_APPEARENCE, ATTR_IMAGE_FILE, image_file);
+    EXPECT_TRUE(std::string(image_file).ends_with("leds/icons/led.bmp")) << image_file;
+    const QImage shown = rt_test::grabControl(editor(), PROGPAN_BTN_CTRL_APPEARENCE);
+    const QColor folder(0xe8, 0xb4, 0x3c);  // the fill of the folder in the picture
+    bool folder_shown = false;
+    for (int y = 0; y < shown.height() && !folder_shown; ++y)
+        for (int x = 0; x < shown.width() && !folder_shown; ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            folder_shown = std::abs(c.red() - folder.red()) + std::abs(c.green() - folder.green()) +
+                               std::abs(c.blue() - folder.blue()) < 24;
+        }
+    EXPECT_TRUE(folder_shown);
 }
 
 TEST_F(LibraryEditorTest, ViewingAndSavingABlockKeepsItsTextsByteForByte)
