@@ -124,10 +124,23 @@ TEST(Generation, OverLongTemplateIsRefused) {
   EXPECT_TRUE(generate(project({{"3", {}}}), templates).ok);
 }
 
+// Nothing of one generation reaches the next: a project that ends inside an open interrupt
+// routine, with declarations in every area, leaves the next project's text as a first run gives it.
 TEST(Generation, RunsAfreshEachTime) {
-  const cg_test::Store p = project({{"28", {"T", "1"}}, {"1", {}}});
   const cg_test::Store s = settings(cg_test::marker_templates());
-  EXPECT_EQ(generate(p, s).c_text, generate(p, s).c_text);
+  const cg_test::Store plain = project({{"1", {}}, {"3", {}}, {"23", {"10"}}});
+  const std::string first = generate(plain, s).c_text;
+  const cg_test::Store other = project({{"2", {"int", "left_over", "0"}},
+                                        {"20", {"LOOP", "\nuchar code A[2]={97,98};\n", "for_1", "2", "ab"}},
+                                        {"21", {"for(i=0;i<3;i++){", "i", "3"}},
+                                        {"28", {"T", "1"}},
+                                        {"1", {}}});
+  const std::string other_text = generate(other, s).c_text;
+  ASSERT_NE(other_text.find("left_over"), std::string::npos);
+  const std::string again = generate(plain, s).c_text;
+  EXPECT_EQ(again, first);
+  for (const char* trace : {"left_over", "for_1", "A[2]"})
+    EXPECT_EQ(again.find(trace), std::string::npos) << trace;
 }
 
 }  // namespace
