@@ -114,6 +114,7 @@ int zelkor_clear_receive_buffer_callback(int panel, int control, int event, void
     return 0;
 }
 
+RT_CALLBACK(zelkor_show_com_assistant_callback);
 RT_CALLBACK(zelkor_com_assistant_open_com_callback);
 RT_CALLBACK(zelkor_com_assistant_send_data_callback);
 RT_CALLBACK(zelkor_quit_com_assistant_callback);

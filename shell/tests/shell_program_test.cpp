@@ -143,17 +143,114 @@ TEST_F(ProgramTest, StartUpStartsTheUpdaterWhenItIsThere)
     EXPECT_NE(rt_test::opened()[0].path.find("netupdate"), std::string::npos);
 }
 
-TEST_F(ProgramTest, MenuItemsOfMissingPartsAreDimmedAndNeverTheOthers)
+// The command tables: every item of the program panel's menu bar with its text, shortcut,
+// command, bitmap and dimming, the library editor's menu bar, and the toolbar.
+TEST_F(ProgramTest, MenusAndToolbarFollowTheCommandTables)
 {
-    ASSERT_TRUE(startProgram());
-    EXPECT_EQ(menuDimmed(MENUBAR_customize), 1);
-    EXPECT_EQ(menuDimmed(MENUBAR_chat), 1);
-    for (int item : {MENUBAR_open, MENUBAR_new, MENUBAR_save, MENUBAR_saveas, MENUBAR_copy_items, MENUBAR_Save_Items,
-                     MENUBAR_SELECT_ALL_CTRLS, MENUBAR_DE_SELECT_ALL_CTRLS, MENUBAR_ZelkorCloseFile, MENUBAR_exit,
-                     MENUBAR_Rearrange, MENUBAR_keil, MENUBAR_genarate, MENUBAR_show_programe_panel,
-                     MENUBAR_display_ctrl_panel, MENUBAR_COMASSISTANT, MENUBAR_BBS, MENUBAR_B2B, MENUBAR_CHANG_SKIN,
-                     MENUBAR_DISPLAY_PIC, MENUBAR_PRORGRAMME_STRUCT, MENUBAR_online_help, MENUBAR_about_brivale})
-        EXPECT_EQ(menuDimmed(item), main_menu_command(item) ? 0 : 1) << "menu item " << item;
+    const fs::path here = fs::current_path();
+    fs::current_path(PROGRAM_DATA_DIR);  // the bitmaps are relative to the current directory
+    const bool up = startProgram();
+    fs::current_path(here);
+    ASSERT_TRUE(up);
+    enum Kind { menu, separator, item };
+    struct Row {
+        int id;
+        Kind kind;
+        const char *text, *key, *command;
+        bool bitmap, dimmed;
+    } rows[] = {
+        {2, menu, "文件", "", "", false, false},
+        {3, item, "打开", "Ctrl+O", "zelkor_file_open_callback", true, false},
+        {4, item, "新建", "Ctrl+N", "zelkor_new_file_callback", true, false},
+        {5, item, "保存", "Ctrl+S", "zelkor_file_save_callback", true, false},
+        {6, item, "另存为", "", "Zelkor_SaveAs_Callback", true, false},
+        {7, separator, "", "", "", false, false},
+        {8, item, "复制选定项", "Ctrl+C", "zelkor_copy_ctrls_callback", false, false},
+        {9, item, "粘贴", "Ctrl+V", "Zelkor_Paste_Ctrl_callback", false, false},
+        {10, separator, "", "", "", false, false},
+        {11, item, "全选控件", "Ctrl+A", "Zelkor_Check_all_Ctrls_eventcallback", false, false},
+        {12, item, "退出全选", "Ctrl+R", "Zelkor_Exit_Check_all_Ctrls_eventcallback", false, false},
+        {13, separator, "", "", "", false, false},
+        {14, item, "关闭文件", "", "Zelkor_CloseFile_Callback", false, false},
+        {15, item, "退出程序", "Ctrl+Q", "file_menu_callback", true, false},
+        {16, menu, "编辑", "", "", false, false},
+        {17, item, "重整形程序", "", "ReArrangeProgrammeCallBack", false, false},
+        {18, menu, "编译", "", "", false, false},
+        {19, item, "设置KEIL的安装目录", "Ctrl+K", "zelkor_build_keil_callback", true, false},
+        {20, item, "产生机器码HEX文件", "Ctrl+B", "zelkor_genarate_hex_callback", true, false},
+        {21, menu, "工具", "", "", false, false},
+        {22, item, "显示自定义控件面板", "", "zelkor_customize_callback", false, true},
+        {23, item, "显示程序面板", "Ctrl+E", "show_programe_panelcallback", false, false},
+        {24, item, "显示控件面板", "Ctrl+D", "zelkor_display_controlpanel_menu_callback", true, false},
+        {25, item, "串口调试助手", "", "zelkor_show_com_assistant_callback", true, false},
+        {26, separator, "", "", "", false, false},
+        {27, item, "实时聊天系统", "Ctrl+T", "", true, true},
+        {28, item, "zelkor论坛交流", "Ctrl+F", "zelkor_bbs_menu_callback", true, false},
+        {29, item, "虚拟仪器电子商务", "Ctrl+M", "zelkor_b2b_menu_callback", true, false},
+        {30, separator, "", "", "", false, false},
+        {31, item, "更换皮肤", "Ctrl+I", "zelkor_change_skin_callback", true, false},
+        {32, separator, "", "", "", false, false},
+        {33, item, "显示参数配置图面板", "", "zelkor_display_panel_pic_callback", false, false},
+        {34, item, "显示语法配对结构面板", "Ctrl+P", "Zelkor_Programme_Struct_Edit_callback", false, false},
+        {35, menu, "帮助", "", "", false, false},
+        {36, item, "brivale在线帮助", "Ctrl+H", "cp_online_help_callback", true, false},
+        {37, item, "关于BRIVALE", "", "zelkor_about_brivale_callback", true, false},
+    };
+    const int fronpan = panel_handle(FRONPAN);
+    const int progpan = panel_handle(progpan_id);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        rt_test::MenuItemRecord shown;
+        ASSERT_TRUE(rt_test::menuItem(fronpan, row.id, shown));
+        EXPECT_EQ(shown.separator, row.kind == separator);
+        if (row.kind == separator) continue;
+        EXPECT_EQ(shown.label, row.text);
+        EXPECT_EQ(shown.shortcut, row.key);
+        EXPECT_EQ(shown.dimmed, row.dimmed);
+        if (row.kind == menu) continue;
+        EXPECT_EQ(shown.command, row.command);
+        EXPECT_EQ(shown.imageShown, row.bitmap) << shown.image;
+
+        // The library editor's bar: the same texts; only four commands, and the program's dimmed.
+        rt_test::MenuItemRecord editor;
+        ASSERT_TRUE(rt_test::menuItem(progpan, row.id, editor));
+        EXPECT_EQ(editor.label, row.text);
+        const bool bound = row.id == 14 || row.id == 15 || row.id == 17 || row.id == 23;
+        EXPECT_EQ(!editor.command.empty(), bound) << editor.command;
+        if (bound) EXPECT_EQ(editor.command, row.command);
+        const bool dimmed = (row.id >= 3 && row.id <= 12) || row.id == 20 || row.id == 22 || row.id == 27;
+        EXPECT_EQ(editor.dimmed, dimmed);
+    }
+    rt_test::MenuItemRecord none;
+    EXPECT_FALSE(rt_test::menuItem(fronpan, 38, none));
+
+    struct Button {
+        int item;
+        const char *tooltip, *bitmap;
+    } buttons[] = {
+        {3, "打开brivale文件*.vlx", "icons/open.bmp"},
+        {4, "新建brivale文件*.vlx", "icons/NEW.bmp"},
+        {5, "保存文件", "icons/save.bmp"},
+        {20, "产生brivale机器码文件*.hex", "icons/brivale_generate_hex.bmp"},
+        {19, "指定brivale系统编译器KEIL的安装位置", "icons/zelkor_keil.bmp"},
+        {36, "显示brivale系统帮助信息", "icons/HelpNormal.bmp"},
+        {15, "退出brivale系统", "icons/brivale_exit.bmp"},
+        {25, "打开串口调试助手", "icons/max_ports.bmp"},
+        {24, "显示控件面板", "icons/control_panel.bmp"},
+        {29, "虚拟仪器电子商务平台", "icons/zelkor_b2b.bmp"},
+        {28, "zelkor虚拟仪器论坛", "icons/zelkor_bbs_communication.bmp"},
+        {31, "更换皮肤", "icons/mac.bmp"},
+    };
+    ASSERT_EQ(rt_test::toolbarButtons(program_toolbar), 12);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i + 1);
+        rt_test::ToolbarButtonRecord shown;
+        ASSERT_TRUE(rt_test::toolbarButton(program_toolbar, i + 1, shown));
+        EXPECT_EQ(shown.menuItem, buttons[i].item);
+        EXPECT_EQ(shown.tooltip, buttons[i].tooltip);
+        EXPECT_EQ(shown.image, buttons[i].bitmap);
+        EXPECT_TRUE(shown.imageShown);
+    }
 }
 
 // ---- quit and exit --------------------------------------------------------------------------------

@@ -130,6 +130,10 @@ QAction *menuAction(int menuBar, int item);
 std::vector<int> menuItemsWithShortcut(int menuBar, const class QKeySequence &keys);
 int toolbarButtonCount(int toolbar);
 QToolButton *toolbarButton(int toolbar, int button);
+int toolbarButtonMenuItem(int toolbar, int button);  // 0 for none
+MenuCallbackPtr menuItemCallback(int menuBar, int item);  // nullptr for none
+// The name a menu callback was registered under; "" for none.
+std::string menuCallbackName(MenuCallbackPtr fn);
 void stepControlTimers(double seconds);
 
 // notification area icon (tray.cpp): the user picks a menu entry (from 1); false when there is

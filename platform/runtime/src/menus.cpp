@@ -89,6 +89,7 @@ void addItems(MenuBar &bar, QWidget *menu, const QJsonArray &items)
             action->setShortcut(QKeySequence(o.value(QStringLiteral("shortcut")).toString()));
             action->setShortcutContext(Qt::WindowShortcut);
             action->setIcon(iconFrom(o.value(QStringLiteral("image")).toString()));
+            action->setProperty("rt_image", o.value(QStringLiteral("image")).toString());
             menu->addAction(action);
             int handle = bar.handle;
             QObject::connect(action, &QAction::triggered, action, [handle, id] { dispatchMenuItem(handle, id); });
@@ -180,6 +181,19 @@ QToolButton *toolbarButton(int toolbar, int button)
     return it->second->buttons[button - 1].button;
 }
 
+int toolbarButtonMenuItem(int toolbar, int button)
+{
+    auto it = g_toolbars.find(toolbar);
+    if (it == g_toolbars.end() || button < 1 || button > static_cast<int>(it->second->buttons.size())) return 0;
+    return it->second->buttons[button - 1].menuItem;
+}
+
+MenuCallbackPtr menuItemCallback(int barHandle, int item)
+{
+    auto bar = findBar(barHandle);
+    return bar && bar->callbacks.count(item) ? bar->callbacks.at(item).first : nullptr;
+}
+
 }  // namespace rt
 
 using namespace rt;
@@ -219,7 +233,10 @@ int SetMenuBarAttribute(int menuBar, int item, int attribute, const char *value)
     switch (attribute) {
     case ATTR_MENU_NAME: action->setText(toQ(value)); return 0;
     case ATTR_SHORTCUT_KEY: action->setShortcut(QKeySequence(toQ(value))); return 0;
-    case ATTR_IMAGE_FILE: action->setIcon(iconFrom(qPath(value))); return 0;
+    case ATTR_IMAGE_FILE:
+        action->setIcon(iconFrom(qPath(value)));
+        action->setProperty("rt_image", toQ(value));
+        return 0;
     default: return RT_ERR_BAD_ATTRIBUTE;
     }
 }
@@ -342,6 +359,7 @@ int Toolbar_InsertItem(int toolbar, int position, int itemType, int active, cons
     auto *button = new QToolButton(t.row);
     button->setToolTip(toQ(description));
     button->setIcon(iconFrom(qPath(imageFile)));
+    button->setProperty("rt_image", toQ(imageFile ? imageFile : ""));
     button->setIconSize(QSize(24, 24));
     button->setEnabled(active != 0);
     int number = static_cast<int>(t.buttons.size()) + 1;

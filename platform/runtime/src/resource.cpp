@@ -281,6 +281,13 @@ int RegisterPanelCallback(const char *name, PanelCallbackPtr fn)
     rt::registry<PanelCallbackPtr>()[name] = fn;
     return 0;
 }
+std::string rt::menuCallbackName(MenuCallbackPtr fn)
+{
+    for (const auto &[name, registered] : rt::registry<MenuCallbackPtr>())
+        if (registered == fn) return name;
+    return {};
+}
+
 int RegisterMenuCallback(const char *name, MenuCallbackPtr fn)
 {
     if (!name || !fn) return RT_ERR_BAD_VALUE;

@@ -231,6 +231,7 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -554,6 +555,39 @@ std::vector<double> stripChartPoints(int panel, int control)
 }
 
 std::vector<int> trayIcons() { return rt::trayIconHandles(); }
+
+bool menuItem(int panel, int item, MenuItemRecord &out)
+{
+    auto p = rt::findPanel(panel);
+    if (!p || !p->menuBar) return false;
+    QAction *action = rt::menuAction(p->menuBar, item);
+    if (!action) return false;
+    out = MenuItemRecord{};
+    out.separator = action->isSeparator();
+    out.label = rt::fromQ(action->menu() ? action->menu()->title() : action->text());
+    out.shortcut = rt::fromQ(action->shortcut().toString(QKeySequence::PortableText));
+    out.image = rt::fromQ(action->property("rt_image").toString());
+    out.imageShown = !action->icon().isNull();
+    out.dimmed = action->property("rt_dimmed").toBool();
+    if (MenuCallbackPtr fn = rt::menuItemCallback(p->menuBar, item)) {
+        out.command = rt::menuCallbackName(fn);
+        if (out.command.empty()) out.command = "(unnamed)";
+    }
+    return true;
+}
+
+bool toolbarButton(int toolbar, int button, ToolbarButtonRecord &out)
+{
+    QToolButton *b = rt::toolbarButton(toolbar, button);
+    if (!b) return false;
+    out.tooltip = rt::fromQ(b->toolTip());
+    out.image = rt::fromQ(b->property("rt_image").toString());
+    out.imageShown = !b->icon().isNull();
+    out.menuItem = rt::toolbarButtonMenuItem(toolbar, button);
+    return true;
+}
+
+int toolbarButtons(int toolbar) { return rt::toolbarButtonCount(toolbar); }
 
 bool trayIcon(int icon, TrayRecord &out)
 {

@@ -81,6 +81,25 @@ bool dragControl(int panel, int control, int dx, int dy, bool resize);
 std::string hoverTooltip(int panel, int control);
 int topPopup();                                       // handle of the top pop-up, 0 when none
 
+// ---- menus and toolbars as built -------------------------------------------------------------
+struct MenuItemRecord {
+    std::string label;     // the text shown (GBK)
+    std::string shortcut;  // "Ctrl+O", "" for none
+    std::string image;     // the bitmap path given, "" for none
+    bool imageShown = false;  // the bitmap was found and is shown
+    bool dimmed = false;
+    bool separator = false;
+    std::string command;  // the name of the bound callback, "" for none
+};
+bool menuItem(int panel, int item, MenuItemRecord &out);  // an item of the panel's menu bar
+struct ToolbarButtonRecord {
+    std::string tooltip, image;
+    bool imageShown = false;
+    int menuItem = 0;  // the menu item the button stands for, 0 for none
+};
+bool toolbarButton(int toolbar, int button, ToolbarButtonRecord &out);  // button from 1
+int toolbarButtons(int toolbar);
+
 // ---- time --------------------------------------------------------------------------------------
 // Timers tick only when stepped: every enabled timer ticks once per interval passed.
 void advanceTimers(double seconds);
