@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "blocks/block_builders.h"
 #include "blocks/samples/typical_blocks.h"
 #include "codegen/back_end_call.h"
 
@@ -43,6 +44,9 @@ B built(int type, const blocks::BlockBuild& build) {
 }
 
 B typical(int type) { return block(type, blocks::typical_block(type)->items); }
+
+B send_byte(const char* byte) { return built(19, blocks::build_com_send_data(byte, "")); }
+B loop_forever() { return built(17, blocks::build_while_start("1", "==", "1", "")); }
 
 Program build_program(const std::vector<B>& blocks, const TempDir& dir, std::optional<std::string> choice) {
   Program program;

@@ -19,6 +19,9 @@ B block(int type, const blocks::Items& items);
 // The same from a builder; a refused build fails the test.
 B built(int type, const blocks::BlockBuild& build);
 B typical(int type);
+// A serial send of one byte ("0x41"), and the endless loop that ends most programs.
+B send_byte(const char* byte);
+B loop_forever();
 
 struct Program {
   codegen::Generation generation;

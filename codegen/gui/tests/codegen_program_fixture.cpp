@@ -35,7 +35,8 @@ void CodegenProgramTest::writeSettings(const std::string &compilerPath, const st
     settings.write((programDir() / "zelkor.dat").string());
 }
 
-void CodegenProgramTest::openProject(const std::vector<cg_test::B> &blocks, const std::string &choice)
+void CodegenProgramTest::openProject(const std::vector<cg_test::B> &blocks, const std::string &choice,
+                                     const std::string &path)
 {
     cg_test::Store store = cg_test::project(blocks, choice);
     // What the column needs to show a button for every block.
@@ -52,9 +53,9 @@ void CodegenProgramTest::openProject(const std::vector<cg_test::B> &blocks, cons
         rt_test::answerMessageBox(IDNO);
         EXPECT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
     }
-    const fs::path path = work / "program.vlx";
-    store.write(path.string());
-    openThroughMenu(path);
+    const std::string file = path.empty() ? (work / "program.vlx").string() : path;
+    store.write(file);
+    openThroughMenu(file);
 }
 
 void CodegenProgramTest::writeLibrary(const std::string &name, const cg_test::Store &library)

@@ -16,8 +16,10 @@ protected:
 
     // The settings file the program starts with: the shipped templates and these compiler settings.
     void writeSettings(const std::string &compilerPath, const std::string &type, const std::string &mainFile = "main.c");
-    // A project file holding the blocks (standard start-up unless told), opened through the menu.
-    void openProject(const std::vector<cg_test::B> &blocks, const std::string &choice = "0");
+    // A project file holding the blocks (standard start-up unless told), opened through the menu;
+    // written to `path` (GBK) when given, else to "program.vlx" in the work folder.
+    void openProject(const std::vector<cg_test::B> &blocks, const std::string &choice = "0",
+                     const std::string &path = {});
     // A library file in the program's userlib folder, removed after the test.
     void writeLibrary(const std::string &name, const cg_test::Store &library);
 

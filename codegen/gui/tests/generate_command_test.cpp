@@ -27,9 +27,9 @@ using cg_test::typical;
 
 namespace {
 
-B send(const char *byte) { return built(19, blocks::build_com_send_data(byte, "")); }
+B send(const char *byte) { return cg_test::send_byte(byte); }
 B user_code(const char *text) { return built(24, blocks::build_user_code(text, "")); }
-B forever() { return built(17, blocks::build_while_start("1", "==", "1", "")); }
+B forever() { return cg_test::loop_forever(); }
 
 // Start-up, serial set-up, one byte sent, then a loop.
 std::vector<B> small_program() { return {typical(1), typical(3), send("0x41"), forever(), typical(18)}; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "brivale_uir.h"
+#include "fs_name.h"
 #include "library/editor/password_entry.h"
 #include "library/files/library_file.h"
 #include "program_fixture.h"
@@ -20,6 +21,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A picture of one colour, so what a control shows can be told from what it shows without it.
+void writeSolidBitmap(const fs::path &disk, QRgb colour)
+{
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(disk.string()), "BMP")) << disk;
+}
+
+QRgb centreOf(int panel, int control)
+{
+    QImage shown = rt_test::grabControl(panel, control);
+    return shown.isNull() ? 0 : shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu;
+}
+
+constexpr QRgb kIconColour = 0xC81EAAu;
 
 class LibraryEditorTest : public ProgramTest {
 protected:
@@ -247,6 +264,32 @@ TEST_F(LibraryEditorTest, BlocksMadeInANewLibraryAreSavedAndShownAgainAfterReope
                                std::abs(c.blue() - folder.blue()) < 24;
         }
     EXPECT_TRUE(folder_shown);
+}
+
+// Icons in folders with Chinese names, as a user on a Chinese desktop makes them: the preview
+// shows the picture (the path is GBK in the program, UTF-8 on disk).
+TEST_F(LibraryEditorTest, IconInAChineseFolderShowsInThePreview)
+{
+    const fs::path path = userlib / "leds.vlxlib";
+    newLibrary(path);
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    EXPECT_NE(centreOf(editor(), PROGPAN_BTN_CTRL_APPEARENCE), kIconColour);
+    fs::create_directories(userlib / fs::path(u8"我的库/图标"));
+    writeSolidBitmap(userlib / fs::path(u8"我的库/图标/发光二极管.bmp"), kIconColour);
+    const std::string chosen = userlib.string() + "/我的库/图标/发光二极管.bmp";
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, chosen);
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_SEL_ICO_FILE));
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_ICO_PATH), chosen);
+    EXPECT_EQ(centreOf(editor(), PROGPAN_BTN_CTRL_APPEARENCE), kIconColour) << "the chosen icon is not shown";
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "点亮"));
+    EXPECT_EQ(library::read_block(readBack(path), 1).icon, "\\我的库\\图标\\发光二极管.bmp");
+
+    // Shown again from the stored form, relative to the user library.
+    openLibrary(path);
+    answerPrompt("");
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
+    EXPECT_EQ(text(PROGPAN_STR_CTRL_ICO_PATH), "\\我的库\\图标\\发光二极管.bmp");
+    EXPECT_EQ(centreOf(editor(), PROGPAN_BTN_CTRL_APPEARENCE), kIconColour) << "the stored icon is not shown";
 }
 
 TEST_F(LibraryEditorTest, ViewingAndSavingABlockKeepsItsTextsByteForByte)

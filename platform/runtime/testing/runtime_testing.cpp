@@ -1,5 +1,7 @@
 #include "runtime_testing.h"
 
+#include "fs_name.h"
+
 #include "runtime.h"
 #include "runtime_host.h"
 
@@ -173,19 +175,22 @@ void start()
     }
 }
 
-std::string usePrivateProgramDirectory()
+std::string usePrivateProgramDirectory(const std::string &suffix)
 {
     namespace fs = std::filesystem;
     dropPrivateProgramDirectory();
     char real[MAX_PATHNAME_LEN] = "";
     GetProjectDir(real);
     static int serial = 0;
-    fs::path own = fs::temp_directory_path() /
-                   ("brivale-program-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    const std::string name = (fs::temp_directory_path() / ("brivale-program-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(++serial)))
+                                 .string() +
+                             suffix;
+    fs::path own = fsname::path(name);
     fs::remove_all(own);
     fs::create_directories(own);
     // Data files are copied, since tests write them; the pictures are only read.
-    for (const auto &entry : fs::directory_iterator(real)) {
+    for (const auto &entry : fs::directory_iterator(fsname::path(real))) {
         const fs::path &from = entry.path();
         const std::string ext = from.extension().string();
         if (entry.is_regular_file() && (ext == ".uir" || ext == ".dat" || ext == ".urf"))
@@ -194,8 +199,8 @@ std::string usePrivateProgramDirectory()
             fs::create_directory_symlink(from, own / "icons");
     }
     g_privateProgramDirectory = own;
-    rt::setProgramDirectory(own.string());
-    return own.string();
+    rt::setProgramDirectory(name);
+    return name;
 }
 
 void answerMessageBox(int result) { driver().answers.push_back(BoxAnswer{result}); }

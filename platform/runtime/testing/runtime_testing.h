@@ -16,8 +16,9 @@ void start();
 
 // Gives the running test a program directory of its own (GetProjectDir reports it until the test
 // ends), holding copies of the resource and data files of the real one and its pictures, but no
-// user library, so tests of a whole program can run side by side. Returns the folder.
-std::string usePrivateProgramDirectory();
+// user library, so tests of a whole program can run side by side. Returns the folder (GBK, as
+// GetProjectDir gives it); `suffix` (GBK) ends its name, e.g. Chinese characters.
+std::string usePrivateProgramDirectory(const std::string &suffix = {});
 
 // ---- answers for blocking pop-ups, used in the order queued ------------------------------------
 void answerMessageBox(int result);                    // IDOK, IDYES, IDNO, IDCANCEL

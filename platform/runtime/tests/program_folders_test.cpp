@@ -1,0 +1,161 @@
+// Every program of the system started from a program folder with a Chinese name, the normal case
+// on a Chinese desktop: it must come up (its window shown, no message box) as it does from an
+// ASCII folder. Each runs for real, headless, with the window probe preloaded.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char **environ;
+
+namespace {
+
+std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string output;
+};
+
+// Runs program in folder (its current directory too) with the probe; its own process group.
+// Everything the child needs is made before the fork: the programs run side by side, from threads.
+ProgramRun runProgram(const fs::path &folder, const std::string &program)
+{
+    const std::string path = (folder / program).string();
+    std::vector<std::string> environment;
+    for (char **e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.push_back(std::string("LD_PRELOAD=") + BRIVALE_WINDOW_PROBE);
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    std::vector<char *> envp;
+    for (std::string &e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(out[1], 1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        if (::chdir(folder.c_str()) != 0) _exit(126);
+        ::execve(path.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    ::close(out[1]);
+    ProgramRun run;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buffer[4096];
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now()).count());
+        if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    ::kill(-pid, SIGKILL);  // anything it left running in its group
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Programs started from the copy by the programs (brivale starts the updater): ended by id.
+void stopProgramsStartedFrom(const fs::path &folder)
+{
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code error;
+        fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+        if (!error && exe.parent_path() == folder) ::kill(std::stoi(name), SIGKILL);
+    }
+}
+
+class ProgramFolders : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/brivale-folders-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        folder = root / fs::path(u8"我的程序 目录");
+        fs::create_directories(folder);
+        for (const auto &entry : fs::directory_iterator(BRIVALE_BIN_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("bench") != std::string::npos) continue;
+            fs::copy(entry.path(), folder / name, fs::copy_options::recursive);
+        }
+        // The board build of the compiler launcher: makes "2.hex" where it runs.
+        std::ofstream(folder / "board_build.txt") << "/bin/sh\n-c\nprintf ':00000001FF\\n' > 2.hex\n";
+    }
+    static void TearDownTestSuite()
+    {
+        stopProgramsStartedFrom(folder);
+        fs::remove_all(root);
+    }
+    static fs::path root, folder;
+};
+fs::path ProgramFolders::root, ProgramFolders::folder;
+
+struct ProgramCase {
+    const char *program;
+    int exit_code;          // 0: came up (or, for the updater, ended as it does unconfigured)
+    bool window;            // the probe saw a window
+    std::string title;      // part of a window title it must show, UTF-8; empty: any
+};
+
+TEST_F(ProgramFolders, EveryProgramComesUpFromAChineseProgramFolder)
+{
+    const ProgramCase cases[] = {
+        {"brivale", 0, true, {}},
+        // It builds the board project of its folder and asks where the HEX goes.
+        {"compiler", 0, true, utf8(u8"请选择保存HEX文件的路径")},
+        {"fileupgrade", 0, true, {}},
+        // Without an update server it checks nothing and ends a second later, showing no window.
+        {"netupdate", 0, false, {}},
+        {"usbdio_test", 0, true, {}},
+        {"adc1_test", 0, true, {}},
+        {"IO", 0, true, {}},
+        {"adc_pins", 0, true, {}},
+        {"brt_uart", 0, true, {}},
+        {"c51_pins", 0, true, {}},
+        {"exirq", 0, true, {}},
+        {"lcd_fonttab", 0, true, {}},
+        {"pin_level", 0, true, {}},
+        {"pin_dir", 0, true, {}},
+        {"ssp_setup", 0, true, {}},
+        {"t2_baud", 0, true, {}},
+    };
+    std::vector<std::future<ProgramRun>> runs;
+    for (const ProgramCase &c : cases)
+        runs.push_back(std::async(std::launch::async, [&c] { return runProgram(folder, c.program); }));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const ProgramCase &c = cases[i];
+        SCOPED_TRACE(c.program);
+        ProgramRun run = runs[i].get();
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+        EXPECT_EQ(run.output.find("message: "), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("window: ") != std::string::npos, c.window) << run.output;
+        if (!c.title.empty()) EXPECT_NE(run.output.find(c.title), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace
