@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,6 +143,27 @@ void setDefaultValue(int panel, Control &c, const QJsonValue &value)
     }
 }
 
+// A smaller size for a text that would not fit its place otherwise (its caption too), and a font
+// whose characters all take the same width for texts laid out in columns (Chinese characters
+// take two).
+void setControlFont(Panel &p, Control &c, double points, bool fixedPitch)
+{
+    QFont font = c.widget->font();
+    if (fixedPitch) {
+        font.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("monospace")});
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+    }
+    if (points > 0) font.setPointSizeF(points);
+    c.widget->setFont(font);
+    if (c.caption && points > 0) {
+        QFont caption = c.caption->font();
+        caption.setPointSizeF(points);
+        c.caption->setFont(caption);
+    }
+    controlGeometryChanged(p, c);
+}
+
 int buildControl(Panel &p, const QJsonObject &o)
 {
     auto kind = kindTable().find(o.value(QStringLiteral("kind")).toString());
@@ -185,6 +207,8 @@ int buildControl(Panel &p, const QJsonObject &o)
         SetCtrlAttributeStr(p.handle, id, ATTR_LABEL_TEXT, fromQ(w->property("rt_label").toString()).c_str());
     }
     if (o.contains(QStringLiteral("label_left"))) SetCtrlAttributeInt(p.handle, id, ATTR_LABEL_LEFT, o.value(QStringLiteral("label_left")).toInt());
+    if (o.contains(QStringLiteral("font_size")) || o.value(QStringLiteral("fixed_pitch")).toBool(false))
+        setControlFont(p, c, o.value(QStringLiteral("font_size")).toDouble(0), o.value(QStringLiteral("fixed_pitch")).toBool(false));
     if (kind->second == CTRL_STRIP_CHART &&
         !configureStripChart(w, o.value(QStringLiteral("min")).toDouble(0.0), o.value(QStringLiteral("max")).toDouble(10.0),
                              o.value(QStringLiteral("points")).toInt(100)))

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <deque>
 #include <variant>
+#include <optional>
 
 namespace rt_test {
 namespace {
@@ -241,6 +242,12 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QTextBlock>
 #include <QWheelEvent>
 #include <QRadioButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -614,6 +621,104 @@ void waitPool()
         QThread::usleep(500);
     }
     processEvents();
+}
+
+namespace {
+
+int textWidth(const QWidget *w, const QString &text)
+{
+    QFontMetrics metrics(w->font());
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+// Where a control draws its texts, in canvas coordinates, and the texts it may show there.
+struct TextPlace {
+    QRect area;
+    bool centred = false;
+    QStringList texts;
+};
+
+std::optional<TextPlace> textPlaceOf(const rt::Control &c)
+{
+    QWidget *w = c.widget;
+    if (!w) return std::nullopt;
+    QPoint origin = w->geometry().topLeft();
+    if (auto *button = qobject_cast<QPushButton *>(w)) {
+        bool picture = c.style == CTRL_PICTURE_BUTTON || c.style == CTRL_PICTURE_TOGGLE_BUTTON;
+        if (picture && !c.image.isNull()) return std::nullopt;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QStringList texts{button->property("rt_label").toString()};
+        if (QVariant on = button->property("rt_on_label"); on.isValid()) texts << on.toString();
+        return TextPlace{area.translated(origin), true, texts};
+    }
+    if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+        auto *box = static_cast<QAbstractButton *>(w);
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        auto element = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        QRect area = box->style()->subElementRect(element, &option, box);
+        return TextPlace{area.translated(origin), false, {box->text()}};
+    }
+    if (auto *ring = qobject_cast<QComboBox *>(w); ring && !ring->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(ring);
+        QRect area = ring->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, ring);
+        QStringList texts;
+        for (int i = 0; i < ring->count(); ++i) texts << ring->itemText(i);
+        return TextPlace{area.translated(origin), false, texts};
+    }
+    if (auto *label = qobject_cast<QLabel *>(w); label && c.style == CTRL_TEXT_MSG)
+        return TextPlace{label->contentsRect().translated(origin), false, {label->text()}};
+    return std::nullopt;
+}
+
+// A text placed in `area` (centred or from its left) checked against the area and the panel edge.
+void checkText(const QWidget *font, int control, const QString &text, const QRect &area, bool centred, int panelWidth,
+               std::vector<CutText> &cut)
+{
+    if (text.isEmpty()) return;
+    int needed = textWidth(font, text);
+    int left = centred ? area.center().x() + 1 - needed / 2 : area.left();
+    if (needed > area.width()) {
+        cut.push_back({control, rt::fromQ(text), needed, area.width(), "control"});
+        return;
+    }
+    if (left < 0 || left + needed > panelWidth)
+        cut.push_back({control, rt::fromQ(text), needed, panelWidth - std::max(left, 0), "panel edge"});
+}
+
+}  // namespace
+
+int textWidthIn(int panel, int control, const std::string &text)
+{
+    auto c = rt::findCtrl(panel, control);
+    return c && c->widget ? textWidth(c->widget, rt::toQ(text)) : -1;
+}
+
+std::vector<CutText> cutTexts(int panel)
+{
+    auto p = rt::findPanel(panel);
+    if (!p) return {};
+    rt::relayoutPanel(*p);
+    rt::settlePanel(*p);
+    int panelWidth = p->canvas->width();
+    std::vector<CutText> cut;
+    for (auto &[id, c] : p->controls) {
+        if (!c || c->dead || !c->widget) continue;
+        if (auto place = textPlaceOf(*c))
+            for (const QString &text : place->texts)
+                checkText(c->widget, id, text, place->area, place->centred, panelWidth, cut);
+        if (c->caption && !c->caption->text().isEmpty()) {
+            checkText(c->caption, id, c->caption->text(), c->caption->geometry(), false, panelWidth, cut);
+        }
+    }
+    return cut;
 }
 
 QImage grabControl(int panel, int control)

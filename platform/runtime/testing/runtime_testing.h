@@ -127,6 +127,21 @@ void waitPool();
 // The points the chart holds, oldest first (empty for no such chart).
 std::vector<double> stripChartPoints(int panel, int control);
 
+// ---- text fit ---------------------------------------------------------------------------------
+// A text drawn wider than its room: the control's text area, or the panel's visible width.
+struct CutText {
+    int control = 0;
+    std::string text;   // GBK
+    int needed = 0;     // pixels the text takes
+    int room = 0;       // pixels it has
+    std::string where;  // "control" or "panel edge"
+};
+// Every label, caption, button text (both texts of a toggle), check box text and ring item of the
+// panel that does not fit, as the panel is laid out now with its fonts.
+std::vector<CutText> cutTexts(int panel);
+// Pixels a text (GBK) takes in the font of the control's own text; -1 for no such control.
+int textWidthIn(int panel, int control, const std::string &text);
+
 // ---- pictures ----------------------------------------------------------------------------------
 // The control as drawn (an empty image for no such control).
 QImage grabControl(int panel, int control);

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRect>
 
 #include "brivale_uir.h"
 #include "program_fixture.h"
@@ -104,6 +107,35 @@ class TerminalTest : public ProgramTest {
     GetCtrlValStr(coma, TEXTBOX_COM_REC, text.data(), static_cast<int>(text.size()));
     return text.data();
   }
+  int attribute(int control, int which) const {
+    int value = 0;
+    GetCtrlAttribute(coma, control, which, &value);
+    return value;
+  }
+  QRect area(int control) const {
+    return QRect(attribute(control, ATTR_LEFT), attribute(control, ATTR_TOP), attribute(control, ATTR_WIDTH),
+                 attribute(control, ATTR_HEIGHT));
+  }
+  // The terminal as drawn, for the record, with the newest lines at the bottom of the receive box
+  // and the whole text of the mode check box inside the panel.
+  void recordPicture() const {
+    std::filesystem::create_directories(SCREENSHOT_DIR);
+    std::string png = std::string(SCREENSHOT_DIR) + "/terminal.png";
+    ASSERT_TRUE(rt_test::grabPanel(coma, png));
+    QImage image(QString::fromStdString(png));
+    auto dark = [&](const QRect &where) {
+      int count = 0;
+      for (int y = where.top(); y <= where.bottom(); ++y)
+        for (int x = where.left(); x <= where.right(); ++x) count += image.pixelColor(x, y).lightness() < 100;
+      return count;
+    };
+    QRect box = area(TEXTBOX_COM_REC);
+    EXPECT_GT(dark(QRect(box.left() + 4, box.bottom() - 40, box.width() - 30, 36)), 50) << "no text at the bottom of " << png;
+    QRect check = area(CHECKBOX);
+    int textEnd = check.left() + 20 + rt_test::textWidthIn(coma, CHECKBOX, "On正常/Off 16进制");
+    ASSERT_LE(textEnd, image.width());
+    EXPECT_GT(dark(QRect(textEnd - 10, check.top(), 10, check.height())), 5) << "the check box text ends blank in " << png;
+  }
   bool receivedBecomes(const std::string &text) const {
     return waitUntil([&] { return received() == text; });
   }
@@ -156,6 +188,7 @@ TEST_F(TerminalTest, TheReceiveBoxFollowsArrivalsUnlessTheUserScrolledUp) {
   std::vector<std::string> view = inView();
   EXPECT_TRUE(shows(view, line(200))) << "the newest line is out of view";
   EXPECT_FALSE(shows(view, line(1)));
+  recordPicture();
 
   ASSERT_TRUE(rt_test::scrollTextBox(coma, TEXTBOX_COM_REC, 5));
   std::vector<std::string> reading = inView();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,19 @@ TEST_F(T2Baud, ReferenceTableHoldsEighteenRates)
     EXPECT_EQ(table.substr(table.rfind('\n') + 1), "115200       115200               FFFD  0.00");
     generate();
     EXPECT_EQ(ctrlText(panel, TEXTBOX), table);
+}
+
+// Drawn in a font whose characters all take the same width, the table's columns line up: every
+// row of figures is as wide as the next.
+TEST_F(T2Baud, TheTableRowsLineUp)
+{
+    std::string table = ctrlText(panel, TEXTBOX);
+    std::vector<int> widths;
+    for (std::size_t start = table.find('\n') + 1; start != 0; start = table.find('\n', start) + 1)
+        widths.push_back(rt_test::textWidthIn(panel, TEXTBOX, table.substr(start, table.find('\n', start) - start)));
+    ASSERT_EQ(widths.size(), 18u);
+    EXPECT_GT(widths.front(), 0);
+    EXPECT_EQ(std::count(widths.begin(), widths.end(), widths.front()), 18) << "rows of different widths";
 }
 
 TEST_F(T2Baud, RightClickCopiesTheCode)

@@ -1,0 +1,209 @@
+// Every label, caption, button text and check box text of every panel of every program fits its
+// control and its panel, laid out headless with the fonts the system ships.
+#include "runtime.h"
+#include "runtime_testing.h"
+#include "rt_test_uir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QGlyphRun>
+#include <QImage>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+int no_ctrl_cb(int, int, int, void *, int, int) { return 0; }
+int no_panel_cb(int, int, void *, int, int) { return 0; }
+void no_menu_cb(int, int, void *, int) {}
+
+std::vector<std::string> programResources()
+{
+    std::vector<std::string> files;
+    std::ifstream all(BRIVALE_PROGRAM_RESOURCES);
+    for (std::string path; std::getline(all, path);)
+        if (!path.empty()) files.push_back(path);
+    return files;
+}
+
+QJsonObject readJson(const std::string &file)
+{
+    QFile in(QString::fromStdString(file));
+    if (!in.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(in.readAll()).object();
+}
+
+// The programs' callbacks are not linked here: every name the resource binds gets one that does nothing.
+void bindEveryCallback(const QJsonObject &resource)
+{
+    auto name = [](const QJsonObject &o) { return rt_utf8_to_gbk(o.value("callback").toString().toStdString()); };
+    for (const auto &p : resource.value("panels").toArray()) {
+        QJsonObject panel = p.toObject();
+        if (panel.contains("callback")) RegisterPanelCallback(name(panel).c_str(), no_panel_cb);
+        for (const auto &c : panel.value("controls").toArray())
+            if (c.toObject().contains("callback")) RegisterCtrlCallback(name(c.toObject()).c_str(), no_ctrl_cb);
+    }
+    std::function<void(const QJsonArray &)> items = [&](const QJsonArray &list) {
+        for (const auto &i : list) {
+            if (i.toObject().contains("callback")) RegisterMenuCallback(name(i.toObject()).c_str(), no_menu_cb);
+            items(i.toObject().value("items").toArray());
+        }
+    };
+    for (const auto &bar : resource.value("menubars").toArray()) items(bar.toObject().value("items").toArray());
+}
+
+std::map<int, std::string> controlNames(const QJsonObject &panel)
+{
+    std::map<int, std::string> names;
+    for (const auto &c : panel.value("controls").toArray())
+        names[c.toObject().value("id").toInt()] = c.toObject().value("name").toString().toStdString();
+    return names;
+}
+
+// Pixels dark enough to be text, in the area.
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int dark = 0;
+    QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) dark += image.pixelColor(x, y).lightness() < 100;
+    return dark;
+}
+
+int attribute(int panel, int control, int which)
+{
+    int value = 0;
+    if (control) GetCtrlAttribute(panel, control, which, &value);
+    else GetPanelAttribute(panel, which, &value);
+    return value;
+}
+
+class LabelFit : public ::testing::Test {
+protected:
+    void SetUp() override { rt_test::start(); }
+};
+
+// The texts below are measured as the programs draw them: Chinese in the shipped font.
+TEST_F(LabelFit, ChineseTextIsDrawnInTheShippedFont)
+{
+    QStringList families = QFontDatabase::families();
+    ASSERT_TRUE(families.contains("WenQuanYi Micro Hei")) << "fonts-wqy-microhei is not installed";
+    EXPECT_TRUE(families.contains("WenQuanYi Micro Hei Mono"));
+    QTextLayout layout(QString::fromUtf8(rt_gbk_to_utf8("串口状态").c_str()), QApplication::font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList drawnWith;
+    for (const QGlyphRun &run : layout.glyphRuns()) drawnWith << run.rawFont().familyName();
+    EXPECT_EQ(drawnWith, QStringList{"WenQuanYi Micro Hei"});
+}
+
+TEST_F(LabelFit, TheCheckFindsTextsCutByTheirControlOrThePanelEdge)
+{
+    int panel = LoadPanel(0, "rt_test.uir", FITPAN);
+    ASSERT_GT(panel, 0);
+    std::map<int, std::string> found;
+    for (const auto &cut : rt_test::cutTexts(panel)) found[cut.control] = cut.where + ": " + cut.text;
+    const std::pair<int, std::string> expected[] = {
+        {BTN_FITS, ""},
+        {CHECK_NARROW, "control: On正常/Off 16进制"},
+        {MSG_EDGE, "panel edge: 建议串口通信中使用晶振"},
+        {TOGGLE_ON, "control: 关闭串口调试助手"},  // the text a toggle shows when on counts too
+        {RING_LEFT, "panel edge: 请选择波特率"},    // a caption left of the panel
+        {CHECK_SMALLER, ""},                        // the same room with a smaller font
+    };
+    for (const auto &[control, cut] : expected) EXPECT_EQ(found[control], cut) << control;
+    DiscardPanel(panel);
+}
+
+TEST_F(LabelFit, EveryTextOfEveryPanelOfEveryProgramFits)
+{
+    std::vector<std::string> files = programResources();
+    ASSERT_FALSE(files.empty());
+    int panels = 0;
+    for (const std::string &file : files) {
+        QJsonObject resource = readJson(file);
+        ASSERT_FALSE(resource.isEmpty()) << file;
+        bindEveryCallback(resource);
+        for (const auto &p : resource.value("panels").toArray()) {
+            QJsonObject def = p.toObject();
+            std::string name = def.value("name").toString().toStdString();
+            int panel = LoadPanel(0, file.c_str(), def.value("id").toInt());
+            ASSERT_GT(panel, 0) << file << " " << name;
+            ++panels;
+            auto names = controlNames(def);
+            for (const auto &cut : rt_test::cutTexts(panel))
+                ADD_FAILURE() << std::filesystem::path(file).filename().string() << " " << name << " "
+                              << names[cut.control] << ": \"" << rt_gbk_to_utf8(cut.text) << "\" needs " << cut.needed
+                              << " px, has " << cut.room << " (" << cut.where << ")";
+            DiscardPanel(panel);
+        }
+    }
+    EXPECT_GT(panels, 60) << "fewer panels than the programs have";
+}
+
+// For the record: the three widest panels that hold texts, as drawn, with the text of every
+// button that takes clicks on them.
+TEST_F(LabelFit, PicturesOfTheWidestPanels)
+{
+    struct Wide {
+        int width;
+        std::string file, name;
+        int id;
+    };
+    std::vector<Wide> panels;
+    for (const std::string &file : programResources()) {
+        QJsonObject resource = readJson(file);
+        bindEveryCallback(resource);
+        for (const auto &p : resource.value("panels").toArray()) {
+            QJsonObject def = p.toObject();
+            bool texts = false;
+            for (const auto &c : def.value("controls").toArray()) texts |= !c.toObject().value("label").toString().isEmpty();
+            if (texts)
+                panels.push_back({def.value("width").toInt(), file, def.value("name").toString().toStdString(),
+                                  def.value("id").toInt()});
+        }
+    }
+    std::stable_sort(panels.begin(), panels.end(), [](const Wide &a, const Wide &b) { return a.width > b.width; });
+    ASSERT_GE(panels.size(), 3u);
+    std::filesystem::create_directories(SCREENSHOT_DIR);
+    for (int i = 0; i < 3; ++i) {
+        const Wide &wide = panels[i];
+        int panel = LoadPanel(0, wide.file.c_str(), wide.id);
+        ASSERT_GT(panel, 0) << wide.name;
+        std::string png = std::string(SCREENSHOT_DIR) + "/widest_" + std::to_string(i + 1) + "_" +
+                          std::filesystem::path(wide.file).stem().string() + "_" + wide.name + ".png";
+        ASSERT_TRUE(rt_test::grabPanel(panel, png));
+        QImage image(QString::fromStdString(png));
+        ASSERT_EQ(image.width(), attribute(panel, 0, ATTR_PANEL_WIDTH)) << png;
+        int menu = image.height() - attribute(panel, 0, ATTR_PANEL_HEIGHT);
+        int buttons = 0;
+        for (int control = 1; control < 400; ++control) {
+            int style = -1;
+            if (GetCtrlAttribute(panel, control, ATTR_CTRL_STYLE, &style) < 0 || style != CTRL_COMMAND_BUTTON) continue;
+            if (!attribute(panel, control, ATTR_VISIBLE) || attribute(panel, control, ATTR_DIMMED)) continue;
+            QRect area(attribute(panel, control, ATTR_LEFT), menu + attribute(panel, control, ATTR_TOP),
+                       attribute(panel, control, ATTR_WIDTH), attribute(panel, control, ATTR_HEIGHT));
+            EXPECT_GT(darkPixels(image, area.adjusted(4, 4, -4, -4)), 15) << png << " button " << control;
+            ++buttons;
+        }
+        EXPECT_GT(buttons, 0) << png;
+        DiscardPanel(panel);
+    }
+}
+
+}  // namespace
