@@ -17,6 +17,8 @@ namespace netupdate {
 const char *const signature_failure_text = "您好！更新服务器上的版本信息未通过签名校验，本次不更新，谢谢！";
 const char *const installer_failure_text = "您好！下载的更新文件未通过完整性校验，已删除，请以后再试，谢谢！";
 const char *const check_failure_title = "brivale更新校验失败提示";
+const char *const download_failure_text = "您好！更新文件下载失败，本次不更新，请以后再试，谢谢！";
+const char *const download_failure_title = "brivale更新下载失败提示";
 
 namespace {
 
@@ -113,8 +115,15 @@ CheckEnd run_version_check(const CheckContext &context)
     if (cancelled(context))
         return CheckEnd::Cancelled;
 
-    if (download_to_file(address, buffer, installer_limits, context.cancel) != DownloadResult::Done)
-        return cancelled(context) ? CheckEnd::Cancelled : CheckEnd::NoInstaller;
+    // A fresh installation has no download folder yet; a folder that cannot be made fails the
+    // download below like any other.
+    ::mkdir((dir + "UpdateBuf").c_str(), 0755);
+    if (download_to_file(address, buffer, installer_limits, context.cancel) != DownloadResult::Done) {
+        if (cancelled(context))
+            return CheckEnd::Cancelled;
+        MessageBoxA(nullptr, download_failure_text, download_failure_title, MB_OK | MB_ICONWARNING);
+        return CheckEnd::NoInstaller;
+    }
     if (digest.empty() || file_sha256(buffer) != digest) {
         fsname::unlink(buffer);
         tell_failure(installer_failure_text);

@@ -26,7 +26,7 @@ enum class CheckEnd {
     BadSignature,        // the version file is not signed by the maker's key (told to the user)
     NotNewer,
     Declined,            // anything but Yes in the first box
-    NoInstaller,         // the installer could not be downloaded, or its address is not http(s)
+    NoInstaller,         // the installer could not be downloaded, or its address is not http(s) (told)
     InstallerRejected,   // the installer does not match its digest (told to the user; deleted)
     Deferred,            // No in the second box
     StartFailed,         // the installer could not be started; version.dll stays as it was
@@ -46,5 +46,8 @@ CheckEnd run_version_check(const CheckContext &context);
 extern const char *const signature_failure_text;
 extern const char *const installer_failure_text;
 extern const char *const check_failure_title;
+// After the user said Yes, a failed installer download is told too.
+extern const char *const download_failure_text;
+extern const char *const download_failure_title;
 
 }  // namespace netupdate

@@ -292,9 +292,59 @@ TEST_F(Updater, InstallerOnlyFromAWebAddress)
     std::ofstream(dir + "/local-setup") << "setup";
     publish("1.6", "setup", "file://" + dir + "/local-setup");
     rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
     EXPECT_EQ(run(), CheckEnd::NoInstaller);
-    EXPECT_EQ(boxes().size(), 1u);
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1].text, netupdate::download_failure_text);
     EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
+}
+
+// A fresh installation has no download folder: it is made, and the update goes on.
+TEST_F(Updater, MissingDownloadFolderIsMade)
+{
+    fs::remove_all(dir + "/UpdateBuf");
+    install_version("1.5");
+    publish("1.6", "setup");
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDYES);
+    EXPECT_EQ(run(), CheckEnd::Started);
+    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), "setup");
+    EXPECT_TRUE(program_started());
+}
+
+// After Yes, a download that does not arrive is told, never passed over in silence.
+TEST_F(Updater, FailedInstallerDownloadIsTold)
+{
+    install_version("1.5");
+    struct Case {
+        const char *what;
+        HttpResponse installer;
+        bool folder_is_a_file;
+    } cases[] = {
+        {"not found", {404, "gone", ""}, false},
+        {"server error", {500, "", ""}, false},
+        {"download folder taken by a file", {200, "setup", ""}, true},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(dir + "/UpdateBuf");
+        if (c.folder_is_a_file)
+            std::ofstream(dir + "/UpdateBuf") << "not a folder";
+        publish("1.6", "setup");
+        server->serve(installer_path, c.installer);
+        std::string before = file_bytes(dir + "/version.dll");
+        rt_test::clearRecords();
+        rt_test::answerMessageBox(IDYES);
+        rt_test::answerMessageBox(IDOK);
+        EXPECT_EQ(run(), CheckEnd::NoInstaller) << c.what;
+        auto shown = boxes();
+        ASSERT_EQ(shown.size(), 2u) << c.what;
+        EXPECT_EQ(shown[1].title, netupdate::download_failure_title) << c.what;
+        EXPECT_EQ(shown[1].text, netupdate::download_failure_text) << c.what;
+        EXPECT_EQ(shown[1].style, MB_OK | MB_ICONWARNING) << c.what;
+        EXPECT_EQ(file_bytes(dir + "/version.dll"), before) << c.what;
+        EXPECT_FALSE(program_started()) << c.what;
+    }
+    fs::remove_all(dir + "/UpdateBuf");
 }
 
 TEST_F(Updater, FailedStartKeepsTheInstalledVersion)
