@@ -16,6 +16,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTranslator>
 #include <QUrl>
@@ -274,15 +275,23 @@ int CVI_CopyFile(const char *source, const char *target)
     QString to = rt::qPath(target);
     if (!QFileInfo(from).isFile()) return -1;
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath()) return 0;
-    // Into a temporary beside the target, then renamed, so a failed copy leaves the old target.
-    QString temp = to + QStringLiteral(".rt-copy");
-    QFile::remove(temp);
-    if (!QFile::copy(from, temp)) return -2;
-    QFile::remove(to);
-    if (!QFile::rename(temp, to)) {
-        QFile::remove(temp);
-        return -3;
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return -2;
+    // Into a temporary of its own beside the target (no name a user file could have), then renamed
+    // over the target in one step: the old target stays whole until the new one is complete.
+    QTemporaryFile temp(QFileInfo(to).absolutePath() + QStringLiteral("/.rt-copy-XXXXXX"));
+    if (!temp.open()) return -2;
+    bool copied = true;
+    while (copied && !in.atEnd()) {
+        QByteArray piece = in.read(1 << 16);
+        copied = !piece.isEmpty() && temp.write(piece) == piece.size();
     }
+    copied = copied && temp.flush() && temp.setPermissions(in.permissions());
+    if (!copied) return -2;
+    temp.close();
+    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(to).constData()) != 0)
+        return -3;
+    temp.setAutoRemove(false);
     return 0;
 }
 

@@ -6,10 +6,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +86,38 @@ TEST_F(Files, CopyMakesOrReplacesTheTargetAndFailsWithoutHarm)
     int files = 0;
     for ([[maybe_unused]] auto &e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 4);
+}
+
+// The old target is replaced by one rename, never deleted first (a failed rename would lose it),
+// and the temporary name is one no user file has.
+TEST_F(Files, CopyRenamesOverTheTargetInOneStep)
+{
+    write("源.hex", "new image");
+    write("旧.hex", "the user's older image");
+    write("旧.hex.rt-copy", "a user file of that name");
+    int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_DELETE | IN_MOVED_TO), 0);
+    ASSERT_EQ(CVI_CopyFile(at("源.hex").c_str(), at("旧.hex").c_str()), 0);
+
+    std::vector<std::pair<uint32_t, std::string>> events;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char *p = buffer; p < buffer + n;) {
+            auto *event = reinterpret_cast<inotify_event *>(p);
+            events.emplace_back(event->mask & (IN_DELETE | IN_MOVED_TO), event->len ? event->name : "");
+            p += sizeof(inotify_event) + event->len;
+        }
+    ::close(watch);
+    const std::string target = disk("旧.hex").filename().string();
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::make_pair(uint32_t{IN_DELETE}, target)), 0)
+        << "the old target was deleted before the new one took its name";
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::make_pair(uint32_t{IN_MOVED_TO}, target)), 1);
+    EXPECT_EQ(slurp(disk("旧.hex")), "new image");
+    EXPECT_EQ(slurp(disk("旧.hex.rt-copy")), "a user file of that name");
+    int files = 0;
+    for ([[maybe_unused]] auto &e : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 3) << "no temporary file is left behind";
 }
 
 TEST_F(Files, DeleteRemovesFilesOnly)
