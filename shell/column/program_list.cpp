@@ -8,7 +8,6 @@
 #include "column_links.h"
 #include "column_store.h"
 #include "column_text.h"
-#include "fs_name.h"
 #include "runtime.h"
 
 // Commands of the list menu that other parts of the shell provide; a missing one is not offered.
@@ -148,15 +147,11 @@ void list_menu(int panel) {
   DiscardPopupMenu(menu);
 }
 
+// Replaced in one step through a temporary of the store's own naming, so no user file named
+// like the target plus a suffix is overwritten.
 bool write_text_file(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  FILE* file = fsname::fopen(temporary, "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = fsname::rename(temporary, path) == 0;
-  if (!ok) fsname::unlink(temporary);
-  return ok;
+  const std::string bytes = text + "\n";
+  return Ini_ReplaceFile(path.c_str(), bytes.data(), static_cast<long>(bytes.size())) == 0;
 }
 
 // Asks for the file and writes the text built from the list lines; then shows it.

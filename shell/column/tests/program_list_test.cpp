@@ -97,6 +97,21 @@ TEST_F(ColumnListTest, ExportFrameAndComments) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
+// The export's temporary file has a name of its own; a user file named like the target with a
+// suffix is never overwritten or removed.
+TEST_F(ColumnListTest, ExportLeavesFilesBesideTheTargetAlone) {
+  add_block(3);
+  open_column();
+  const std::filesystem::path frame = folder_ / "frame.txt";
+  std::ofstream(folder_ / "frame.txt.tmp", std::ios::binary) << "the user's notes";
+  rt_test::answerPopupMenu("导出程序框架");
+  rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, frame.string());
+  right_click_list();
+  EXPECT_EQ(file_bytes(frame).rfind("程序开始\n", 0), 0u);
+  EXPECT_EQ(file_bytes(folder_ / "frame.txt.tmp"), "the user's notes");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);
+}
+
 TEST_F(ColumnListTest, ExportThatCannotBeWrittenIsReportedAndNotShown) {
   add_block(3);
   open_column();

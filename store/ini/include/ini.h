@@ -64,6 +64,9 @@ int Ini_ReadFromFile(IniText store, const char *path);
 int Ini_WriteToFile(IniText store, const char *path);
 int Ini_ReadGeneric(IniText store, Ini_ReadLineFunc read_line, void *data);
 int Ini_WriteGeneric(IniText store, Ini_WriteLineFunc write_line, void *data);
+/* Replaces the file at path by the given bytes the way Ini_WriteToFile replaces a file (through a
+ * link, keeping its permissions, temporary "ini$$n.TMP" beside it and one rename); 0 or a code. */
+int Ini_ReplaceFile(const char *path, const char *bytes, long size);
 /* 1 when the file ends as the writer ends every file: empty, or with the blank line that closes its
  * last section (CR and LF only). 0 for a file cut short; INI_ERR_CANNOT_OPEN_FOR_READING or
  * INI_ERR_READ when it cannot be read. */

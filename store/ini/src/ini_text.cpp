@@ -418,8 +418,10 @@ int create_temporary(const std::string &folder, std::string *name)
     return INI_ERR_NO_TEMP_NAME;
 }
 
-// Writes every line to the temporary file and closes it; on failure the file is closed too.
-int fill_temporary(IniStruct *store, int fd, const struct stat *target, bool target_exists)
+// Writes the contents to the temporary file through write_all(FILE *) and closes it; on failure
+// the file is closed too.
+template <class WriteAll>
+int fill_temporary(int fd, const struct stat *target, bool target_exists, WriteAll write_all)
 {
     if (target_exists)
         (void)::fchmod(fd, target->st_mode & 07777);  // keep the file's permissions
@@ -431,7 +433,7 @@ int fill_temporary(IniStruct *store, int fd, const struct stat *target, bool tar
     }
     static thread_local char buffer[16384];
     std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
-    int rc = Ini_WriteGeneric(store, write_file_line, f);
+    int rc = write_all(f);
     if (rc == 0) {
         errno = 0;
         if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0)
@@ -440,6 +442,45 @@ int fill_temporary(IniStruct *store, int fd, const struct stat *target, bool tar
     errno = 0;
     if (std::fclose(f) != 0 && rc == 0)
         rc = errno ? write_error_code(errno) : INI_ERR_IO;
+    return rc;
+}
+
+// Replaces the file at path (the file a link leads to) by a temporary file filled through
+// write_all, in one rename; on any failure the file keeps its contents and no temporary stays.
+template <class WriteAll>
+int replace_file(const char *path, WriteAll write_all)
+{
+    // From here on the file system's name (the temporary beside it is named in its folder).
+    std::optional<std::string> name;
+    std::string temporary, through_links;
+    try {
+        name = fsname::to_fs(path);
+        if (name)
+            through_links = linked_file(name->c_str());
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    if (!name)
+        return INI_ERR_INVALID_PATH;
+    path = through_links.empty() ? name->c_str() : through_links.c_str();
+    struct stat target;
+    bool exists = false;
+    if (int rc = examine_target(path, &target, &exists); rc < 0)
+        return rc;
+    int fd;
+    try {
+        fd = create_temporary(folder_of(path), &temporary);
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
+    }
+    if (fd < 0)
+        return fd;
+    int rc = fill_temporary(fd, &target, exists, write_all);
+    // One atomic rename: the target holds either its old or its new contents, never neither.
+    if (rc == 0 && std::rename(temporary.c_str(), path) != 0)
+        rc = rename_error_code(errno);
+    if (rc < 0)
+        ::unlink(temporary.c_str());
     return rc;
 }
 
@@ -547,38 +588,19 @@ int Ini_WriteToFile(IniText store, const char *path)
         int rc = Ini_WriteGeneric(store, write_file_line, stdout);
         return rc < 0 ? rc : (std::fflush(stdout) == 0 ? 0 : INI_ERR_IO);
     }
-    // From here on the file system's name (the temporary beside it is named in its folder).
-    std::optional<std::string> name;
-    std::string temporary, through_links;
-    try {
-        name = fsname::to_fs(path);
-        if (name)
-            through_links = linked_file(name->c_str());
-    } catch (const std::bad_alloc &) {
-        return INI_ERR_NO_MEMORY;
-    }
-    if (!name)
-        return INI_ERR_INVALID_PATH;
-    path = through_links.empty() ? name->c_str() : through_links.c_str();
-    struct stat target;
-    bool exists = false;
-    if (int rc = examine_target(path, &target, &exists); rc < 0)
-        return rc;
-    int fd;
-    try {
-        fd = create_temporary(folder_of(path), &temporary);
-    } catch (const std::bad_alloc &) {
-        return INI_ERR_NO_MEMORY;
-    }
-    if (fd < 0)
-        return fd;
-    int rc = fill_temporary(store, fd, &target, exists);
-    // One atomic rename: the target holds either its old or its new contents, never neither.
-    if (rc == 0 && std::rename(temporary.c_str(), path) != 0)
-        rc = rename_error_code(errno);
-    if (rc < 0)
-        ::unlink(temporary.c_str());
-    return rc;
+    return replace_file(path, [store](FILE *f) { return Ini_WriteGeneric(store, write_file_line, f); });
+}
+
+int Ini_ReplaceFile(const char *path, const char *bytes, long size)
+{
+    if (!path || (!bytes && size > 0) || size < 0)
+        return INI_ERR_NULL_ARGUMENT;
+    return replace_file(path, [bytes, size](FILE *f) {
+        errno = 0;
+        return std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size)
+                   ? 0
+                   : write_error_code(errno);
+    });
 }
 
 }  // extern "C"
