@@ -345,6 +345,22 @@ TEST_F(ProgramTest, FailedSaveOnQuitTellsTheUserAndKeepsRunning)
     EXPECT_STREQ(project_path, project.c_str());
 }
 
+// A project opened through a link is saved into the file the link leads to; the link stays.
+TEST_F(ProgramTest, SaveThroughALinkWritesTheLinkedFile)
+{
+    fs::create_directories(work / "真实");
+    fs::path real = writeProject("真实/zelkor.vlx", three_blocks);
+    fs::path link = work / "link.vlx";
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(link);
+    ASSERT_TRUE(rt_test::click(panel_handle(FRONPAN), BTN_EXPALINATION));
+    ASSERT_TRUE(rt_test::typeText(panel_handle(FRONPAN), TEXTBOX_EXPLAINATION, "经链接保存"));
+    ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readItem(real, "zelkor_programme_explaination", "zelkor_programme_explaination_text"), "经链接保存");
+}
+
 // ---- close, save as, new ----------------------------------------------------------------------------
 
 TEST_F(ProgramTest, CloseAsksAndReloadsTheProgramPanel)
@@ -476,6 +492,57 @@ TEST_F(ProgramTest, BadFilesAreRefusedAndLeaveNoProject)
         EXPECT_EQ(project_path[0], '\0');
         EXPECT_EQ(project_store, nullptr);
         rt_test::clearRecords();
+    }
+}
+
+// A chosen path longer than the project path holds is said to be too long: never a damaged file,
+// never silence, and never handed to a second instance or saved under a cut name.
+TEST_F(ProgramTest, PathsTooLongForAProjectAreToldSo)
+{
+    const std::string too_long = "您好！文件路径太长，请选择一个较短的路径！";
+    auto path_of = [this](std::size_t bytes) {
+        std::string folder = work.string() + "/";
+        return folder + std::string(bytes - folder.size() - 4, 'a') + ".vlx";
+    };
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    for (std::size_t bytes : {std::size_t{500}, std::size_t{999}, std::size_t{1000}, std::size_t{1023}}) {
+        SCOPED_TRACE(bytes);
+        const std::string chosen = path_of(bytes);
+        ASSERT_EQ(chosen.size(), bytes);
+
+        // Nothing open: the open is refused.
+        rt_test::clearRecords();
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, chosen);
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
+        ASSERT_NE(lastPopup(), nullptr);
+        EXPECT_EQ(lastPopup()->text, too_long);
+        EXPECT_EQ(lastPopup()->title, "文件打开提示");
+        EXPECT_EQ(project_path[0], '\0');
+
+        // A project open: no hand-off, no second instance; save as keeps the project where it is.
+        openThroughMenu(project);
+        rt_test::clearRecords();
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, chosen);
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
+        EXPECT_EQ(lastPopup()->text, too_long);
+        EXPECT_TRUE(rt_test::opened().empty());
+        bool handed = true;
+        readItem(programDir() / "zelkor.dat", "zelkor_section_file_open", "zelkor_key_file_open", &handed);
+        EXPECT_FALSE(handed);
+
+        rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, chosen);
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
+        EXPECT_EQ(lastPopup()->text, too_long);
+        EXPECT_EQ(lastPopup()->title, "保存提示信息");
+        EXPECT_STREQ(project_path, project.c_str());
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+
+        rt_test::answerMessageBox(IDNO);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
     }
 }
 

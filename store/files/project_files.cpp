@@ -24,6 +24,8 @@ namespace {
 const char handoff_section[] = "zelkor_section_file_open";
 const char handoff_item[] = "zelkor_key_file_open";
 const char title_suffix[] = "--brivale图形化单片机编程系统";
+const char open_title[] = "文件打开提示";
+const char save_title[] = "保存提示信息";
 
 void settings_path(char *path, int size) { program_dir_path("zelkor.dat", path, size); }
 
@@ -43,11 +45,19 @@ bool copy_path(char *target, int size, const char *source)
 
 void report_save_failure()
 {
-    MessageBoxA(nullptr, "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息",
+    MessageBoxA(nullptr, "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", save_title,
                 MB_OK | MB_ICONWARNING);
 }
 
 void report_unreadable_project(const char *path) { zelkor_report_corrupt_file(path); }
+
+// A chosen path the project path cannot hold: said as such, never as a damaged file.
+bool refuse_long_path(const char *path, const char *title)
+{
+    if (std::strlen(path) < static_cast<std::size_t>(project_path_size)) return false;
+    MessageBoxA(nullptr, "您好！文件路径太长，请选择一个较短的路径！", title, MB_OK | MB_ICONWARNING);
+    return true;
+}
 
 bool read_store_item(IniText store, const char *section, const char *item, char *buffer, int size)
 {
@@ -95,15 +105,12 @@ IniText read_project(const char *path)
 
 void open_project(const char *path, int from_handoff)
 {
-    IniText store = read_project(path);
-    if (!store || !copy_path(project_path, project_path_size, path)) {
-        if (store) {
-            report_unreadable_project(path);
-            Ini_Dispose(store);
-        }
+    IniText store = refuse_long_path(path, open_title) ? nullptr : read_project(path);
+    if (!store) {
         project_path[0] = '\0';
         return;
     }
+    copy_path(project_path, project_path_size, path);
     project_store = store;
     if (zelkor_rebuild_block_column) zelkor_rebuild_block_column(from_handoff);
 }
@@ -163,6 +170,8 @@ void zelkor_file_open_callback(int, int, void *, int)
     if (FileSelectPopup("", "zelkor.vlx", "*.vlx", "brivale-请选择一个文件打开：", VAL_OK_BUTTON, 0, 0, 1, 0,
                         chosen) == VAL_NO_FILE_SELECTED)
         return;
+    // Checked before the hand-off, which would only pass the path on to fail in the next instance.
+    if (refuse_long_path(chosen, open_title)) return;
     if (project_path[0] != '\0') {
         char path[MAX_PATHNAME_LEN];
         Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, handoff_section,
@@ -198,14 +207,12 @@ void Zelkor_SaveAs_Callback(int, int, void *, int)
     if (FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1, 1, chosen) ==
         VAL_NO_FILE_SELECTED)
         return;
+    if (refuse_long_path(chosen, save_title)) return;
     // The write replaces an existing file in one step, so it is not deleted first: a failed save
     // leaves it as it was.
     char previous[project_path_size];
     std::strcpy(previous, project_path);
-    if (!copy_path(project_path, project_path_size, chosen)) {
-        report_save_failure();
-        return;
-    }
+    copy_path(project_path, project_path_size, chosen);
     if (!save_project_reporting_failure()) {
         std::strcpy(project_path, previous);
         return;
