@@ -348,8 +348,8 @@ TEST_F(ProgramTest, FailedSaveOnQuitTellsTheUserAndKeepsRunning)
 // A project opened through a link is saved into the file the link leads to; the link stays.
 TEST_F(ProgramTest, SaveThroughALinkWritesTheLinkedFile)
 {
-    fs::create_directories(work / "真实");
-    fs::path real = writeProject("真实/zelkor.vlx", three_blocks);
+    fs::create_directories(work / "real");
+    fs::path real = writeProject("real/zelkor.vlx", three_blocks);
     fs::path link = work / "link.vlx";
     fs::create_symlink(real, link);
     ASSERT_TRUE(startProgram());

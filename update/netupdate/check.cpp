@@ -117,7 +117,7 @@ CheckEnd run_version_check(const CheckContext &context)
 
     // A fresh installation has no download folder yet; a folder that cannot be made fails the
     // download below like any other.
-    ::mkdir((dir + "UpdateBuf").c_str(), 0755);
+    fsname::mkdir(dir + "UpdateBuf", 0755);
     if (download_to_file(address, buffer, installer_limits, context.cancel) != DownloadResult::Done) {
         if (cancelled(context))
             return CheckEnd::Cancelled;
