@@ -3,6 +3,9 @@
 
 #include "codegen/back_end_call.h"
 #include "codegen_test_util.h"
+#include "fs_name.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -34,6 +37,13 @@ TEST(CompilerCheck, KeilBackEndNeedsAnExistingCompilerOfAtMost199Characters) {
   EXPECT_EQ(codegen::compiler_check_message({"", "", 0}), codegen::keil_missing_message);
   EXPECT_EQ(codegen::compiler_check_message({"/usr/bin/" + std::string(200, 'a'), "", 0}),
             codegen::keil_missing_message);
+  // A compiler in a Chinese folder (the path is GBK, the name on disk UTF-8) is found.
+  ASSERT_EQ(fsname::mkdir(dir.path("编译器")), 0);
+  std::FILE* compiler = fsname::fopen(dir.path("编译器/sdcc"), "wb");
+  ASSERT_NE(compiler, nullptr);
+  std::fclose(compiler);
+  EXPECT_EQ(codegen::compiler_check_message({dir.path("编译器/sdcc"), "", 0}), "");
+  EXPECT_EQ(codegen::compiler_check_message({dir.path("编译器/c51"), "", 0}), codegen::keil_missing_message);
   // Other back ends are not checked.
   EXPECT_EQ(codegen::compiler_check_message({"", "", 1}), "");
   EXPECT_EQ(codegen::compiler_check_message({"", "", 2}), "");

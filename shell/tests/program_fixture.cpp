@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "brivale_uir.h"
+#include "fs_name.h"
 #include "ini_access.h"
 #include "project_file.h"
 #include "runtime.h"
@@ -106,7 +107,7 @@ fs::path ProgramTest::writeProject(const std::string &name, const std::vector<Fi
 
 std::string ProgramTest::readBytes(const fs::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fsname::path(path.string()), std::ios::binary);  // paths here are GBK
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();

@@ -432,7 +432,7 @@ TEST_F(ProgramTest, SaveAsWritesUnderTheNewPathAndRenamesTheTitle)
     rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, otherPath);
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
     EXPECT_EQ(lastPopup()->title, "Save file");
-    EXPECT_EQ(readBytes(other), before);
+    EXPECT_EQ(readBytes(otherPath), before);
     EXPECT_STREQ(project_path, otherPath.c_str());
     EXPECT_EQ(title(panel_handle(FRONPAN)), "流水灯.vlx--brivale图形化单片机编程系统");
 
@@ -549,7 +549,8 @@ TEST_F(ProgramTest, PathsTooLongForAProjectAreToldSo)
 TEST_F(ProgramTest, OpenWhileAProjectIsOpenHandsTheFileToASecondInstance)
 {
     fs::path first = writeProject("first.vlx", three_blocks);
-    fs::path second = writeProject("second.vlx", {three_blocks[0]});
+    // The hand-off holds the path in GBK, as the program writes it: a Chinese name must open.
+    fs::path second = writeProject("第二个程序.vlx", {three_blocks[0]});
     ASSERT_TRUE(startProgram());
     openThroughMenu(first);
     openThroughMenu(second);

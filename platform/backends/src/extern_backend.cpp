@@ -20,6 +20,21 @@ bool plain_file_name(const std::string& name) {
          name != ".";
 }
 
+// The compiler writes names in the system's UTF-8, and may quote the GBK source: each line that
+// is UTF-8 GBK can hold is turned into GBK for the message, any other stays as it came.
+std::string gbk_output(const std::string& output) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end + 1;
+    const std::string line = output.substr(start, end - start);
+    out += fsname::from_fs(line).value_or(line);
+    start = end;
+  }
+  return out;
+}
+
 struct Outcome {
   bool ok = false;
   std::string message;
@@ -58,7 +73,7 @@ Outcome run_external(const std::string& compiler, const std::string& main_file,
   else
     head = "外部编译完成：扩展编译器返回0。";
   head += "主程序文件：" + main_path + "\n";
-  if (!r.output.empty()) head += "\n" + r.output;
+  if (!r.output.empty()) head += "\n" + gbk_output(r.output);
   return {!r.timed_out && r.signal == 0 && r.exit_code == 0, head};
 }
 

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "backends.h"
+#include "fs_name.h"
 #include "test_support.h"
 
 namespace {
@@ -80,6 +83,22 @@ TEST(ExternBackend, CompilerFailureAndTimeoutAreReported) {
   EXPECT_EQ(o.result, -1);
   EXPECT_LT(took, 5000);
   EXPECT_NE(o.message.find("已被停止"), std::string::npos) << o.message;
+}
+
+// Narrow literals are GBK, as the program holds paths; on disk the names are UTF-8.
+TEST(ExternBackend, CompilerAndMainFileInAChineseFolder) {
+  TempFolder dir;  // ASCII: the same in both forms
+  const std::string folder = dir.path() + "/扩展编译器";
+  ASSERT_EQ(fsname::mkdir(folder), 0);
+  write_file((std::filesystem::path(dir.path()) / std::filesystem::path(u8"扩展编译器/编译.sh")).string(),
+             kFakeCompiler, true);
+  Outcome o = run(folder + "/编译.sh", "主程序.c", "/* 中文 */\n");
+  EXPECT_EQ(o.result, 0) << o.message;
+  EXPECT_EQ(read_file((std::filesystem::path(dir.path()) / std::filesystem::path(u8"扩展编译器/主程序.c")).string()),
+            "/* 中文 */\n");
+  // The compiler's output (UTF-8, like the names it prints) reads in GBK in the message.
+  EXPECT_NE(o.message.find("cwd=" + folder + " arg=主程序.c"), std::string::npos) << o.message;
+  EXPECT_NE(o.message.find("主程序文件：" + folder + "/主程序.c"), std::string::npos) << o.message;
 }
 
 TEST(ExternBackend, MissingCompilerIsReported) {

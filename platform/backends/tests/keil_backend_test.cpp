@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "backends.h"
+#include "fs_name.h"
 #include "test_support.h"
 
 namespace {
@@ -150,6 +153,31 @@ TEST(KeilBackend, MissingCompilerIsReported) {
   EXPECT_EQ(o.result, -1);
   EXPECT_NE(o.message.find("没有找到SDCC编译器"), std::string::npos) << o.message;
   EXPECT_FALSE(file_exists(dir.file("x.hex")));
+}
+
+// The compiler's folder and the HEX folder and name in Chinese (narrow literals are GBK, as the
+// program holds paths): the HEX reaches the name the user typed, in UTF-8 on disk.
+TEST(KeilBackend, ChineseCompilerAndHexFolders) {
+  TempFolder dir;  // ASCII: the same in both forms
+  namespace fs = std::filesystem;
+  const fs::path disk(dir.path());
+  fs::create_directory(disk / fs::path(u8"编译器"));
+  fs::create_symlink("/usr/bin/sdcc", disk / fs::path(u8"编译器/sdcc"));
+  fs::create_directory(disk / fs::path(u8"中文目录"));
+  const std::string hex = dir.path() + "/中文目录/闪灯.hex";
+  for (const std::string& compiler : {dir.path() + "/编译器/sdcc", dir.path() + "/编译器"}) {
+    fs::remove(disk / fs::path(u8"中文目录/闪灯.hex"));
+    BuildOutcome o = build("#include <reg52.h>\nvoid main(void){ P1 = 0; }\n", hex, compiler);
+    EXPECT_EQ(o.result, 0) << o.message;
+    EXPECT_NE(o.message.find("HEX文件已写入：" + hex), std::string::npos) << o.message;
+    EXPECT_EQ(read_file((disk / fs::path(u8"中文目录/闪灯.hex")).string()).substr(0, 1), ":") << compiler;
+    for (const auto& entry : fs::directory_iterator(disk / fs::path(u8"中文目录")))
+      EXPECT_TRUE(fsname::from_fs(entry.path().filename().native())) << "a name that is no UTF-8";
+  }
+  // A folder that is not there: the message names it, nothing is written.
+  BuildOutcome o = build("void main(void){}\n", dir.path() + "/没有的目录/闪灯.hex", dir.path() + "/编译器/sdcc");
+  EXPECT_EQ(o.result, -1);
+  EXPECT_NE(o.message.find("无法写入"), std::string::npos) << o.message;
 }
 
 TEST(KeilBackend, EmptyHexPathIsRefused) {

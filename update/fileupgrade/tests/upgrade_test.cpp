@@ -1,4 +1,5 @@
 #include "fileupgrade_uir.h"
+#include "fs_name.h"
 #include "ini_access.h"
 #include "runtime.h"
 #include "runtime_testing.h"
@@ -30,13 +31,17 @@ std::string temp_dir()
     return dir;
 }
 
+// Paths are GBK, as the program holds them.
 std::string file_bytes(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fsname::path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void write_bytes(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void write_bytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(fsname::path(path), std::ios::binary) << bytes;
+}
 
 // A file of the older format: shifted names and values, a comment line, and the version mark
 // only when one is given.
@@ -114,7 +119,8 @@ const std::string newest = "您好！此文件系统为最新版本，不用再�
 
 TEST_F(Upgrade, CarriesEveryItemAsStoredAndAddsTheMark)
 {
-    for (const char *name : {"plain.vlx", "lib.vlxlib"}) {
+    fsname::mkdir(temp_dir() + "/我的程序");
+    for (const char *name : {"plain.vlx", "lib.vlxlib", "我的程序/闪灯.vlx"}) {
         std::string path = make_old_file(name, project);
         EXPECT_EQ(choose(path), std::vector<std::string>{success}) << name;
 
