@@ -24,11 +24,7 @@ class ColumnEditTest : public ColumnTest {
       types.push_back(get(section_of(i), "zelkor_control_NO"));
     return types;
   }
-  static std::string shifted(const std::string& name) {
-    std::string out = name;
-    for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
-    return out;
-  }
+  static std::string shifted(const std::string& name) { return shifted_text(name); }
   static std::string count_item() { return get("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"); }
   static int toggle(int control) {
     int value = -1;

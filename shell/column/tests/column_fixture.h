@@ -34,6 +34,13 @@ inline std::string program_dir() {
   return directory;
 }
 
+// A name or value as the access layer stores it.
+inline std::string shifted_text(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
+  return out;
+}
+
 class ColumnTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -294,6 +294,35 @@ TEST_F(PasteTest, PastedBlocksThatDeclareVariablesGetNamesOfTheirOwn) {
   EXPECT_EQ(get(section_of(8), "zelkor_parameter_3"), "for_3");
 }
 
+// A block after the ticked one holding a value longer than the store moves (possible in a file from
+// elsewhere): the paste is refused before anything changes, so no block is overwritten.
+TEST_F(PasteTest, ABlockThatCannotBeMovedRefusesThePasteAndChangesNothing) {
+  open_blocks("a", {assign, set_io, get_io});
+  const std::string huge_item = column_test::shifted_text("zelkor_user_input_programme_textbox");
+  const std::string huge = column_test::shifted_text(std::string(ZELKOR_VALUE_SIZE, 'v'));
+  ASSERT_EQ(Ini_PutString(project_store, column_test::shifted_text(section_of(1)).c_str(), huge_item.c_str(),
+                          huge.c_str()),
+            0);
+  tick(2);
+  choose(MENUBAR_copy_items);
+  tick(2);
+  tick(0);
+  rt_test::answerMessageBox(IDOK);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+
+  ASSERT_EQ(message_boxes().size(), 1u);
+  EXPECT_EQ(message_boxes().back().text, "您好！此控件后面有内容超过99999字节的控件，无法移动，无法粘贴！");
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a1", "a2"}));
+  EXPECT_EQ(count_item(), "3");
+  EXPECT_FALSE(Ini_SectionExists(project_store, column_test::shifted_text(section_of(3)).c_str()));
+  char* kept = nullptr;
+  ASSERT_EQ(Ini_GetPointerToString(project_store, column_test::shifted_text(section_of(1)).c_str(),
+                                   huge_item.c_str(), &kept),
+            1);
+  EXPECT_EQ(kept, huge);
+}
+
 TEST_F(PasteTest, PasteInsideAnOpenStructureIsIndentedFromTheLeftEdge) {
   open_blocks("a", {if_start, assign, if_end});
   tick(0);
