@@ -86,6 +86,10 @@ BlockBuild build_external_interrupt_start(int number, std::string_view routine, 
 // refused outside 1 to 65535 (the reach of a 16-bit timer).
 BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int state, int period_us,
                                        std::string_view comment);
+// The routine text inside a stored timer-interrupt fragment (it is stored nowhere else): what
+// follows the two reload lines of the service routine, without the closing ";\n". "" when the
+// fragment holds no routine.
+std::string timer_routine_from_fragment(std::string_view fragment);
 BlockBuild build_timer_open_shutdown(int timer, int state, std::string_view comment);
 extern const char* const timer_period_refused_message;
 

@@ -22,11 +22,28 @@ std::string fragment_too_long_message(std::size_t buffer) {
          "个字节，请缩短后再点击确定！";
 }
 
+std::string control_byte_message(std::string_view caption) {
+  return "您好！“" + std::string(caption) + "”中含有无法保存的控制字符，请删除后再点击确定！";
+}
+
+const char* const control_byte_in_input_message = "您好！您输入的内容中含有无法保存的控制字符，请删除后再点击确定！";
+
+namespace {
+
+bool holds_unstorable_byte(std::string_view text) { return text.find(unstorable_byte) != std::string_view::npos; }
+
+std::string check_input(const Input& in) {
+  if (in.text.size() >= in.buffer) return text_too_long_message(in.caption, in.buffer);
+  if (holds_unstorable_byte(in.text)) return control_byte_message(in.caption);
+  return {};
+}
+
+}  // namespace
+
 std::string check_inputs(std::initializer_list<Input> inputs, std::string_view comment) {
   for (const Input& in : inputs)
-    if (in.text.size() >= in.buffer) return text_too_long_message(in.caption, in.buffer);
-  if (comment.size() >= comment_buffer) return text_too_long_message("注释信息", comment_buffer);
-  return {};
+    if (std::string refusal = check_input(in); !refusal.empty()) return refusal;
+  return check_input({comment, comment_buffer, "注释信息"});
 }
 
 std::string check_built(std::string_view text, std::size_t buffer) {
@@ -54,6 +71,8 @@ std::string join(std::initializer_list<std::string_view> pieces) {
 BlockBuild first_refusal_or(std::initializer_list<std::string> refusals, Items items) {
   for (const std::string& r : refusals)
     if (!r.empty()) return {{}, r};
+  for (const Item& item : items)
+    if (holds_unstorable_byte(item.value)) return {{}, control_byte_in_input_message};
   return {std::move(items), {}};
 }
 

@@ -47,13 +47,21 @@ struct Input {
   std::string_view caption;
 };
 
+// The one byte the project store cannot hold (its byte shift would turn it into a terminator). A
+// text box takes it when pasted; a text holding it is refused like an over-long one.
+inline constexpr char unstorable_byte = '\x01';
+
 // Title of the message that refuses an input.
 extern const char* const input_refused_title;
 
 std::string text_too_long_message(std::string_view caption, std::size_t buffer);
 std::string fragment_too_long_message(std::size_t buffer);
+std::string control_byte_message(std::string_view caption);
+// For a built text that holds the byte, where no single field is to blame.
+extern const char* const control_byte_in_input_message;
 
-// The first refusal among the inputs and the comment, or "" when all of them fit.
+// The first refusal among the inputs and the comment (too long, or holding the unstorable byte), or
+// "" when all of them fit.
 std::string check_inputs(std::initializer_list<Input> inputs, std::string_view comment);
 // A refusal when a built text does not fit its buffer, or "".
 std::string check_built(std::string_view text, std::size_t buffer);
@@ -65,7 +73,8 @@ Items parameter_items(std::initializer_list<std::string_view> values, std::strin
 // Pieces joined with nothing between them.
 std::string join(std::initializer_list<std::string_view> pieces);
 
-// The first non-empty refusal, or the items when there is none.
+// The first non-empty refusal, or the items when there is none; items holding the unstorable byte
+// are refused too.
 BlockBuild first_refusal_or(std::initializer_list<std::string> refusals, Items items);
 
 }  // namespace blocks

@@ -49,6 +49,23 @@ BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int 
                                           comment));
 }
 
+std::string timer_routine_from_fragment(std::string_view fragment) {
+  // The initialisation function comes first and holds no interrupt head.
+  const std::size_t head = fragment.find("(void) interrupt ");
+  if (head == std::string_view::npos) return {};
+  std::size_t at = fragment.find("\n{\n", head);
+  if (at == std::string_view::npos) return {};
+  at += 3;
+  for (std::string_view reload : {"TH", "TL"}) {
+    const std::size_t end = fragment.find('\n', at);
+    if (end == std::string_view::npos || fragment.substr(at, 2) != reload) return {};
+    at = end + 1;
+  }
+  std::string_view routine = fragment.substr(at);
+  if (routine.ends_with(";\n")) routine.remove_suffix(2);
+  return std::string(routine);
+}
+
 BlockBuild build_timer_open_shutdown(int timer, int state, std::string_view comment) {
   std::string fragment;
   if (timer == 1 || timer == 2) {

@@ -36,6 +36,12 @@ void explanation_too_long()
     MessageBoxA(nullptr, "您好！程序注释太长，请删减后再试！", "brivale-程序注释提示", MB_OK | MB_ICONWARNING);
 }
 
+void explanation_refused()
+{
+    MessageBoxA(nullptr, "您好！程序注释中含有无法保存的控制字符，请删除后再试！", "brivale-程序注释提示",
+                MB_OK | MB_ICONWARNING);
+}
+
 // Stores the box's whole text as the explanation of the open project (memory only).
 void store_explanation(int panel)
 {
@@ -47,8 +53,9 @@ void store_explanation(int panel)
         return;
     }
     std::string text = explanation_box_text(panel);
-    Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, explanation_section,
-                   explanation_item, text.c_str());
+    if (Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, explanation_section,
+                       explanation_item, text.c_str()) < 0)
+        explanation_refused();
 }
 
 void show_stored_explanation(int panel)

@@ -125,6 +125,7 @@ enum class FillKind {
     digit,     // ring item valued the first character minus '0'
     number,    // the item read as a decimal integer; a control keeps its value when it is none
     nonzero,   // ring item 1 when the item is a number other than 0, else item 0
+    timer_routine,  // text box emptied, then the routine inside the stored fragment
 };
 
 struct Fill {
@@ -256,7 +257,8 @@ const std::vector<BlockDialog> &block_dialogs()
          },
          {{PANEL_E_IS_RING_INT_START_NO, 2, FillKind::digit},
           {PANEL_E_IS_TEXTBOX_INT_PROGRMME, 3, FillKind::text_box}}},
-        // The routine text and the state ring are not refilled: OK rebuilds from what they show.
+        // The routine is stored only inside the fragment and comes back from there; the state ring
+        // is not stored and keeps what it shows.
         {28, PANEL_T_S,
          [](int p) {
              return blocks::build_timer_interrupt_start(
@@ -264,7 +266,9 @@ const std::vector<BlockDialog> &block_dialogs()
                  read_int(p, PANEL_T_S_RING_TIMER_START_STAT), read_int(p, PANEL_T_S_STR_INT_TIME),
                  read_comment(p));
          },
-         {{PANEL_T_S_RING_TIMER_S_TIMER_NO, 2, FillKind::digit}, {PANEL_T_S_STR_INT_TIME, 3, FillKind::number}}},
+         {{PANEL_T_S_RING_TIMER_S_TIMER_NO, 2, FillKind::digit},
+          {PANEL_T_S_STR_INT_TIME, 3, FillKind::number},
+          {PANEL_T_S_TEXTBOX_TIMER_PROGRAM, 1, FillKind::timer_routine}}},
         {30, PANEL_T_OS,
          [](int p) {
              return blocks::build_timer_open_shutdown(read_int(p, PANEL_T_OS_RING_TIMER_S_TIMER_NO),
@@ -347,6 +351,9 @@ void fill_control(int panel, const Fill &fill, const std::string &value)
     case FillKind::nonzero:
         zelkor_strict_decimal(value.c_str(), &number);
         SetCtrlVal(panel, fill.control, number != 0 ? 1 : 0);
+        break;
+    case FillKind::timer_routine:
+        ResetTextBox(panel, fill.control, blocks::timer_routine_from_fragment(value).c_str());
         break;
     }
 }

@@ -19,14 +19,17 @@ std::string read_comment(int panel) { return read_text(panel, comment_box); }
 void run_ok_frame(int panel, const OkSteps &steps)
 {
     zelkor_user_interface_process(1);
-    blocks::BlockBuild build = steps.build(panel);
-    if (!build.ok()) {
+    auto refuse = [](const std::string &why) {
         zelkor_user_interface_process(0);
-        tell(build.error, blocks::input_refused_title);
-        return;
-    }
+        tell(why, blocks::input_refused_title);
+    };
+    blocks::BlockBuild build = steps.build(panel);
+    if (!build.ok()) return refuse(build.error);
+    // Checked before the dialog's own steps run, so that a refusal leaves everything as it was.
+    const std::string section = steps.fixed_section ? steps.fixed_section : decimal(next_block_top);
+    if (!project_items_fit(section, build.items)) return refuse(items_refused_message);
     if (steps.before_write) steps.before_write(panel);
-    write_project_items(steps.fixed_section ? steps.fixed_section : decimal(next_block_top), build.items);
+    if (!write_project_items(section, build.items)) return refuse(items_refused_message);
     if (steps.set_tooltip) {
         const std::string *comment = blocks::find_item(build.items, blocks::comment_item);
         SetCtrlToolTipAttribute(fronpan(), current_block_button_id, CTRL_TOOLTIP_ATTR_TEXT,

@@ -41,11 +41,25 @@ std::string read_project_item(const std::string &section, const char *item)
     return found == 1 ? std::string(buffer.data()) : std::string();
 }
 
-void write_project_items(const std::string &section, const blocks::Items &items)
+const char *const items_refused_message =
+    "您好！您输入的内容无法保存（含有控制字符或内容太长），请修改后再点击确定！";
+
+bool project_items_fit(const std::string &section, const blocks::Items &items)
 {
     for (const blocks::Item &item : items)
-        Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, project_path, &ini_write_status, section.c_str(),
-                       item.name.c_str(), item.value.c_str());
+        if (!Zelkor_key_fits_Ini(ini_shift_1, section.c_str(), item.name.c_str(), item.value.c_str())) return false;
+    return true;
+}
+
+bool write_project_items(const std::string &section, const blocks::Items &items)
+{
+    if (!project_items_fit(section, items)) return false;
+    bool written = true;
+    for (const blocks::Item &item : items)
+        written = Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, project_path, &ini_write_status,
+                                 section.c_str(), item.name.c_str(), item.value.c_str()) >= 0 &&
+                  written;
+    return written;
 }
 
 int project_block_count() { return project_store ? zelkor_return_all_ctrl_numbers(project_path) : 0; }

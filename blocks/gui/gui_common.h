@@ -17,9 +17,14 @@ std::string read_text(int panel, int control);
 // Decimal text of a number, as section names and stored numbers are written.
 std::string decimal(int value);
 
-// One item of the project store ("" when missing), and the items written in order.
+// One item of the project store ("" when missing).
 std::string read_project_item(const std::string &section, const char *item);
-void write_project_items(const std::string &section, const blocks::Items &items);
+// Whether the store takes every one of the items.
+bool project_items_fit(const std::string &section, const blocks::Items &items);
+// Writes the items in order; false, with nothing written, when the store refuses any of them.
+[[nodiscard]] bool write_project_items(const std::string &section, const blocks::Items &items);
+// Why a dialog stays up when the store refused what it built.
+extern const char *const items_refused_message;
 
 // Block count of the project.
 int project_block_count();

@@ -70,8 +70,9 @@ void place(const blocks::BlockType &type)
 
     if (end) ctrlYAccodinateSub();
     zelkor_new_block_button(type);
-    blocks_gui::write_project_items(blocks_gui::decimal(next_block_top),
-                                    blocks::new_block_section_items(type, current_block_button_id));
+    // The type table's own names and numbers: the store takes them.
+    (void)blocks_gui::write_project_items(blocks_gui::decimal(next_block_top),
+                                          blocks::new_block_section_items(type, current_block_button_id));
     if (!replacing) zelkor_detect_control_numbers_in_file();
 
     int dialog = type.has_dialog() ? panel_handle(zelkor_block_dialog_panel_id(type.number)) : -1;

@@ -84,6 +84,27 @@ TEST(InputLimits, LongestTextIsStoredExactlyAndOneMoreByteIsRefused) {
   }
 }
 
+// A text box takes a pasted control byte that the store cannot hold: it is refused like an over-long
+// text, naming the field where the builder checks the field itself.
+TEST(InputLimits, TheUnstorableControlByteIsRefusedInEveryField) {
+  const std::string text = std::string("a") + unstorable_byte + "b";
+  for (const Limit& l : limits()) {
+    BlockBuild refused = l.build(text);
+    EXPECT_FALSE(refused.ok()) << l.what;
+    EXPECT_TRUE(refused.items.empty()) << l.what;
+    EXPECT_NE(refused.error.find("含有无法保存的控制字符"), std::string::npos) << l.what;
+    const std::string_view mark = l.refusal_mark, quote = "“";
+    if (mark.starts_with(quote)) {
+      EXPECT_EQ(refused.error, control_byte_message(mark.substr(quote.size(), mark.size() - 2 * quote.size())))
+          << l.what;
+    }
+  }
+  EXPECT_EQ(control_byte_message("变量名"), "您好！“变量名”中含有无法保存的控制字符，请删除后再点击确定！");
+  // Where no field is checked by itself, the built items are.
+  EXPECT_EQ(build_init_iic(text, "P0^1", "").error, control_byte_message("请选择IO口作为SDA"));
+  EXPECT_EQ(first_refusal_or({}, {{"zelkor_parameter_1", text}}).error, control_byte_in_input_message);
+}
+
 TEST(InputLimits, FieldOverItsBufferIsNamedBeforeTheFragment) {
   BlockBuild b = build_set_variable(std::string(1000, 'n'), "", "");
   EXPECT_EQ(b.error, "您好！“变量名”的内容太长了，最多只能输入999个字节（一个汉字占两个字节），请修改后再点击确定！");

@@ -152,6 +152,35 @@ TEST(TimerInterruptDialogs, PeriodsATimerCannotCountAreRefused) {
   }
 }
 
+// A re-open refills the routine box from the fragment, the only place the routine is stored.
+TEST(TimerInterruptDialogs, RoutineComesBackFromTheStoredFragment) {
+  const std::string routines[] = {"P1=~P1", "", "P1=0;\nP2=1;\nif(a){b();}", "x(void) interrupt 5\n{\nTH0=1;", "中文;\n"};
+  for (int timer : {1, 2}) {
+    for (const std::string& routine : routines) {
+      SCOPED_TRACE(std::to_string(timer) + ": " + routine);
+      const BlockBuild built = build_timer_interrupt_start(timer, routine, 1, 1000, "");
+      ASSERT_TRUE(built.ok());
+      EXPECT_EQ(timer_routine_from_fragment(*find_item(built.items, "zelkor_parameter_1")), routine);
+    }
+  }
+  struct Case {
+    const char* what;
+    std::string fragment;
+    std::string routine;
+  };
+  const Case cases[] = {
+      // The older layout: the high byte without borrow and the same mode line for both timers.
+      {"older layout",
+       "\n\nvoid init_timer1()\n{\nEA=1;\nET1=1;\nTH1=-1;\nTL1=-0;\nTMOD=0x01;\n}\n"
+       "\nvoid timer_1(void) interrupt 3\n{\nTH1=-1;\nTL1=-0;\nP2=0;\n",
+       "P2=0"},
+      {"placed, never confirmed", "0", ""},
+      {"no timer chosen", "\n", ""},
+      {"cut inside the reload lines", "\nvoid timer_0(void) interrupt 1\n{\nTH0=-4;", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(timer_routine_from_fragment(c.fragment), c.routine) << c.what;
+}
+
 TEST(LogicDialog, Items) {
   check({
       {"c=a<<2", [] { return build_logic("c", "a", "<<", "2", ""); }, stored({"\nc=a<<2;\n", "c", "a", "<<", "2"}, "")},

@@ -76,7 +76,8 @@ blocks::BlockBuild ok_items(const PanelPlan& plan, const std::vector<std::string
                                   ? texts_by_entry[field.entry]
                                   : std::string();
     // A refusal carries no items, as every dialog's does.
-    if (text.size() >= field_buffer) return {{}, blocks::text_too_long_message(field.label, field_buffer)};
+    if (std::string refusal = blocks::check_inputs({{text, field_buffer, field.label}}, ""); !refusal.empty())
+      return {{}, refusal};
     build.items.push_back({blocks::parameter_item_name(field.entry + 3), text});
   }
   build.error = blocks::check_inputs({{extra_text, blocks::comment_buffer, "自写程序区"}}, comment);

@@ -171,6 +171,14 @@ void insert_block(int control) {
     ctrlYAccodinateSub();
     if (project_store) reArrangeCtrls();
   }
+  // The library's name comes from a file name: the store may refuse it, and then nothing is placed.
+  if (!blocks_gui::project_items_fit(blocks_gui::decimal(next_block_top + 80),
+                                     insertion_items(0, reference, block_number))) {
+    if (end) ctrlYAccodinateAdd();
+    zelkor_user_interface_process(0);
+    blocks_gui::tell(blocks_gui::items_refused_message, blocks::input_refused_title);
+    return;
+  }
   if (!project_open() && !zelkor_make_project_for_first_block(1)) {
     if (end) ctrlYAccodinateAdd();  // nothing was placed: the column keeps its indentation
     zelkor_user_interface_process(0);
@@ -179,7 +187,9 @@ void insert_block(int control) {
   const std::string icon = library::icon_path(program_dir(), block.icon).value_or("");
   const int button = zelkor_new_block_button(*blocks::find_block_type(blocks::library_block_type),
                                              block.name.c_str(), icon.c_str(), block.kind);
-  blocks_gui::write_project_items(blocks_gui::decimal(next_block_top), insertion_items(button, reference, block_number));
+  // Checked above; the store's own failure (memory) is all that is left.
+  (void)blocks_gui::write_project_items(blocks_gui::decimal(next_block_top),
+                                        insertion_items(button, reference, block_number));
   if (!replacing) zelkor_detect_control_numbers_in_file();
   if (block.kind == library::kind_routine_start) ctrlYAccodinateAdd();
   if (end) reArrangeCtrls();

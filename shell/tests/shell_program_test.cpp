@@ -682,6 +682,18 @@ TEST_F(ProgramTest, ExplanationIsReadFromTheProjectAndPasteAppends)
     ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
     GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
     EXPECT_STREQ(text, "第一段第二段");
+
+    // A pasted control byte 0x01 cannot be stored: the user is told, and the stored text stays.
+    ClipboardPutText("a\x01" "b");
+    rt_test::answerPopupMenu("粘贴");
+    rt_test::answerMessageBox(IDOK);
+    zelkor_textbxox_programme_explaination_callback(fronpan, TEXTBOX_EXPLAINATION, EVENT_RIGHT_CLICK, nullptr, 0, 0);
+    EXPECT_EQ(lastPopup()->api, "MessageBoxA");
+    EXPECT_EQ(lastPopup()->text, "您好！程序注释中含有无法保存的控制字符，请删除后再试！");
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
+    EXPECT_STREQ(text, "第一段第二段");
 }
 
 TEST_F(ProgramTest, SerialNamesAndPathGoToClipboardAndMessage)

@@ -261,6 +261,9 @@ TEST_P(Limits, OverlongOrUnshiftableTextsAreRefusedAndChangeNothing)
     Store s;
     put(s, "A", "B", "old");
     std::string sec(c.section_length, 's'), item(c.item_length, 'i');
+    // The check a caller makes before writing agrees with the write.
+    EXPECT_EQ(Zelkor_key_fits_Ini(ini_shift_1, sec.c_str(), item.c_str(), c.value.c_str()),
+              c.result == ZELKOR_REFUSED ? 0 : 1);
     EXPECT_EQ(Zelkor_key_Ini(s, ini_shift_0, ini_shift_1, "", &ini_write_status, sec.c_str(), item.c_str(),
                              c.value.c_str()),
               c.result);

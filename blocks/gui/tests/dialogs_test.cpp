@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "blocks/block_items.h"
 #include "blocks/edit_modes.h"
+#include "blocks/gui/gui_common.h"
 #include "blocks_gui_fixture.h"
 #include "brivale_uir.h"
+#include "ini_access.h"
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "shell/panels.h"
@@ -127,6 +130,60 @@ TEST_F(Dialogs, TextsBeyondTheBuffersAreRefusedAndTheDialogStaysUp)
     EXPECT_EQ(rt_test::topPopup(), 0);
     EXPECT_EQ(item(130, "zelkor_parameter_1"), fits + ":\n");
     EXPECT_EQ(item(130, "zelkor_user_explain_textbox").size(), 49999u);
+}
+
+// Text boxes take a pasted control byte 0x01, which the project store cannot hold: OK refuses it at
+// the field like an over-long text, the dialog stays up and the block keeps what it had.
+TEST_F(Dialogs, APastedControlByteIsRefusedAndTheBlockKeepsItsItemsAndTooltip)
+{
+    struct Case {
+        int type;
+        int control;
+        const char *item;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {7, 5, "zelkor_user_explain_textbox", "注释信息"},
+        {24, PANEL_U_CU_TEXTBOX_USER_CUSTOMIZ, "zelkor_parameter_2", "请输入您的程序"},
+    };
+    int position = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        click_palette(c.type);
+        ResetTextBox(dialog(c.type), 5, "first");
+        ResetTextBox(dialog(c.type), c.control, "first");
+        ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
+        const int section = 130 + 80 * position;
+        const std::string stored = item(section, c.item);
+        ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(position)));
+
+        ClipboardPutText("a\x01" "b");
+        ASSERT_TRUE(rt_test::pasteInto(dialog(c.type), c.control));
+        ASSERT_NE(blocks_gui::read_text(dialog(c.type), c.control).find('\x01'), std::string::npos);
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
+        EXPECT_EQ(rt_test::popups().back().text, blocks::control_byte_message(c.caption));
+        EXPECT_TRUE(shown_as_popup(dialog(c.type)));
+        EXPECT_EQ(item(section, c.item), stored);
+        EXPECT_EQ(rt_test::hoverTooltip(fronpan(), button_of(position)), "first");
+
+        ResetTextBox(dialog(c.type), c.control, "second");
+        ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
+        EXPECT_EQ(rt_test::topPopup(), 0);
+        EXPECT_NE(item(section, c.item).find("second"), std::string::npos);
+        ++position;
+    }
+}
+
+// What the dialogs refuse is exactly what the store refuses.
+TEST_F(Dialogs, TheRefusedByteIsTheOneTheStoreCannotHold)
+{
+    for (int byte = 1; byte < 256; ++byte) {
+        const char text[] = {'a', static_cast<char>(byte), 'b', '\0'};
+        EXPECT_EQ(Zelkor_key_fits_Ini(ini_shift_1, "130", "zelkor_parameter_1", text) == 0,
+                  static_cast<char>(byte) == blocks::unstorable_byte)
+            << byte;
+    }
 }
 
 TEST_F(Dialogs, AnEmptyCommentClearsTheTooltip)

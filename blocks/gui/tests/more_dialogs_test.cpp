@@ -66,7 +66,7 @@ const std::vector<DialogCase> &dialog_cases()
         {28, {{PANEL_T_S_RING_TIMER_S_TIMER_NO, "定时器0", How::ring},
               {PANEL_T_S_RING_TIMER_START_STAT, "关闭", How::ring, false},
               {PANEL_T_S_STR_INT_TIME, "1000", How::number},
-              {PANEL_T_S_TEXTBOX_TIMER_PROGRAM, "P1=~P1", How::box, false}},
+              {PANEL_T_S_TEXTBOX_TIMER_PROGRAM, "P1=~P1", How::box}},
          {"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-4;\nTL0=-232;\nTMOD=0x01;\n}\n"
           "\nvoid timer_0(void) interrupt 1\n{\nTH0=-4;\nTL0=-232;\nP1=~P1;\n",
           "1", "1000", "0", "0"},
@@ -196,7 +196,7 @@ TEST_F(MoreDialogs, OkStoresItemsCommentTooltipAndListLineAndReopenShowsThem)
 
 TEST_F(MoreDialogs, ReopenedAndConfirmedUnchangedTheItemsStayTheSame)
 {
-    for (int type : {9, 25, 26, 30, 31, 32, 33, 34, 35}) {
+    for (int type : {9, 25, 26, 28, 30, 31, 32, 33, 34, 35}) {
         SCOPED_TRACE(type);
         const DialogCase *c = nullptr;
         for (const DialogCase &each : dialog_cases())

@@ -33,6 +33,9 @@ extern int ini_write_status;
 /* Puts one item; 0, a store code, or ZELKOR_REFUSED. The path and status are not used. */
 int Zelkor_key_Ini(IniText store, int shift0, int shift1, const char *path, int *status,
                    const char *section, const char *item, const char *value);
+/* 1 when Zelkor_key_Ini takes these texts, 0 when it refuses them (the store's own failures aside):
+ * lets a caller check every item before it writes the first. */
+int Zelkor_key_fits_Ini(int shift1, const char *section, const char *item, const char *value);
 /* Reads one item into buffer (at most size - 1 bytes); *found: 1, 0, a store code or ZELKOR_REFUSED. */
 void Zelkor_read_file_Ini(IniText store, int shift0, int shift1, int shift2, int shift3, const char *path,
                           const char *section, const char *item, int *found, char *buffer, int size);

@@ -46,6 +46,14 @@ bool shift_name(const char *name, int shift, std::string &out)
     return name && shift_into(name, ZELKOR_NAME_SIZE, shift, out);
 }
 
+// The shifted section, item and value of one write; false when the layer refuses them.
+bool shift_key(int shift, const char *section, const char *item, const char *value, std::string &s,
+               std::string &i, std::string &v)
+{
+    return shift_name(section, shift, s) && shift_name(item, shift, i) &&
+           shift_into(value, ZELKOR_VALUE_SIZE, shift, v);
+}
+
 // Subtracts shift from every byte up to the terminator; a byte that becomes 0 ends the text.
 void unshift_in_place(char *text, int shift)
 {
@@ -120,12 +128,17 @@ int move_run(IniText store, int shift1, long long first, long long last, int ste
 
 extern "C" {
 
+int Zelkor_key_fits_Ini(int shift1, const char *section, const char *item, const char *value)
+{
+    std::string s, i, v;
+    return shift_key(shift1, section, item, value, s, i, v) ? 1 : 0;
+}
+
 int Zelkor_key_Ini(IniText store, int shift0, int shift1, const char *path, int *status,
                    const char *section, const char *item, const char *value)
 {
     std::string s, i, v;
-    if (!shift_name(section, shift1, s) || !shift_name(item, shift1, i) ||
-        !shift_into(value, ZELKOR_VALUE_SIZE, shift1, v))
+    if (!shift_key(shift1, section, item, value, s, i, v))
         return ZELKOR_REFUSED;
     return Ini_PutString(store, s.c_str(), i.c_str(), v.c_str());
 }
