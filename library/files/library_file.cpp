@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "codegen/file_paths.h"
 #include "fs_name.h"
@@ -27,14 +28,14 @@ std::string shifted_name(const std::string& name) {
 }
 
 std::string read_item(IniText store, int shift, const std::string& section, const char* item, bool* found) {
-  std::string buffer(ZELKOR_VALUE_SIZE, '\0');
+  // One buffer for every read: a listing reads a dozen items of each block.
+  thread_local std::vector<char> buffer(ZELKOR_VALUE_SIZE);
   int flag = 0;
   Zelkor_read_file_Ini(store, ini_shift_0, shift, ini_shift_2, shift, "", section.c_str(), item, &flag,
                        buffer.data(), static_cast<int>(buffer.size()));
   if (found) *found = flag == 1;
   if (flag != 1) return {};
-  buffer.resize(buffer.find('\0'));
-  return buffer;
+  return buffer.data();
 }
 
 bool ends_with_library_extension(const std::string& name) {

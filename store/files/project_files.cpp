@@ -67,22 +67,6 @@ bool read_store_item(IniText store, const char *section, const char *item, char 
     return found == 1;
 }
 
-// A project file that lost its end (or was never one) names blocks it does not hold.
-bool blocks_complete(IniText store)
-{
-    char text[200];
-    if (!read_store_item(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", text, sizeof text))
-        return true;
-    std::size_t digits = std::strspn(text, "0123456789");
-    if (digits == 0 || digits > 5 || text[digits] != '\0') return false;
-    int count = zelkor_digit_value(text, 0);
-    for (int i = 0; i < count; ++i) {
-        std::string section = std::to_string(130 + 80 * i);
-        if (!read_store_item(store, section.c_str(), "zelkor_control_NO", text, sizeof text)) return false;
-    }
-    return true;
-}
-
 // Reads a project file into a new store; null (after a message) when it cannot be used.
 IniText read_project(const char *path)
 {
@@ -94,7 +78,7 @@ IniText read_project(const char *path)
         report_unreadable_project(path);
     } else if (Zelkor_FileSystemVersion(store) == 0) {
         // the old-file message has been shown
-    } else if (!blocks_complete(store)) {
+    } else if (!zelkor_project_blocks_complete(store)) {
         report_unreadable_project(path);
     } else {
         return store;

@@ -1,42 +1,14 @@
-// Any bytes read as a file must neither crash nor hang the reader; what it reads is looked up,
-// written and read once more.
+// Any bytes read as an INI file must neither crash, leak nor hang the reader (libFuzzer's -timeout
+// and leak check), in both releases of the store; what it reads is looked up, and the text it then
+// writes reads back into a store that writes the same text.
+#include "fuzz_support.h"
 #include "ini.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-int collect(void *data, const char *line)
-{
-    static_cast<std::string *>(data)->append(line).append("\r\n");
-    return 0;
-}
-
-std::string written(IniText store)
-{
-    std::string out;
-    if (Ini_WriteGeneric(store, collect, &out) != 0)
-        out = "<refused>";
-    return out;
-}
-
-// Reads the bytes through a real file, so the file reader and its line splitting are exercised.
-IniText read_bytes(const uint8_t *data, size_t size, bool older)
-{
-    static const std::string path = "/tmp/ini-fuzz-" + std::to_string(getpid()) + ".ini";
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    IniText store = older ? Ini_NewOlderRelease(1) : Ini_New(1);
-    Ini_ReadFromFile(store, path.c_str());
-    return store;
-}
 
 void exercise(IniText store)
 {
@@ -44,15 +16,15 @@ void exercise(IniText store)
     char buffer[64];
     int sections = Ini_NumberOfSections(store);
     for (int i = 1; i <= sections && i <= 16; ++i) {
-        if (Ini_NthSectionName(store, i, &name) != 1)
-            std::abort();
+        fuzz::check(Ini_NthSectionName(store, i, &name) == 1, "a counted section has no name");
         std::string section = name;
+        fuzz::check(Ini_SectionExists(store, section.c_str()) == 1, "a listed section is not found");
         int items = Ini_NumberOfItems(store, section.c_str());
         for (int k = 1; k <= items && k <= 16; ++k) {
-            if (Ini_NthItemName(store, section.c_str(), k, &name) != 1)
-                std::abort();
+            fuzz::check(Ini_NthItemName(store, section.c_str(), k, &name) == 1, "a counted item has no name");
             std::string item = name;
-            Ini_GetStringIntoBuffer(store, section.c_str(), item.c_str(), buffer, sizeof buffer);
+            fuzz::check(Ini_GetStringIntoBuffer(store, section.c_str(), item.c_str(), buffer, sizeof buffer) == 1,
+                        "a listed item is not found");
             int n;
             double d;
             Ini_GetInt(store, section.c_str(), item.c_str(), &n);
@@ -69,14 +41,26 @@ void exercise(IniText store)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    for (bool older : {false, true}) {
-        IniText store = read_bytes(data, size, older);
-        exercise(store);
-        std::string first = written(store);
-        IniText again = read_bytes(reinterpret_cast<const uint8_t *>(first.data()), first.size(), older);
-        exercise(again);
+    // The last byte picks the release; a small share goes through a real file, so the file reader
+    // is fuzzed too.
+    const bool older = size > 0 && (data[size - 1] & 1);
+    const bool through_file = size > 0 && data[0] % 32 == 0;
+    IniText store = older ? Ini_NewOlderRelease(1) : Ini_New(1);
+    if (through_file)
+        Ini_ReadFromFile(store, fuzz::scratch_file("read.ini", data, size).c_str());
+    else
+        fuzz::read_in_memory(store, data, size);
+    exercise(store);
+    const std::string first = fuzz::written(store);
+    // Values longer than a line are written in pieces, and an unquoted one cut at a blank or a
+    // quote does not read back whole (the format has no way to say otherwise): only texts without
+    // pieces are held to the round trip.
+    if (first != "<refused>" && first.find(" Line") == std::string::npos) {
+        IniText again = older ? Ini_NewOlderRelease(1) : Ini_New(1);
+        fuzz::read_in_memory(again, reinterpret_cast<const uint8_t *>(first.data()), first.size());
+        fuzz::check(fuzz::written(again) == first, "written text does not read back to itself");
         Ini_Dispose(again);
-        Ini_Dispose(store);
     }
+    Ini_Dispose(store);
     return 0;
 }

@@ -1,23 +1,44 @@
 #!/usr/bin/env bash
-# Runs the INI reader fuzzer for a number of seconds on a copy of the seed corpus.
-# Usage: run.sh <fuzz build dir> <seconds>; exits non-zero when the fuzzer finds a crash.
-set -euo pipefail
+# Runs every fuzz target side by side for a number of seconds each, on copies of their seed
+# corpora, with inputs up to 1 MB; exits non-zero when one of them finds a failing input.
+# Usage: run.sh <fuzz build dir> <seconds> [target ...]   (targets: the *_fuzzer names without it)
+set -uo pipefail
 build=$1
 seconds=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-fuzzer=$build/bin/ini_read_fuzzer
-[ -x "$fuzzer" ] || fuzzer=$build/store/fuzz/ini_read_fuzzer
-[ -x "$fuzzer" ] || { echo "no fuzzer in $build" >&2; exit 2; }
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(ini_read project_open library_file sub_program upgrade version_file)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cp -r "$here/corpus" "$scratch/corpus"
-mkdir -p "$scratch/artifacts"
-"$fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$scratch/artifacts/" -print_final_stats=1 "$scratch/corpus"
-status=$?
-if [ -n "$(ls -A "$scratch/artifacts")" ]; then
-  echo "fuzzer found failing inputs:" >&2
-  ls -l "$scratch/artifacts" >&2
-  exit 1
-fi
+
+# A slow input is a failure too: the file-based targets may take longer per input.
+declare -A timeout=([ini_read]=5 [project_open]=5 [version_file]=5 [library_file]=10 [sub_program]=20 [upgrade]=10)
+
+pids=()
+for t in "${targets[@]}"; do
+  fuzzer=$build/bin/${t}_fuzzer
+  [ -x "$fuzzer" ] || { echo "no $t fuzzer in $build" >&2; exit 2; }
+  mkdir -p "$scratch/$t/artifacts"
+  cp -r "$here/corpus/$t" "$scratch/$t/corpus"
+  "$fuzzer" -max_total_time="$seconds" -max_len=1048576 -timeout="${timeout[$t]:-10}" -rss_limit_mb=2048 \
+    -artifact_prefix="$scratch/$t/artifacts/" -print_final_stats=1 "$scratch/$t/corpus" >"$scratch/$t/log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  wait "${pids[$i]}"
+  rc=$?
+  runs=$(grep -m1 'stat::number_of_executed_units' "$scratch/$t/log" | awk '{print $2}')
+  rate=$(grep -m1 'stat::average_exec_per_sec' "$scratch/$t/log" | awk '{print $2}')
+  echo "$t: ${runs:-0} inputs, ${rate:-0} per second"
+  if [ $rc -ne 0 ] || [ -n "$(ls -A "$scratch/$t/artifacts")" ]; then
+    echo "$t found failing inputs:" >&2
+    tail -n 40 "$scratch/$t/log" >&2
+    for a in "$scratch/$t/artifacts"/*; do [ -e "$a" ] && { echo "--- $(basename "$a"):" >&2; base64 "$a" | head -c 4000 >&2; echo >&2; }; done
+    status=1
+  fi
+done
 exit $status

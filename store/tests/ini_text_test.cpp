@@ -162,6 +162,25 @@ TEST(IniText, LinesThatCouldNotBeReadBackWholeAreRefused)
     EXPECT_EQ(get(back, std::string(253, 's').c_str(), std::string(160, 'k').c_str()), std::string(200, 'v'));
 }
 
+// A section name ending in a lead byte alone ("[se\xa8]") would read back with the bracket as its
+// trail byte: no section, and every item of it lost. A name ending in a whole character is fine.
+TEST(IniText, SectionNameEndingInALeadByteAloneIsRefused)
+{
+    TempDir dir;
+    spit(dir.file("t.ini"), "old");
+    Store s;
+    read_bytes(s, "[ se\xa8 ]\r\nk = \"v\"\r\n");
+    ASSERT_EQ(Ini_SectionExists(s, "se\xa8"), 1);
+    EXPECT_EQ(Ini_WriteToFile(s, dir.file("t.ini").c_str()), INI_ERR_IO);
+    EXPECT_EQ(slurp(dir.file("t.ini")), "old");
+    Store whole;
+    Ini_PutString(whole, "se\xa8\xa1", "k", "v");
+    ASSERT_EQ(Ini_WriteToFile(whole, dir.file("t.ini").c_str()), 0);
+    Store back;
+    ASSERT_EQ(Ini_ReadFromFile(back, dir.file("t.ini").c_str()), 0);
+    EXPECT_EQ(get(back, "se\xa8\xa1", "k"), "v");
+}
+
 // ------------------------------------------------------------------ reading
 
 TEST(IniText, LastLineWithoutAnEndIsStillALine)

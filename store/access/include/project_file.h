@@ -32,6 +32,11 @@ int zelkor_variety_next_for(void);
  * (GBK path as the user knows it). */
 void zelkor_report_corrupt_file(const char *path);
 
+/* 1 when a project store holds every block its count names (a file cut short, or none of ours,
+ * does not): no count or a count of 1 to 5 digits, each counted section with a type number item;
+ * else 0. Work stays within the count's bound. */
+int zelkor_project_blocks_complete(IniText store);
+
 /* The two ways numbers are read back from stores. Strict: a whole decimal int, blanks around it
  * allowed; 1 and *value set, or 0 with *value untouched. */
 int zelkor_strict_decimal(const char *text, int *value);

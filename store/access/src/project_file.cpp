@@ -71,6 +71,23 @@ int increment(const char *section, const char *item, int missing_as)
 
 extern "C" {
 
+int zelkor_project_blocks_complete(IniText store)
+{
+    char text[200];
+    if (read(store, count_section, count_item, text, sizeof text) != 1)
+        return 1;
+    std::size_t digits = std::strspn(text, "0123456789");
+    if (digits == 0 || digits > 5 || text[digits] != '\0')
+        return 0;
+    int count = zelkor_digit_value(text, 0);
+    for (int i = 0; i < count; ++i) {
+        std::string section = std::to_string(130 + 80 * i);
+        if (read(store, section.c_str(), "zelkor_control_NO", text, sizeof text) != 1)
+            return 0;
+    }
+    return 1;
+}
+
 int zelkor_strict_decimal(const char *text, int *value)
 {
     if (!text)

@@ -23,6 +23,18 @@ namespace {
 
 // ---------------------------------------------------------------- writing
 
+bool ends_in_lone_lead(std::string_view text)
+{
+    bool lone = false;
+    const char *p = text.data(), *end = p + text.size();
+    while (p < end) {
+        std::size_t len = gbk::char_len(p, end);
+        lone = len == 1 && gbk::is_lead(static_cast<unsigned char>(*p));
+        p += len;
+    }
+    return lone;
+}
+
 struct Writer {
     IniStruct *store;
     Ini_WriteLineFunc write_line;
@@ -80,6 +92,10 @@ struct Writer {
         for (const auto &s : store->sections) {
             if (comments && s->comment && (rc = emit(*s->comment)) < 0)
                 return rc;
+            // A name ending in a lead byte alone would take the closing bracket as its trail byte
+            // when read back, and the section would be lost.
+            if (ends_in_lone_lead(s->name))
+                return INI_ERR_IO;
             line.assign(1, store->section_start);
             line += s->name;
             line += store->section_end;

@@ -1,0 +1,95 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "runtime.h"
+
+namespace fuzz {
+namespace {
+
+struct Memory {
+    const uint8_t *data;
+    size_t left;
+};
+
+int read_memory(void *source, char *buffer, int size)
+{
+    auto *m = static_cast<Memory *>(source);
+    size_t n = m->left < static_cast<size_t>(size) ? m->left : static_cast<size_t>(size);
+    std::memcpy(buffer, m->data, n);
+    m->data += n;
+    m->left -= n;
+    return static_cast<int>(n);
+}
+
+int read_line(void *lines, char *line, int *end_of_input, int *line_number)
+{
+    LineFile lf = static_cast<LineFile>(lines);
+    int rc = LineFile_Read(lf, line, INI_MAX_LINE_LENGTH + 1, end_of_input);
+    *line_number = LineFile_NumLinesRead(lf);
+    return rc;
+}
+
+int collect(void *data, const char *line)
+{
+    static_cast<std::string *>(data)->append(line).append("\r\n");
+    return 0;
+}
+
+}  // namespace
+
+int read_in_memory(IniText store, const uint8_t *data, size_t size)
+{
+    Memory memory{data, size};
+    LineFile lf = LineFile_New(read_memory, &memory);
+    check(lf != nullptr, "no line reader");
+    int rc = Ini_ReadGeneric(store, read_line, lf);
+    LineFile_Dispose(lf);
+    return rc;
+}
+
+std::string scratch_file(const std::string &name, const uint8_t *data, size_t size)
+{
+    static const std::string folder = [] {
+        char tmpl[] = "/tmp/brivale-fuzz-XXXXXX";
+        return std::string(mkdtemp(tmpl));
+    }();
+    const std::string path = folder + "/" + name;
+    FILE *f = std::fopen(path.c_str(), "wb");
+    check(f != nullptr, "scratch file not made");
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return path;
+}
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string written(IniText store)
+{
+    std::string out;
+    if (Ini_WriteGeneric(store, collect, &out) != 0)
+        out = "<refused>";
+    return out;
+}
+
+void check(bool condition, const char *what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+}  // namespace fuzz
+
+// No desktop while fuzzing: every message box is answered OK, as a user would close it.
+int MessageBoxA(void *, const char *, const char *, unsigned) { return IDOK; }
