@@ -31,7 +31,11 @@ TEST(WizardTitle, SiteAndKitGoWhereTheWizardSays)
 TEST(WizardTitle, EmptySettingsLeaveTheFixedText)
 {
     WizardPanel w{"x.uir", "串口波特率计算---", SitePlace::Suffix, 0};
-    EXPECT_EQ(wizard_title(w, wizard_site_address(), wizard_kit_designation()), "串口波特率计算---");
+    // Given empty here, whatever the build was configured with.
+    for (SitePlace place : {SitePlace::None, SitePlace::Prefix, SitePlace::Suffix, SitePlace::PrefixAndKit}) {
+        w.site = place;
+        EXPECT_EQ(wizard_title(w, "", ""), "串口波特率计算---");
+    }
 }
 
 class Frame : public ::testing::Test {
