@@ -792,10 +792,13 @@ TEST_F(ProgramTest, ScreenshotOfTheMainWindow)
     ASSERT_TRUE(rt_test::grabPanel(panel_handle(FRONPAN), fronpan_png.string()));
     QImage main_window(QString::fromStdString(fronpan_png.string()));
     ASSERT_FALSE(main_window.isNull());
+    EXPECT_TRUE(rt_test::pictureShows(fronpan_png.string(), panel_handle(FRONPAN), LISTBOX_CTRLS));
+    EXPECT_TRUE(rt_test::pictureShows(fronpan_png.string(), panel_handle(FRONPAN), QUIT));
     int palette = panel_handle(controlpan_id);
     if (palette > 0) {
         fs::path palette_png = fs::path(SCREENSHOT_DIR) / "palette.png";
         ASSERT_TRUE(rt_test::grabPanel(palette, palette_png.string()));
+        EXPECT_TRUE(rt_test::pictureShows(palette_png.string(), palette, 37));
         QImage palette_image(QString::fromStdString(palette_png.string()));
         QImage both(main_window.width() + palette_image.width() + 5,
                     std::max(main_window.height(), palette_image.height()), QImage::Format_RGB32);

@@ -186,10 +186,15 @@ TEST_F(Tools, PictureOfASmallProgram)
 
     const std::filesystem::path out(BRIVALE_SCREENSHOT_DIR);
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(rt_test::grabPanel(fronpan(), (out / "blocks_program.png").string()));
-    EXPECT_TRUE(rt_test::grabPanel(controlpan(), (out / "blocks_palette.png").string()));
+    ASSERT_TRUE(rt_test::grabPanel(fronpan(), (out / "blocks_program.png").string()));
+    for (int position : {0, 5})
+        EXPECT_TRUE(rt_test::pictureShows((out / "blocks_program.png").string(), fronpan(), button_of(position)));
+    EXPECT_TRUE(rt_test::pictureShows((out / "blocks_program.png").string(), fronpan(), LISTBOX_CTRLS));
+    ASSERT_TRUE(rt_test::grabPanel(controlpan(), (out / "blocks_palette.png").string()));
+    EXPECT_TRUE(rt_test::pictureShows((out / "blocks_palette.png").string(), controlpan(), 37));
     click_palette(11);
-    EXPECT_TRUE(rt_test::grabPanel(dialog(11), (out / "blocks_set_io_dialog.png").string()));
+    ASSERT_TRUE(rt_test::grabPanel(dialog(11), (out / "blocks_set_io_dialog.png").string()));
+    EXPECT_TRUE(rt_test::pictureShows((out / "blocks_set_io_dialog.png").string(), dialog(11), PANEL_S_IO_RING_SET_IO));
     ASSERT_TRUE(rt_test::click(dialog(11), cancel_button(11)));
 }
 

@@ -67,7 +67,9 @@ TEST_F(CompilerSettingsTest, ExternalCompilerRoundTripsThroughTheSettingsFile)
     ASSERT_TRUE(rt_test::typeText(comp(), STR_MAINFILENAME, "prog.c"));
     ASSERT_TRUE(rt_test::typeText(comp(), STR_EXCOMPILERPATH, "/opt/cc/build.sh"));
     fs::create_directories(SCREENSHOT_DIR);
-    EXPECT_TRUE(rt_test::grabPanel(comp(), std::string(SCREENSHOT_DIR) + "/codegen_compiler_settings.png"));
+    const std::string png = std::string(SCREENSHOT_DIR) + "/codegen_compiler_settings.png";
+    ASSERT_TRUE(rt_test::grabPanel(comp(), png));
+    EXPECT_TRUE(rt_test::pictureShows(png, comp(), STR_EXCOMPILERPATH));
     ASSERT_TRUE(rt_test::click(comp(), BTN_SELECT_COMPLIEROK));
     EXPECT_FALSE(rt_test::acceptsInput(comp(), 0)) << "OK hides the panel";
     EXPECT_EQ(stored("keil_directory"), "/opt/cc/build.sh");

@@ -97,8 +97,12 @@ TEST_F(CodegenProgramTest, MenuBuildsTheHexAndShowsTheCText)
     EXPECT_EQ(textBox(PANEL_ERR, TEXTBOX_ERROR_CODE), message);
 
     fs::create_directories(SCREENSHOT_DIR);
-    EXPECT_TRUE(rt_test::grabPanel(panel_handle(PANEL_CTXT), std::string(SCREENSHOT_DIR) + "/codegen_c_text.png"));
-    EXPECT_TRUE(rt_test::grabPanel(panel_handle(PANEL_ERR), std::string(SCREENSHOT_DIR) + "/codegen_messages.png"));
+    const std::string c_text_png = std::string(SCREENSHOT_DIR) + "/codegen_c_text.png";
+    const std::string messages_png = std::string(SCREENSHOT_DIR) + "/codegen_messages.png";
+    ASSERT_TRUE(rt_test::grabPanel(panel_handle(PANEL_CTXT), c_text_png));
+    EXPECT_TRUE(rt_test::pictureShows(c_text_png, panel_handle(PANEL_CTXT), TEXTBOX_C_CODE));
+    ASSERT_TRUE(rt_test::grabPanel(panel_handle(PANEL_ERR), messages_png));
+    EXPECT_TRUE(rt_test::pictureShows(messages_png, panel_handle(PANEL_ERR), TEXTBOX_ERROR_CODE));
 
     // The text panel's own button closes it and empties it.
     ASSERT_TRUE(rt_test::click(panel_handle(PANEL_CTXT), BTN_C_TXT_OK));

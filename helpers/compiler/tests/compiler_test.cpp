@@ -180,6 +180,7 @@ TEST_F(Launcher, PanelShowsItsChineseTexts)
     QImage image(QString::fromStdString(png.string()));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 420);
+    EXPECT_TRUE(rt_test::pictureShows(png.string(), panel, TEXTMSG));
     DiscardPanel(panel);
 }
 

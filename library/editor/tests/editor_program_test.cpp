@@ -207,6 +207,8 @@ TEST_F(LibraryEditorTest, BlocksMadeInANewLibraryAreSavedAndShownAgainAfterReope
 
     fs::create_directories(SCREENSHOT_DIR);
     ASSERT_TRUE(rt_test::grabPanel(editor(), std::string(SCREENSHOT_DIR) + "/library_editor.png"));
+    EXPECT_TRUE(rt_test::pictureShows(std::string(SCREENSHOT_DIR) + "/library_editor.png", editor(),
+                                      PROGPAN_CHK_CTRL_ENABLE_FLAG + 5));
 
     {
         auto store = readBack(path);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <unistd.h>
 #include <deque>
+#include <map>
 #include <variant>
 #include <optional>
 
@@ -736,6 +737,39 @@ bool grabPanel(int panel, const std::string &pngPath)
     rt::relayoutPanel(*p);
     rt::settlePanel(*p);
     return p->window->grab().save(QString::fromStdString(pngPath), "PNG");
+}
+
+::testing::AssertionResult pictureShows(const std::string &pngPath, int panel, int control)
+{
+    const QImage shot(QString::fromStdString(pngPath));
+    if (shot.isNull()) return ::testing::AssertionFailure() << pngPath << " holds no picture";
+    auto p = rt::findPanel(panel);
+    auto c = rt::findCtrl(panel, control);
+    if (!p || !c || !c->widget) return ::testing::AssertionFailure() << "no control " << control;
+    if (shot.size() != p->window->size())
+        return ::testing::AssertionFailure() << "picture " << shot.width() << "x" << shot.height() << ", window "
+                                             << p->window->width() << "x" << p->window->height();
+    if (!c->widget->isVisibleTo(p->window)) return ::testing::AssertionFailure() << "control " << control << " hidden";
+    // The ground is the colour most of the picture has.
+    std::map<QRgb, long> counts;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) ++counts[shot.pixel(x, y)];
+    QRgb ground = 0;
+    long most = -1;
+    for (auto [colour, n] : counts)
+        if (n > most) most = n, ground = colour;
+    const QRect place = QRect(c->widget->mapTo(p->window, QPoint(0, 0)), c->widget->size()).intersected(shot.rect());
+    if (place.isEmpty()) return ::testing::AssertionFailure() << "control " << control << " lies outside the picture";
+    long drawn = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+            const QRgb v = shot.pixel(x, y);
+            if (std::abs(qRed(v) - qRed(ground)) + std::abs(qGreen(v) - qGreen(ground)) +
+                    std::abs(qBlue(v) - qBlue(ground)) > 60)
+                ++drawn;
+        }
+    if (drawn < 20) return ::testing::AssertionFailure() << "control " << control << " shows nothing in the picture";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace rt_test

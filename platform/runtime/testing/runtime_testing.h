@@ -4,6 +4,8 @@
 // Queue and records are emptied at the start of every test. Texts are GBK bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -147,5 +149,8 @@ int textWidthIn(int panel, int control, const std::string &text);
 QImage grabControl(int panel, int control);
 // Writes the panel as drawn (it need not be shown) to a PNG file; false on failure.
 bool grabPanel(int panel, const std::string &pngPath);
+// Whether a picture written by grabPanel shows the panel: it has the window's size, and inside
+// the control's place something is drawn besides the panel's ground (text, a frame, an image).
+::testing::AssertionResult pictureShows(const std::string &pngPath, int panel, int control);
 
 }  // namespace rt_test

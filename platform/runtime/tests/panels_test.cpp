@@ -478,6 +478,24 @@ TEST_F(Panels, PictureOfANeverShownPanelAndScreenshot)
     EXPECT_TRUE(varied);
 }
 
+// What the screenshot tests rely on: a picture that does not show the control is told apart.
+TEST_F(Panels, APictureShowsAControlOnlyWhenItIsDrawn)
+{
+    const auto png = std::filesystem::temp_directory_path() / ("rt_shows_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(rt_test::grabPanel(panel, png.string()));
+    EXPECT_TRUE(rt_test::pictureShows(png.string(), panel, BTN_OK));
+    const QImage drawn(QString::fromStdString(png.string()));
+
+    QImage blank(drawn.size(), QImage::Format_RGB32);
+    blank.fill(drawn.pixel(drawn.width() - 1, drawn.height() - 1));
+    ASSERT_TRUE(blank.save(QString::fromStdString(png.string()), "PNG"));
+    EXPECT_FALSE(rt_test::pictureShows(png.string(), panel, BTN_OK));
+    ASSERT_TRUE(drawn.copy(0, 0, drawn.width() / 2, drawn.height()).save(QString::fromStdString(png.string()), "PNG"));
+    EXPECT_FALSE(rt_test::pictureShows(png.string(), panel, BTN_OK)) << "a picture of another size";
+    std::filesystem::remove(png);
+    EXPECT_FALSE(rt_test::pictureShows(png.string(), panel, BTN_OK)) << "no picture at all";
+}
+
 TEST_F(Panels, ClipboardRoundTripsGbk)
 {
     ClipboardPutText("复制的文字");

@@ -204,7 +204,10 @@ TEST_F(Adc1Tool, Screenshot)
     ASSERT_TRUE(rt_test::click(panel, BTN_START));
     ticks(60);
     SetCtrlVal(panel, NUMERIC_DO, 300);
-    EXPECT_TRUE(rt_test::grabPanel(panel, ToolDirectory::besideTestProgram("adc1_test.png").string()));
+    const std::string png = ToolDirectory::besideTestProgram("adc1_test.png").string();
+    ASSERT_TRUE(rt_test::grabPanel(panel, png));
+    EXPECT_TRUE(rt_test::pictureShows(png, panel, STRIPCHART));
+    EXPECT_TRUE(rt_test::pictureShows(png, panel, NUMERIC_DO));
 }
 
 }  // namespace

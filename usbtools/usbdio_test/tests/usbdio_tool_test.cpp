@@ -165,7 +165,8 @@ TEST_F(UsbDioTool, Screenshot)
     board->queueReply(0x82, Bytes{0xC3, 0x5A});
     ASSERT_TRUE(rt_test::click(panel, BTN_START));
     auto png = ToolDirectory::besideTestProgram("usbdio_test.png");
-    EXPECT_TRUE(rt_test::grabPanel(panel, png.string()));
+    ASSERT_TRUE(rt_test::grabPanel(panel, png.string()));
+    EXPECT_TRUE(rt_test::pictureShows(png.string(), panel, 21));
 }
 
 }  // namespace

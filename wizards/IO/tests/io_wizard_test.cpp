@@ -174,7 +174,8 @@ TEST_F(IoWizard, Screenshot)
     ASSERT_TRUE(rt_test::pickRingItem(panel, RING_P01, "RxD(串口0)"));
     generate();
     fs::create_directories(SCREENSHOT_DIR);
-    EXPECT_TRUE(rt_test::grabPanel(panel, SCREENSHOT_DIR "/IO.png"));
+    ASSERT_TRUE(rt_test::grabPanel(panel, SCREENSHOT_DIR "/IO.png"));
+    EXPECT_TRUE(rt_test::pictureShows(SCREENSHOT_DIR "/IO.png", panel, RING_P00));
 }
 
 }  // namespace

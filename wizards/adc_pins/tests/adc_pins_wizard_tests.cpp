@@ -52,7 +52,7 @@ TEST_F(AdcPins, RightClickCopiesAndConfirms)
     generate();
     rightClickCopy(TEXTBOX_CODE, false);
     EXPECT_EQ(wizard_test::clipboard(), "P1ASF=2;\n");
-    grab("adc_pins");
+    grab("adc_pins", TEXTBOX_CODE);
     expectOnlyPopup("MessagePopup", "代码复制成功！", "代码复制成功，请在目标处按键盘CTRL+V粘贴！");
 }
 

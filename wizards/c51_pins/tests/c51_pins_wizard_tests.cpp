@@ -74,7 +74,7 @@ TEST_F(C51Pins, RightClickCopiesAndConfirms)
     auto code = generate();
     rightClickCopy(TEXTBOX_CODE, false);
     EXPECT_EQ(wizard_test::clipboard(), code);
-    grab("c51_pins");
+    grab("c51_pins", TEXTBOX_CODE);
     expectOnlyPopup("MessagePopup", "代码成功拷贝到剪贴板", "代码成功复制，请到目标处粘贴！");
 }
 

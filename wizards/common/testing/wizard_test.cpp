@@ -39,9 +39,11 @@ void WizardTest::expectOnlyPopup(const char *api, const char *title, const char 
     }
 }
 
-void WizardTest::grab(const char *name)
+void WizardTest::grab(const char *name, int shownControl)
 {
-    EXPECT_TRUE(rt_test::grabPanel(panel, std::string(name) + ".png"));
+    const std::string png = std::string(name) + ".png";
+    ASSERT_TRUE(rt_test::grabPanel(panel, png));
+    EXPECT_TRUE(rt_test::pictureShows(png, panel, shownControl));
 }
 
 void WizardTest::expectQuitEnds(int quitButton)

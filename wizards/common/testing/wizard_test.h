@@ -19,8 +19,9 @@ protected:
     void rightClickCopy(int output, bool warningBox);
     // The only pop-up shown so far was this one (a message box with the warning icon and OK).
     void expectOnlyPopup(const char *api, const char *title, const char *message);
-    // Writes the panel as drawn to "<name>.png" in the current directory (the test's build folder).
-    void grab(const char *name);
+    // Writes the panel as drawn to "<name>.png" in the current directory (the test's build folder);
+    // the picture must show the control (the output, say).
+    void grab(const char *name, int shownControl);
     // A commit on the quit button ends the event loop: the run returns at once.
     void expectQuitEnds(int quitButton);
 

@@ -54,7 +54,7 @@ TEST_F(Exirq, RightClickCopiesAndConfirms)
     ASSERT_TRUE(rt_test::click(panel, BTN_GER_CODE));
     rightClickCopy(TEXTBOX, false);
     EXPECT_EQ(wizard_test::clipboard(), "\nEXTMODE=0xF;\nEXTPOLAR=0xF;\n");
-    grab("exirq");
+    grab("exirq", TEXTBOX);
     expectOnlyPopup("MessagePopup", "brivale提示信息", "代码复制成功！");
 }
 

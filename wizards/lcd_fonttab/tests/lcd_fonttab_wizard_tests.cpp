@@ -52,7 +52,7 @@ TEST_F(LcdFonttab, RightClickCopiesAndConfirms)
     ClipboardPutText("old");
     rightClickCopy(TEXTBOX, true);
     EXPECT_EQ(wizard_test::clipboard(), "{214,208,65}");
-    grab("lcd_fonttab");
+    grab("lcd_fonttab", TEXTBOX);
     expectOnlyPopup("MessageBoxA", "brivale信息复制成功提示信息", "您好，信息复制成功，谢谢！");
 }
 

@@ -100,7 +100,9 @@ TEST_P(PinWizard, Screenshot)
     ASSERT_TRUE(rt_test::click(panel, LED_P131));
     ASSERT_TRUE(rt_test::click(panel, BTN_GENERATE_CODE));
     std::filesystem::create_directories(SCREENSHOT_DIR);
-    EXPECT_TRUE(rt_test::grabPanel(panel, std::string(SCREENSHOT_DIR "/") + GetParam().variant->uirFile + ".png"));
+    const std::string png = std::string(SCREENSHOT_DIR "/") + GetParam().variant->uirFile + ".png";
+    ASSERT_TRUE(rt_test::grabPanel(panel, png));
+    EXPECT_TRUE(rt_test::pictureShows(png, panel, LED_P027));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,7 +52,7 @@ TEST_F(SspSetup, RightClickCopiesAndConfirmsInAWarningBox)
     auto code = generate();
     rightClickCopy(TEXTBOX_CODE, true);
     EXPECT_EQ(wizard_test::clipboard(), code);
-    grab("ssp_setup");
+    grab("ssp_setup", TEXTBOX_CODE);
     expectOnlyPopup("MessageBoxA", "复制成功提示信息", "您好！程序复制成功，请到目标处按住键盘CTRL+V粘贴！");
 }
 
