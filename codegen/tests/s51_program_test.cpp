@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <tuple>
+#include <vector>
 
 #include "blocks/block_builders.h"
 #include "program_test_util.h"
@@ -46,30 +48,53 @@ TEST(S51Program, SerialHelloWithChineseText) {
   EXPECT_EQ(r.uart, text);  // GBK bytes, as the block stored them
 }
 
-TEST(S51Program, LedToggledByATimerInterrupt) {
-  cg_test::TempDir dir;
-  // Timer 0 every 50,000 counts (as the block writes the reload: about 49,744 counts, 54 ms).
+// The machine cycles from one timer interrupt to the next, measured at a marker the routine
+// writes (the routine also toggles port 1).
+long long timer_period_cycles(int timer, int period, const cg_test::TempDir& dir) {
+  const std::string routine = std::string("P1=~P1;\n") + marker;
   const std::string hex = built_hex(
-      {built(28, blocks::build_timer_interrupt_start(1, "P1=~P1", 0, 50000, "")), typical(29), typical(1),
-       typical(3), built(30, blocks::build_timer_open_shutdown(1, 1, "")), while_start("1", "==", "1"),
+      {built(28, blocks::build_timer_interrupt_start(timer, routine, 0, period, "")), typical(29), typical(1),
+       typical(3), built(30, blocks::build_timer_open_shutdown(timer, 1, "")), while_start("1", "==", "1"),
        typical(18)},
       dir);
   brivale::s51::Simulator sim(config(hex));
-  ASSERT_TRUE(sim.ok()) << sim.error();
-  int toggles = 0;
-  std::uint8_t last = sim.port(1);
-  for (int step = 0; step < 50; ++step) {
-    sim.run_for(0.01);
-    const std::uint8_t now = sim.port(1);
-    if (now != last) {
-      EXPECT_EQ(now, static_cast<std::uint8_t>(~last));
-      ++toggles;
-    }
-    last = now;
+  EXPECT_TRUE(sim.ok()) << sim.error();
+  if (!sim.ok()) return -1;
+  sim.break_on_xram_write(0xFFFF);
+  std::vector<unsigned long long> ticks;
+  std::vector<std::uint8_t> ports;
+  for (int i = 0; i < 4; ++i) {
+    if (sim.run_for(0.2) != brivale::s51::Stop::Breakpoint) break;
+    ticks.push_back(sim.ticks());
+    ports.push_back(sim.port(1));
   }
-  // 0.5 s at one toggle per 54 ms
-  EXPECT_GE(toggles, 8);
-  EXPECT_LE(toggles, 10);
+  EXPECT_EQ(ticks.size(), 4u) << "the routine did not run every period";
+  if (ticks.size() < 4) return -1;
+  for (std::size_t i = 1; i < ports.size(); ++i) EXPECT_EQ(ports[i], static_cast<std::uint8_t>(~ports[i - 1]));
+  // Every period alike; the first runs from reset and differs.
+  EXPECT_EQ(ticks[2] - ticks[1], ticks[3] - ticks[2]);
+  EXPECT_EQ((ticks[3] - ticks[2]) % 12, 0u);
+  return static_cast<long long>((ticks[3] - ticks[2]) / 12);
+}
+
+// The routine reloads the timer with 65536 - t: interrupts come every t counts plus the few
+// cycles the timer runs on from the overflow until the reload is written, the same for any t.
+TEST(S51Program, TimerInterruptsComeEveryPeriodPlusAFixedEntryDelay) {
+  for (int timer : {1, 2}) {
+    SCOPED_TRACE(timer == 1 ? "timer 0" : "timer 1");
+    long long delay = -1;
+    for (int period : {50000, 1000, 300}) {
+      SCOPED_TRACE(period);
+      cg_test::TempDir dir;
+      const long long cycles = timer_period_cycles(timer, period, dir);
+      ASSERT_GT(cycles, 0);
+      const long long entry = cycles - period;
+      EXPECT_GE(entry, 1);
+      EXPECT_LE(entry, 40);
+      if (delay < 0) delay = entry;
+      EXPECT_EQ(entry, delay) << "the delay depends on the period";
+    }
+  }
 }
 
 // while (fewer than 3 bytes received) { if (P1.0 == 0) send 'L' else send 'H'; wait 5 ms }
@@ -128,6 +153,86 @@ TEST(S51Program, ExternalInterruptZeroRoutine) {
   sim.set_pins(3, 0xFB);  // INT0 (P3.2) pulled low: a falling edge
   sim.run_for(0.02);
   EXPECT_EQ(sim.uart_output(), "I");
+}
+
+// INT1 (P3.3): with the falling-edge trigger a low level counts once and each new edge once more;
+// with the low-level trigger the routine runs again and again while the pin is held low.
+TEST(S51Program, ExternalInterruptOneOnEdgeAndOnLowLevel) {
+  for (const auto& [trigger, held_low, second_edge] :
+       {std::tuple<int, const char*, const char*>{1, "I", "I2"}, {2, "I2L", "I2L"}}) {
+    SCOPED_TRACE(trigger == 1 ? "falling edge" : "low level");
+    cg_test::TempDir dir;
+    const std::string hex = built_hex(
+        {{"2", {"volatile unsigned char", "count", "0"}},
+         built(26, blocks::build_external_interrupt_start(2, "if(count<200)count++;", "")),
+         typical(27),
+         typical(1),
+         typical(3),
+         built(25, blocks::build_init_external_interrupt(2, trigger, 1, "")),
+         while_start("count", "<", "1"), typical(18), send("'I'"),
+         while_start("count", "<", "2"), typical(18), send("'2'"),
+         while_start("count", "<", "5"), typical(18), send("'L'"),
+         while_start("1", "==", "1"), typical(18)},
+        dir);
+    brivale::s51::Simulator sim(config(hex));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.run_for(0.02);
+    EXPECT_EQ(sim.uart_output(), "");
+    sim.set_pins(3, 0xF7);  // INT1 pulled low and held there
+    sim.run_for(0.05);
+    EXPECT_EQ(sim.uart_output(), held_low);
+    sim.set_pins(3, 0xFF);
+    sim.run_for(0.01);
+    sim.set_pins(3, 0xF7);  // a second falling edge
+    sim.run_for(0.05);
+    EXPECT_EQ(sim.uart_output(), second_edge);
+  }
+}
+
+// The logic block's statement, run: each result goes out on the UART.
+TEST(S51Program, LogicOperationsComputeOnTheTarget) {
+  cg_test::TempDir dir;
+  std::vector<B> program = {{"2", {"unsigned char", "a", "0xC5"}}, {"2", {"unsigned char", "r", "0"}}, typical(1),
+                            typical(3)};
+  struct Case {
+    const char *op, *operand;
+    unsigned char result;
+  } cases[] = {{"&", "0x0F", 0x05}, {"|", "0x0A", 0xCF}, {"^", "0xFF", 0x3A}, {">>", "2", 0x31}, {"<<", "1", 0x8A}};
+  for (const Case& c : cases) {
+    program.push_back(built(31, blocks::build_logic("r", "a", c.op, c.operand, "")));
+    program.push_back(send("r"));
+  }
+  program.push_back(while_start("1", "==", "1"));
+  program.push_back(typical(18));
+  const auto r = brivale::s51::run_hex(built_hex(program, dir), 0.05);
+  ASSERT_TRUE(r.ok) << r.error;
+  std::string expected;
+  for (const Case& c : cases) expected += static_cast<char>(c.result);
+  EXPECT_EQ(r.uart, expected);
+}
+
+// The I2C blocks' routine run with nothing on the bus: every transfer gives up after its tries,
+// the program goes on, and both lines are released.
+TEST(S51Program, IicTransfersGiveUpCleanlyWithNothingOnTheBus) {
+  cg_test::TempDir dir;
+  const std::string hex = built_hex(
+      {{"2", {"unsigned char", "buf[4]", "{1,2,3,4}"}},
+       built(32, blocks::build_init_iic("P1^0", "P1^1", "")),
+       typical(1),
+       typical(3),
+       send("'S'"),
+       built(33, blocks::build_write_iic("buf", "4", "0x10", "0xa0", "AT2402", "")),
+       send("'W'"),
+       built(34, blocks::build_read_iic("buf", "4", "0x10", "0xa0", "AT2402", "")),
+       send("'R'"),
+       while_start("1", "==", "1"),
+       typical(18)},
+      dir);
+  brivale::s51::Simulator sim(config(hex));
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  sim.run_for(2.0);
+  EXPECT_EQ(sim.uart_output(), "SWR");
+  EXPECT_EQ(sim.port(1) & 0x03, 0x03);
 }
 
 TEST(S51Program, DelayOfOneHundredMillisecondsTakesThatLong) {
