@@ -1,6 +1,8 @@
 #include "library/block/library_block.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace library_block {
 
@@ -66,6 +68,16 @@ PanelPlan plan_panel(const library::BlockDescription& block, int ok_top, int pan
       plan.height = ok_top + plan.shift + below_ok;
   }
   return plan;
+}
+
+bool shows_web_address(const std::string& address) {
+  auto starts_with = [&](std::string_view scheme) {
+    if (address.size() <= scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i]) return false;
+    return true;
+  };
+  return starts_with("http://") || starts_with("https://");
 }
 
 blocks::BlockBuild ok_items(const PanelPlan& plan, const std::vector<std::string>& texts_by_entry,

@@ -69,8 +69,7 @@ int attribute(int panel, int control, int which) {
 
 void show_web_address(int panel, const std::string& address) {
 #ifdef BRIVALE_LIBRARY_WEB
-  // Web pages only: a library file must not point the browser at local files or other schemes.
-  if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return;
+  if (!library_block::shows_web_address(address)) return;
   CAObjHandle browser = 0;
   if (GetObjHandleFromActiveXCtrl(panel, PANEL_LIBG_WEBBROWSER, &browser) >= 0)
     WebBrowser_Navigate(browser, address.c_str());

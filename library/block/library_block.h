@@ -35,6 +35,11 @@ PanelPlan plan_panel(const library::BlockDescription& block, int ok_top, int pan
 // Argument count as the panel builds it: 0 to library::max_arguments.
 int shown_arguments(const library::BlockDescription& block);
 
+// Whether the parameter panel's browser is sent to the block's web address: only web pages
+// (http or https). A library file comes from anyone; it must not point the browser at the user's
+// own files or at other schemes.
+bool shows_web_address(const std::string& address);
+
 // OK: the field texts by entry, the comment and the extra C text become items, or a refusal when
 // a text is too long for the program to keep.
 blocks::BlockBuild ok_items(const PanelPlan& plan, const std::vector<std::string>& texts_by_entry,

@@ -114,3 +114,25 @@ TEST(LibraryBlockPlan, InsertionItems) {
 }
 
 }  // namespace
+
+// The parameter panel's browser goes to web pages only: a library file from anyone must not
+// show the user's own files or run other schemes there.
+TEST(LibraryBlockPlan, OnlyWebPagesAreShownInThePanelsBrowser) {
+  struct Case {
+    const char* address;
+    bool shown;
+  } cases[] = {
+      {"http://example.org/led", true},
+      {"https://example.org/a?b=1", true},
+      {"HTTP://EXAMPLE.ORG/", true},
+      {"", false},
+      {"http://", false},
+      {"file:///etc/passwd", false},
+      {"/home/user/page.html", false},
+      {"c:\\pages\\led.htm", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org/", false},
+      {" http://example.org/", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shows_web_address(c.address), c.shown) << c.address;
+}
