@@ -115,7 +115,8 @@ bool zelkor_make_project_for_first_block(int allow_make_directory)
         blocks_gui::tell(path_too_long_message, project_write_failed_title);
         return false;
     }
-    if (chosen == VAL_EXISTING_FILE_SELECTED) CVI_DeleteFile(path);
+    // The write replaces an existing file in one step, so it is not deleted first: if the write
+    // fails, the old file is still there.
     // A store left behind without a path belongs to no project.
     if (project_store) Ini_Dispose(project_store);
     project_store = Ini_New(1);

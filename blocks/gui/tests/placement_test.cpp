@@ -1,6 +1,7 @@
 // Placing blocks from the palette: sections, count, column, list, and the first placement.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "blocks/block_types.h"
 #include "blocks/edit_modes.h"
@@ -115,6 +116,24 @@ TEST_F(Placement, FirstBlockCreatesTheProjectFileEmpty)
     ASSERT_FALSE(rt_test::popups().empty());
     EXPECT_EQ(rt_test::popups().back().api, "FileSelectPopup");
     EXPECT_EQ(rt_test::popups().back().title, "Save file");
+}
+
+TEST_F(Placement, AFailedFirstWriteLeavesTheExistingFileAsItWas)
+{
+    {
+        std::ofstream old(project_file(), std::ios::binary);
+        old << "[old]\nproject=1\n";
+    }
+    // Every temporary name the write could take is in use, so the write fails.
+    for (int n = 0; n < 1000; ++n)
+        std::ofstream(folder / ("ini$$" + std::to_string(n) + ".TMP"));
+    rt_test::answerFileSelect(1, project_file());
+    rt_test::answerMessageBox(IDOK);
+    project_named = true;
+    click_palette(3);
+    EXPECT_EQ(rt_test::popups().back().title, "程序文件写入失败");
+    std::ifstream kept(project_file(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "[old]\nproject=1\n");
 }
 
 TEST_F(Placement, DismissedPathPopupPlacesNothing)
