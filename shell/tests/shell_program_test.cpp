@@ -562,6 +562,13 @@ TEST_F(ProgramTest, OpenWhileAProjectIsOpenHandsTheFileToASecondInstance)
     ASSERT_EQ(rt_test::opened().size(), 1u);
     EXPECT_EQ(fs::path(rt_test::opened()[0].path).parent_path(), programDir());
     EXPECT_NE(rt_test::opened()[0].path.find("brivale"), std::string::npos);
+    // Nor does this instance keep the entry: its next write of the settings (compiler settings,
+    // template editor) would hand the file over again at the next start.
+    char held[MAX_PATHNAME_LEN] = "";
+    int found_here = -1;
+    Zelkor_read_file_Ini(settings_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "",
+                         "zelkor_section_file_open", "zelkor_key_file_open", &found_here, held, sizeof held);
+    EXPECT_EQ(found_here, 0);
 
     // The second instance: its own start-up in this process.
     endProgram();

@@ -43,6 +43,24 @@ bool copy_path(char *target, int size, const char *source)
     return true;
 }
 
+// The next instance finds the chosen path in the settings file. This instance keeps no copy of the
+// entry: its next write of the settings would hand the path over again at a later start.
+void hand_off(const char *chosen)
+{
+    char path[MAX_PATHNAME_LEN];
+    settings_path(path, sizeof path);
+    const bool handed = Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status,
+                                       handoff_section, handoff_item, chosen) >= 0 &&
+                        Ini_WriteToFile(settings_store, path) >= 0;
+    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", handoff_section, handoff_item);
+    if (!handed) {
+        MessageBoxA(nullptr, "您好！无法把此文件交给新的brivale窗口打开，请检查程序目录下的zelkor.dat文件是否可以写入！",
+                    "文件打开提示", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    start_another_instance();
+}
+
 void report_save_failure()
 {
     MessageBoxA(nullptr, "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", save_title,
@@ -157,12 +175,7 @@ void zelkor_file_open_callback(int, int, void *, int)
     // Checked before the hand-off, which would only pass the path on to fail in the next instance.
     if (refuse_long_path(chosen, open_title)) return;
     if (project_path[0] != '\0') {
-        char path[MAX_PATHNAME_LEN];
-        Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, handoff_section,
-                       handoff_item, chosen);
-        settings_path(path, sizeof path);
-        Ini_WriteToFile(settings_store, path);
-        start_another_instance();
+        hand_off(chosen);
         return;
     }
     if (!copy_path(selected_file_path, selected_file_path_size, chosen)) return;
