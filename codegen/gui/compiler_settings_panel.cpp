@@ -80,7 +80,7 @@ int zelkor_radiobtn_defaultc51_compiler_callback(int panel, int control, int eve
         set_dimmed(panel, keil_group, 0);
         SetCtrlVal(panel, RADIOBTN_EXTERNCOMPIL, 0);
         set_dimmed(panel, extern_group, 1);
-        codegen_gui::put_keil_item("zelkor_compiler_type", "0");
+        (void)codegen_gui::put_keil_items({{"zelkor_compiler_type", "0"}});
     } else {
         set_dimmed(panel, keil_group, 1);
     }
@@ -119,8 +119,7 @@ int zelkor_select_keilpath_compiler_callback(int panel, int, int event, void *, 
                         0, 0, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
         return 0;
     if (!path_fits(chosen)) return 0;
-    codegen_gui::put_keil_item("keil_directory", chosen);
-    codegen_gui::put_keil_item("zelkor_compiler_type", "0");
+    if (!codegen_gui::put_keil_items({{"keil_directory", chosen}, {"zelkor_compiler_type", "0"}})) return 0;
     SetCtrlVal(panel, STR_KEILPATH, chosen);
     codegen_gui::write_settings_file();
     return 0;
@@ -145,9 +144,9 @@ int zelkor_select_compiler_ok_callback(int panel, int, int event, void *, int, i
             return 0;
         }
         if (!path_fits(path)) return 0;
-        codegen_gui::put_keil_item("keil_directory", path);
-        codegen_gui::put_keil_item("zelkor_mainfile_name", main_file);
-        codegen_gui::put_keil_item("zelkor_compiler_type", "1");
+        if (!codegen_gui::put_keil_items(
+                {{"keil_directory", path}, {"zelkor_mainfile_name", main_file}, {"zelkor_compiler_type", "1"}}))
+            return 0;
     }
     codegen_gui::write_settings_file();
     HidePanel(panel);

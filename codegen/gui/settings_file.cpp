@@ -6,9 +6,17 @@
 
 namespace codegen_gui {
 
-void put_keil_item(const char *item, const std::string &value)
+bool put_keil_items(std::initializer_list<KeilItem> items)
 {
-    Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "keil", item, value.c_str());
+    bool stored = true;
+    for (const KeilItem &k : items) stored = stored && Zelkor_key_fits_Ini(ini_shift_1, "keil", k.item, k.value.c_str());
+    for (const KeilItem &k : items)
+        stored = stored && Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "keil",
+                                          k.item, k.value.c_str()) >= 0;
+    if (!stored)
+        MessageBoxA(nullptr, "您好！编译器设置中含有无法保存的控制字符，请删除后再试！",
+                    "brivale-编译器设置保存提示信息！", MB_OK | MB_ICONWARNING);
+    return stored;
 }
 
 bool write_settings_file()

@@ -157,6 +157,14 @@ int Zelkor_Add_Structure_Ok_Callback(int panel, int, int event, void *, int, int
   char start[label_size] = "", end[label_size] = "";
   GetCtrlVal(panel, PANEL_PAR_STRING_START, start);
   GetCtrlVal(panel, PANEL_PAR_STRING_END, end);
+  // Checked before the row appears: a label the store refuses would leave a row without its pair.
+  for (const char *label : {start, end}) {
+    if (!Zelkor_key_fits_Ini(ini_shift_1, pairing_section, pairing_count_item, label)) {
+      MessageBoxA(nullptr, "您好！结构名称中含有无法保存的控制字符，请删除后再添加！", "语法配对提示信息",
+                  MB_OK | MB_ICONWARNING);
+      return 0;
+    }
+  }
   append_row(start, end);
   // The pair lives in memory until the next refresh; the file is never written.
   reread_pairing_file();

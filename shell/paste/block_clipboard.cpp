@@ -37,12 +37,16 @@ std::string position_item(int k) { return clipboard_position_prefix + std::to_st
 
 }  // namespace
 
-void put_copied_blocks(IniText store, const CopiedBlocks &blocks) {
+bool put_copied_blocks(IniText store, const CopiedBlocks &blocks) {
+  // Positions and counts are numbers; only the path may hold what the store refuses.
+  if (!Zelkor_key_fits_Ini(ini_shift_1, clipboard_section, clipboard_source_item, blocks.source_path.c_str()))
+    return false;
   Zelkor_delete_section_Ini(store, ini_shift_0, ini_shift_1, "", clipboard_section, "");
   put_item(store, clipboard_count_item, std::to_string(blocks.positions.size()));
   put_item(store, clipboard_source_item, blocks.source_path);
   for (std::size_t k = 0; k < blocks.positions.size(); ++k)
     put_item(store, position_item(static_cast<int>(k)), std::to_string(blocks.positions[k]));
+  return true;
 }
 
 std::optional<CopiedBlocks> read_copied_blocks(IniText store, bool *damaged) {

@@ -23,8 +23,9 @@ struct CopiedBlocks {
   std::vector<int> positions;  // list positions in the source project, from 0
 };
 
-// Replaces the clipboard section of store with these blocks; other sections stay.
-void put_copied_blocks(IniText store, const CopiedBlocks &blocks);
+// Replaces the clipboard section of store with these blocks; other sections stay. False, with the
+// store unchanged, when the store cannot hold the source path.
+[[nodiscard]] bool put_copied_blocks(IniText store, const CopiedBlocks &blocks);
 
 // The blocks a clipboard store names; none when its section is missing, or its count, path or a
 // position is not usable (a damaged file then pastes nothing). *damaged (when given) is set when

@@ -205,10 +205,12 @@ void zelkor_copy_ctrls_callback(int, int, void *, int) {
     IniText clipboard = Ini_New(1);
     const std::string path = clipboard_path();
     Ini_ReadFromFile(clipboard, path.c_str());
-    paste::put_copied_blocks(clipboard, {project_path, ticked_program_list_lines()});
-    const bool written = Ini_WriteToFile(clipboard, path.c_str()) >= 0;
+    if (!paste::put_copied_blocks(clipboard, {project_path, ticked_program_list_lines()})) {
+      warn("您好！此程序文件的路径中含有无法保存的控制字符，无法复制！", "复制提示信息");
+    } else if (Ini_WriteToFile(clipboard, path.c_str()) < 0) {
+      warn("您好！复制信息写入失败，请检查安装目录是否可以写入！", "复制提示信息");
+    }
     Ini_Dispose(clipboard);
-    if (!written) warn("您好！复制信息写入失败，请检查安装目录是否可以写入！", "复制提示信息");
   }
   zelkor_user_interface_process(0);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "blocks/block_items.h"
 #include "blocks/edit_modes.h"
 #include "blocks_gui_fixture.h"
 #include "brivale_uir.h"
@@ -110,6 +111,18 @@ TEST_F(Tools, TemplateEditorSavesReadsAndRefusesOnlyOverlongNames)
     int visible = 0;
     GetPanelAttribute(editor, ATTR_VISIBLE, &visible);
     EXPECT_EQ(visible, 1) << "a refused name keeps the editor open";
+
+    // A pasted control byte the store cannot hold is refused like an over-long text.
+    SetCtrlVal(editor, PANEL_CUST_STRING_CUST_NAME, "zelkor_control_name");
+    ResetTextBox(editor, PANEL_CUST_TEXTBOX_DATA, "a\x01" "b");
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(editor, PANEL_CUST_BUTTON_CUST_OK));
+    EXPECT_EQ(rt_test::popups().back().text, blocks::control_byte_message("Control value"));
+    GetPanelAttribute(editor, ATTR_VISIBLE, &visible);
+    EXPECT_EQ(visible, 1);
+    Zelkor_read_file_Ini(settings_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", "blocks_gui_test",
+                         "zelkor_control_name", &found, value, sizeof value);
+    EXPECT_STREQ(value, "void f(void)\n{\n}");
 
     ASSERT_TRUE(rt_test::click(editor, PANEL_CUST_BUTTON_CUST_CANCLE));
     GetPanelAttribute(editor, ATTR_VISIBLE, &visible);

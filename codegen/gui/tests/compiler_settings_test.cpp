@@ -105,12 +105,16 @@ TEST_F(CompilerSettingsTest, ExternalSettingsNeedAMainFileNameAndThenAPath)
     } cases[] = {
         {"", "", "您好！主程序文件名不能为空！此文件将用于写入产生的代码!", "brivale-主程序文件名为空提示信息！"},
         {"new.c", "", "您好！扩展编译器路径不能为空！", "brivale-扩展编译器路径为空提示信息！"},
+        // A pasted control byte the store cannot hold: nothing of the settings changes.
+        {"new\x01" ".c", "/opt/cc/new.sh", "您好！编译器设置中含有无法保存的控制字符，请删除后再试！",
+         "brivale-编译器设置保存提示信息！"},
     };
     ASSERT_TRUE(startProgram());
     for (const auto &c : cases) {
         ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_keil));
-        ASSERT_TRUE(rt_test::typeText(comp(), STR_MAINFILENAME, c.main_file));
-        ASSERT_TRUE(rt_test::typeText(comp(), STR_EXCOMPILERPATH, c.path));
+        // Put in directly: a control byte arrives by pasting, not by typing.
+        SetCtrlVal(comp(), STR_MAINFILENAME, c.main_file);
+        SetCtrlVal(comp(), STR_EXCOMPILERPATH, c.path);
         rt_test::clearRecords();
         rt_test::answerMessageBox(IDOK);
         ASSERT_TRUE(rt_test::click(comp(), BTN_SELECT_COMPLIEROK));

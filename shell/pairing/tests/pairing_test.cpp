@@ -241,8 +241,15 @@ TEST_F(PairingTest, AnAddedPairServesUntilTheTableIsReadAgain) {
   open_blocks({set_io, assign, get_io});
   ASSERT_TRUE(rt_test::chooseMenuItem(fronpan(), MENUBAR_PRORGRAMME_STRUCT));
   ASSERT_EQ(rt_test::topPopup(), par());
-  ASSERT_TRUE(rt_test::typeText(par(), PANEL_PAR_STRING_START, "设定IO值"));
+  // A pasted control byte the store cannot hold: refused before a row appears.
+  SetCtrlVal(par(), PANEL_PAR_STRING_START, "a\x01" "b");
   ASSERT_TRUE(rt_test::typeText(par(), PANEL_PAR_STRING_END, "读取IO值"));
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(par(), PANEL_PAR_BTN_ADD_STRUCT));
+  EXPECT_EQ(rt_test::popups().back().text, "您好！结构名称中含有无法保存的控制字符，请删除后再添加！");
+  EXPECT_EQ(table_rows().size(), 6u);
+
+  ASSERT_TRUE(rt_test::typeText(par(), PANEL_PAR_STRING_START, "设定IO值"));
   ASSERT_TRUE(rt_test::click(par(), PANEL_PAR_BTN_ADD_STRUCT));
   ASSERT_EQ(table_rows().size(), 7u);
   EXPECT_EQ(table_rows().back(), std::make_pair(std::string("设定IO值"), std::string("读取IO值")));

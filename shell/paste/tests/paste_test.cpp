@@ -385,6 +385,10 @@ TEST_F(PasteTest, ACopyThatCannotBeWrittenSaysSo) {
       {"project folder gone",
        [this] { std::strcpy(project_path, (folder_ / "gone" / "a.vlx").c_str()); },
        "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息"},
+      // Linux takes the byte in a file name; the clipboard store cannot hold it.
+      {"path holds a control byte",
+       [this] { std::strcpy(project_path, (folder_ / "a\x01" "b.vlx").c_str()); },
+       "您好！此程序文件的路径中含有无法保存的控制字符，无法复制！", "复制提示信息"},
       {"clipboard not writable", [] { fs::create_directory(clipboard_file()); },
        "您好！复制信息写入失败，请检查安装目录是否可以写入！", "复制提示信息"},
   };
