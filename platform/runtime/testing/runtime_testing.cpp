@@ -679,19 +679,38 @@ std::optional<TextPlace> textPlaceOf(const rt::Control &c)
     return std::nullopt;
 }
 
-// A text placed in `area` (centred or from its left) checked against the area and the panel edge.
-void checkText(const QWidget *font, int control, const QString &text, const QRect &area, bool centred, int panelWidth,
-               std::vector<CutText> &cut)
+// The visible control, other than the text's own, drawn over the place; 0 when none. Frames and
+// pictures lie behind controls and do not count.
+int coveringControl(const rt::Panel &p, int owner, const QRect &place)
+{
+    for (const auto &[id, other] : p.controls) {
+        if (id == owner || !other || other->dead || !other->widget || other->widget->isHidden()) continue;
+        if (other->style == CTRL_TIMER || other->style == CTRL_DECORATION || other->style == CTRL_PICTURE) continue;
+        if (other->widget->geometry().intersects(place)) return id;
+    }
+    return 0;
+}
+
+// A text of the control placed in `area` (centred or from its left), checked against the area,
+// the panel edge and the other controls.
+void checkText(const rt::Panel &p, const rt::Control &c, const QWidget *font, const QString &text, const QRect &area,
+               bool centred, std::vector<CutText> &cut)
 {
     if (text.isEmpty()) return;
+    int panelWidth = p.canvas->width();
     int needed = textWidth(font, text);
     int left = centred ? area.center().x() + 1 - needed / 2 : area.left();
     if (needed > area.width()) {
-        cut.push_back({control, rt::fromQ(text), needed, area.width(), "control"});
+        cut.push_back({c.id, rt::fromQ(text), needed, area.width(), "control"});
         return;
     }
-    if (left < 0 || left + needed > panelWidth)
-        cut.push_back({control, rt::fromQ(text), needed, panelWidth - std::max(left, 0), "panel edge"});
+    if (left < 0 || left + needed > panelWidth) {
+        cut.push_back({c.id, rt::fromQ(text), needed, panelWidth - std::max(left, 0), "panel edge"});
+        return;
+    }
+    if (c.widget->isHidden()) return;
+    if (int other = coveringControl(p, c.id, QRect(left, area.top(), needed, area.height())))
+        cut.push_back({c.id, rt::fromQ(text), needed, 0, "covered by " + std::to_string(other)});
 }
 
 }  // namespace
@@ -708,16 +727,13 @@ std::vector<CutText> cutTexts(int panel)
     if (!p) return {};
     rt::relayoutPanel(*p);
     rt::settlePanel(*p);
-    int panelWidth = p->canvas->width();
     std::vector<CutText> cut;
     for (auto &[id, c] : p->controls) {
         if (!c || c->dead || !c->widget) continue;
         if (auto place = textPlaceOf(*c))
-            for (const QString &text : place->texts)
-                checkText(c->widget, id, text, place->area, place->centred, panelWidth, cut);
-        if (c->caption && !c->caption->text().isEmpty()) {
-            checkText(c->caption, id, c->caption->text(), c->caption->geometry(), false, panelWidth, cut);
-        }
+            for (const QString &text : place->texts) checkText(*p, *c, c->widget, text, place->area, place->centred, cut);
+        if (c->caption && !c->caption->text().isEmpty())
+            checkText(*p, *c, c->caption, c->caption->text(), c->caption->geometry(), false, cut);
     }
     return cut;
 }

@@ -130,16 +130,18 @@ void waitPool();
 std::vector<double> stripChartPoints(int panel, int control);
 
 // ---- text fit ---------------------------------------------------------------------------------
-// A text drawn wider than its room: the control's text area, or the panel's visible width.
+// A text drawn wider than its room (the control's text area or the panel's visible width), or
+// under another control.
 struct CutText {
     int control = 0;
     std::string text;   // GBK
     int needed = 0;     // pixels the text takes
     int room = 0;       // pixels it has
-    std::string where;  // "control" or "panel edge"
+    std::string where;  // "control", "panel edge" or "covered by <control>"
 };
 // Every label, caption, button text (both texts of a toggle), check box text and ring item of the
-// panel that does not fit, as the panel is laid out now with its fonts.
+// panel that does not fit or that another control hides (frames and pictures lie behind), as the
+// panel is laid out now with its fonts.
 std::vector<CutText> cutTexts(int panel);
 // Pixels a text (GBK) takes in the font of the control's own text; -1 for no such control.
 int textWidthIn(int panel, int control, const std::string &text);

@@ -1,5 +1,6 @@
-// Every label, caption, button text and check box text of every panel of every program fits its
-// control and its panel, laid out headless with the fonts the system ships.
+// Every label, caption, button text, check box text and ring item of every panel of every program
+// fits its control and its panel and lies under no other control, laid out headless with the fonts
+// the system ships.
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "rt_test_uir.h"
@@ -112,12 +113,12 @@ TEST_F(LabelFit, ChineseTextIsDrawnInTheShippedFont)
     EXPECT_EQ(drawnWith, QStringList{"WenQuanYi Micro Hei"});
 }
 
-TEST_F(LabelFit, TheCheckFindsTextsCutByTheirControlOrThePanelEdge)
+TEST_F(LabelFit, TheCheckFindsTextsCutByTheirControlThePanelEdgeOrAnotherControl)
 {
     int panel = LoadPanel(0, "rt_test.uir", FITPAN);
     ASSERT_GT(panel, 0);
     std::map<int, std::string> found;
-    for (const auto &cut : rt_test::cutTexts(panel)) found[cut.control] = cut.where + ": " + cut.text;
+    for (const auto &cut : rt_test::cutTexts(panel)) found[cut.control] += cut.where + ": " + cut.text;
     const std::pair<int, std::string> expected[] = {
         {BTN_FITS, ""},
         {CHECK_NARROW, "control: On正常/Off 16进制"},
@@ -125,6 +126,8 @@ TEST_F(LabelFit, TheCheckFindsTextsCutByTheirControlOrThePanelEdge)
         {TOGGLE_ON, "control: 关闭串口调试助手"},  // the text a toggle shows when on counts too
         {RING_LEFT, "panel edge: 请选择波特率"},    // a caption left of the panel
         {CHECK_SMALLER, ""},                        // the same room with a smaller font
+        {LED_UNDER, "covered by 9: 串口状态"},     // a caption under a button
+        {BTN_OVER, ""},                             // the frame behind everything hides nothing
     };
     for (const auto &[control, cut] : expected) EXPECT_EQ(found[control], cut) << control;
     DiscardPanel(panel);
