@@ -1,7 +1,8 @@
-// The web browser control. The browser engine is big (its helper processes alone hold hundreds of
-// megabytes), so a control gets a browser only when it is to show a page: at the first navigation,
-// or, when the control is not on screen then, when it is first shown. A local picture (the busy
-// animation) is shown without the engine.
+// The web browser control. The browser engine is big (its libraries some 25 MB, its helper
+// processes hundreds of megabytes), so a control gets a browser only when it is to show a page: at
+// the first navigation, or, when the control is not on screen then, when it is first shown; the
+// engine's view comes from a module loaded then. A local picture (the busy animation) is shown
+// without the engine.
 #include "core.h"
 #include "rt_internal.h"
 #include "runtime_web.h"
@@ -15,16 +16,18 @@
 #include <QMovie>
 #include <QPointer>
 #include <QUrl>
-#include <QWebEngineView>
+
+#include <dlfcn.h>
 
 #include <map>
+#include <string>
 
 namespace rt {
 namespace {
 
 struct Browser {
     QPointer<QWidget> frame;          // the control's place
-    QPointer<QWebEngineView> view;    // made for the first page
+    QPointer<QWidget> view;           // the engine's, made for the first page
     QPointer<QLabel> picture;         // a local picture, shown without the engine
     QUrl pending;                     // asked for while the control was not on screen
 };
@@ -72,16 +75,41 @@ void showPicture(Browser &browser, const QString &file)
     movie->start();
 }
 
+// The engine's view module, beside this library; null functions when it cannot be loaded.
+struct Engine {
+    QWidget *(*make)(QWidget *parent) = nullptr;
+    void (*load)(QWidget *view, const QUrl *address) = nullptr;
+};
+
+const Engine &engine()
+{
+    static const Engine loaded = [] {
+        Engine found;
+        Dl_info self{};
+        if (!dladdr(reinterpret_cast<void *>(&engine), &self) || !self.dli_fname) return found;
+        std::string dir = self.dli_fname;
+        dir = dir.substr(0, dir.rfind('/') + 1);
+        void *module = dlopen((dir + "libbrivale_runtime_webview.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) return found;
+        found.make = reinterpret_cast<QWidget *(*)(QWidget *)>(dlsym(module, "brivale_web_view_new"));
+        found.load = reinterpret_cast<void (*)(QWidget *, const QUrl *)>(dlsym(module, "brivale_web_view_load"));
+        if (!found.make || !found.load) found = Engine{};
+        return found;
+    }();
+    return loaded;
+}
+
 void showPage(Browser &browser, const QUrl &address)
 {
+    if (!engine().make) return;
     if (browser.picture) browser.picture->hide();
     if (browser.picture && browser.picture->movie()) browser.picture->movie()->stop();
     if (!browser.view) {
-        browser.view = new QWebEngineView(browser.frame);
+        browser.view = engine().make(browser.frame);
         browser.frame->layout()->addWidget(browser.view);
     }
     browser.view->show();
-    browser.view->load(address);
+    engine().load(browser.view, &address);
 }
 
 void show(Browser &browser, const QUrl &address)
