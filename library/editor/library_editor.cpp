@@ -216,6 +216,14 @@ void zelkor_new_ctrl_value_change_function()
         {library::item_open_source, decimal(number_of(panel, PROGPAN_CHK_OPEN_SOURCE_FLAG))},
         {library::item_disabled, decimal(number_of(panel, PROGPAN_CHK_CTRL_ENABLE_FLAG))},
     };
+    // All or nothing: a field the store refuses would be left out of the saved block without a word.
+    for (const auto &field : fields) {
+        if (!Zelkor_key_fits_Ini(ini_shift_1, section.c_str(), field.item, field.value.c_str())) {
+            MessageBoxA(nullptr, "您好！输入的内容中含有无法保存的控制字符，请删除后再试！", "brivale-控件编辑提示信息",
+                        MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
     for (const auto &field : fields) editor.store.put(section, field.item, field.value);
     library_editor::write_library();
 }

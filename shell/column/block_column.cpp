@@ -80,6 +80,8 @@ void zelkor_rebuild_block_column(int from_handoff) {
   }
   const bool add_names = from_handoff || !project_reload_flag;
   const int panel = column::fronpan();
+  // A block whose section keeps an old button id would move another block's button in later edits.
+  bool ids_stored = true;
 
   for (int i = 0; i < count; ++i) {
     const std::string section = column::section_name(column::block_section(i));
@@ -90,7 +92,8 @@ void zelkor_rebuild_block_column(int from_handoff) {
       // No button: the slot stays so that every later button keeps its own section, and the id
       // it names now belongs to no button of this block.
       next_block_top += column::block_step;
-      if (!stored_id.empty() && stored_id != "0") column::write_item(store, section, "zelkor_control_ID", "0");
+      if (!stored_id.empty() && stored_id != "0")
+        ids_stored = column::write_item(store, section, "zelkor_control_ID", "0") && ids_stored;
       continue;
     }
     std::string comment = type->number == 1
@@ -100,7 +103,8 @@ void zelkor_rebuild_block_column(int from_handoff) {
     const int id = place_block(*type, store, section);
     if (id < 0) continue;
     const std::string id_text = std::to_string(id);
-    if (stored_id != id_text) column::write_item(store, section, "zelkor_control_ID", id_text);
+    if (stored_id != id_text)
+      ids_stored = column::write_item(store, section, "zelkor_control_ID", id_text) && ids_stored;
     SetCtrlToolTipAttribute(panel, current_block_button_id, CTRL_TOOLTIP_ATTR_TEXT, comment.c_str());
   }
 
@@ -108,4 +112,7 @@ void zelkor_rebuild_block_column(int from_handoff) {
   zelkor_refresh_ctrl_list();
   HidePanel(wait);
   SetPanelAttribute(column::controlpan(), ATTR_DIMMED, 0);
+  if (!ids_stored)
+    MessageBoxA(nullptr, "您好！程序中控件的编号无法更新，请保存并重新打开此程序后再编辑！", "文件打开提示",
+                MB_OK | MB_ICONWARNING);
 }

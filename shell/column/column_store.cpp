@@ -30,9 +30,9 @@ std::string read_item(IniText store, const std::string& section, const char* ite
   return found == 1 ? std::string(buffer.data()) : std::string();
 }
 
-void write_item(IniText store, const std::string& section, const char* item, const std::string& value) {
-  if (!store) return;
-  Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item, value.c_str());
+bool write_item(IniText store, const std::string& section, const char* item, const std::string& value) {
+  return store && Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item,
+                                 value.c_str()) >= 0;
 }
 
 std::string section_name(int number) { return std::to_string(number); }

@@ -13,7 +13,8 @@ inline constexpr int item_buffer_size = 100000;
 
 std::string read_item(IniText store, const std::string& section, const char* item,
                       int size = item_buffer_size);
-void write_item(IniText store, const std::string& section, const char* item, const std::string& value);
+// False when the store refused the item (then nothing was written).
+[[nodiscard]] bool write_item(IniText store, const std::string& section, const char* item, const std::string& value);
 std::string section_name(int number);
 
 // The block count as the loaders read it (digit arithmetic), kept within what the format holds.

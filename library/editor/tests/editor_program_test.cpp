@@ -534,7 +534,7 @@ TEST_F(LibraryEditorTest, AFileThatIsNoWholeLibraryIsRefusedAndLeftAsItWas)
     }
 }
 
-TEST_F(LibraryEditorTest, ATypedBlockNumberThatIsNotListedSavesNowhereElse)
+TEST_F(LibraryEditorTest, EditsAreSavedOnlyIntoTheShownBlockAndOnlyWhole)
 {
     const fs::path path = userlib / "two.vlxlib";
     writeLibrary(path, 2);
@@ -546,6 +546,17 @@ TEST_F(LibraryEditorTest, ATypedBlockNumberThatIsNotListedSavesNowhereElse)
     ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "one"));
     auto store = readBack(path);
     EXPECT_FALSE(store.has_section("9"));
+    EXPECT_EQ(store.get("1", library::item_tips), "one");
+
+    // A pasted control byte the store cannot hold: the edit is refused with a message, and no field
+    // of the block is saved without it.
+    const std::string name_before = store.get("1", library::item_name);
+    SetCtrlVal(editor(), PROGPAN_STR_CTRL_NAME, "a\x01" "b");
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, "two"));
+    EXPECT_EQ(rt_test::popups().back().text, "您好！输入的内容中含有无法保存的控制字符，请删除后再试！");
+    store = readBack(path);
+    EXPECT_EQ(store.get("1", library::item_name), name_before);
     EXPECT_EQ(store.get("1", library::item_tips), "one");
 }
 

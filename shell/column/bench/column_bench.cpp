@@ -53,10 +53,10 @@ std::string write_program(int blocks) {
     const blocks::BlockType *type = blocks::find_block_type(type_pattern[i % std::size(type_pattern)]);
     const std::string section = std::to_string(column::block_section(i));
     for (const blocks::Item &item : blocks::new_block_section_items(*type, 100 + i))
-      column::write_item(store, section, item.name.c_str(), item.value);
-    column::write_item(store, section, blocks::comment_item, "注释" + std::to_string(i));
+      (void)column::write_item(store, section, item.name.c_str(), item.value);
+    (void)column::write_item(store, section, blocks::comment_item, "注释" + std::to_string(i));
   }
-  column::write_item(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", std::to_string(blocks));
+  (void)column::write_item(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", std::to_string(blocks));
   Zelkor_SetFileSystemVersion(store);
   const std::string path =
       (std::filesystem::temp_directory_path() / ("column_bench_" + std::to_string(blocks) + ".vlx")).string();

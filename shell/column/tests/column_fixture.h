@@ -85,7 +85,7 @@ class ColumnTest : public ::testing::Test {
   }
 
   static void put(const std::string& section, const char* item, const std::string& value) {
-    column::write_item(project_store, section, item, value);
+    EXPECT_TRUE(column::write_item(project_store, section, item, value)) << section << " " << item;
   }
   static std::string get(const std::string& section, const char* item) {
     return column::read_item(project_store, section, item);
