@@ -8,6 +8,8 @@ TestHttpServer::TestHttpServer()
     QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = server_.nextPendingConnection()) {
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            // A later connection may get the same address: no half request is handed on to it.
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { pending_.erase(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
@@ -17,10 +19,7 @@ std::string TestHttpServer::base() const { return "http://127.0.0.1:" + std::to_
 
 void TestHttpServer::answer(QTcpSocket *socket)
 {
-    QByteArray &buffer = *[&]() -> QByteArray * {
-        static std::map<QTcpSocket *, QByteArray> pending;
-        return &pending[socket];
-    }();
+    QByteArray &buffer = pending_[socket];
     buffer += socket->readAll();
     if (!buffer.contains("\r\n\r\n"))
         return;

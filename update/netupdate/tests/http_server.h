@@ -26,6 +26,7 @@ private:
     QTcpServer server_;
     std::map<std::string, HttpResponse> responses_;
     std::vector<std::string> requested_;
+    std::map<class QTcpSocket *, QByteArray> pending_;  // what each connection sent so far
 };
 
 // An address where nothing listens.

@@ -1,3 +1,4 @@
+#include "download.h"
 #include "http_server.h"
 #include "netupdate_uir.h"
 #include "release.h"
@@ -14,8 +15,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -278,12 +280,24 @@ TEST_F(Updater, RedirectsAreFollowedAFewTimesOnly)
     rt_test::answerMessageBox(IDNO);
     EXPECT_EQ(run(), CheckEnd::Declined);
 
-    // A loop of redirects ends the check.
+    // A long chain of redirects ends the check after the download's limit of hops. The file waits at
+    // the chain's far end, where a check without a limit would find it. Every hop has an address of its
+    // own and is counted once: the network layer sometimes sends one request on two connections when
+    // the server closes each of them, which is no extra hop.
     rt_test::clearRecords();
-    server->serve(netupdate::remote_version_path, {302, "", server->base() + "/loop"});
-    server->serve("/loop", {302, "", server->base() + "/loop"});
+    const int limit = netupdate::DownloadLimits{0}.max_redirects;
+    const int chain = limit + 5;
+    auto hop = [](int n) { return "/hop/" + std::to_string(n); };
+    server->serve(netupdate::remote_version_path, {302, "", server->base() + hop(1)});
+    for (int n = 1; n < chain; ++n)
+        server->serve(hop(n), {302, "", server->base() + hop(n + 1)});
+    server->serve(hop(chain), {200, version_file, ""});
     EXPECT_EQ(run(), CheckEnd::NoVersionFile);
-    EXPECT_LE(std::count(server->requested().begin(), server->requested().end(), "/loop"), 6);
+    std::set<std::string> followed;
+    for (const auto &path : server->requested())
+        if (path.starts_with("/hop/"))
+            followed.insert(path);
+    EXPECT_EQ(followed.size(), static_cast<std::size_t>(limit));
 }
 
 TEST_F(Updater, InstallerOnlyFromAWebAddress)
