@@ -187,7 +187,8 @@ void BlocksGuiTest::SetUp()
     rt_test::processEvents();
 
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::temp_directory_path() / "brivale_blocks_gui" /
+    // Of this process, too: another run of the same test may be going on beside this one.
+    folder = std::filesystem::temp_directory_path() / ("brivale_blocks_gui_" + std::to_string(::getpid())) /
              (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
@@ -197,6 +198,8 @@ void BlocksGuiTest::SetUp()
 void BlocksGuiTest::TearDown()
 {
     EXPECT_EQ(rt_test::pendingAnswers(), 0) << "an expected pop-up did not come";
+    if (!HasFailure())
+        std::filesystem::remove_all(folder.parent_path());
 }
 
 std::string BlocksGuiTest::project_file(const std::string &name) const { return (folder / name).string(); }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,9 +87,10 @@ TEST_F(Panels, LoadFailuresGiveNegativeHandles)
     EXPECT_LT(LoadPanel(0, "no_such_file.uir", 1), 0);
     EXPECT_LT(LoadPanel(0, "rt_test.uir", 99), 0);
     EXPECT_EQ(LoadPanel(0, "rt_test.uir", BADPAN), RT_ERR_UNKNOWN_CALLBACK);
-    auto bad = std::filesystem::temp_directory_path() / "rt_bad.uir";
+    auto bad = std::filesystem::temp_directory_path() / ("rt_bad_" + std::to_string(::getpid()) + ".uir");
     std::ofstream(bad) << "{ \"panels\": [ {";
     EXPECT_EQ(LoadPanel(0, bad.c_str(), 1), RT_ERR_BAD_RESOURCE);
+    std::filesystem::remove(bad);
 }
 
 TEST_F(Panels, EachLoadIsANewInstanceWithResourceDefaults)
@@ -466,9 +468,10 @@ TEST_F(Panels, PictureOfANeverShownPanelAndScreenshot)
     int pic = NewCtrl(panel, CTRL_PICTURE, "", 0, 0);
     EXPECT_EQ(SetCtrlBitmap(panel, pic, 0, bitmap), 0);
     DiscardBitmap(bitmap);
-    auto png = std::filesystem::temp_directory_path() / "rt_panel.png";
+    auto png = std::filesystem::temp_directory_path() / ("rt_panel_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(rt_test::grabPanel(panel, png.string()));
     QImage image(QString::fromStdString(png.string()));
+    std::filesystem::remove(png);
     EXPECT_EQ(image.width(), 420);
     // Drawn text, not an empty canvas: more than one colour.
     QRgb first = image.pixel(0, image.height() - 1);

@@ -67,7 +67,7 @@ TEST_F(Popups, MessagePopupTakesItsOk)
 
 TEST_F(Popups, FileSelectReportsExistingNewOrCancelAndKeepsBufferOnCancel)
 {
-    auto dir = std::filesystem::temp_directory_path() / "rt_fileselect";
+    auto dir = std::filesystem::temp_directory_path() / ("rt_fileselect_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string existing = (dir / "old.hex").string();
     std::ofstream(existing) << "x";

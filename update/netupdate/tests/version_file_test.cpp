@@ -7,8 +7,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -23,15 +25,20 @@ TEST(VersionText, ReadsTheStartOfTheTextAsADecimalNumber)
         EXPECT_DOUBLE_EQ(netupdate::version_text_number(c.text), c.number) << c.text;
 }
 
+// Where a locale built for the test goes: this process's own, since other test runs build theirs.
+const std::string built_locales = testing::TempDir() + "/locales-" + std::to_string(::getpid());
+
 // A locale whose decimal point is a comma: an installed one, or one built for the test.
 const char *comma_locale()
 {
     if (const char *name = std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
         return name;
-    std::string dir = testing::TempDir() + "/locales";
+    const std::string &dir = built_locales;
     std::string command = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(("mkdir -p " + dir).c_str()) != 0 || std::system(command.c_str()) != 0)
+    if (std::system(("mkdir -p " + dir).c_str()) != 0 || std::system(command.c_str()) != 0) {
+        std::filesystem::remove_all(dir);
         return nullptr;
+    }
     setenv("LOCPATH", dir.c_str(), 1);
     return std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
 }
@@ -44,11 +51,12 @@ TEST(VersionText, PointIsAPointInEveryLocale)
     EXPECT_DOUBLE_EQ(netupdate::version_text_number("1.6"), 1.6);
     EXPECT_DOUBLE_EQ(netupdate::version_text_number("1,6"), 1.0);
     std::setlocale(LC_NUMERIC, "C");
+    std::filesystem::remove_all(built_locales);
 }
 
 TEST(VersionFile, ValuesRoundTripThroughTheShift)
 {
-    std::string path = testing::TempDir() + "/version_roundtrip.dll";
+    std::string path = testing::TempDir() + "/version_roundtrip-" + std::to_string(::getpid()) + ".dll";
     netupdate::VersionFields fields{"1.6", "http://example.invalid/a b.bin", std::string(64, 'a'), "新版本：\"修正\"\\"};
     ASSERT_EQ(netupdate::write_version_file(path, fields), 0);
     IniText store = Ini_New(1);
@@ -61,6 +69,7 @@ TEST(VersionFile, ValuesRoundTripThroughTheShift)
     char *raw = nullptr;
     EXPECT_EQ(Ini_GetPointerToRawString(store, "Zelkor_FileSystemVerion", "FileSystemVerion", &raw), 0);
     Ini_Dispose(store);
+    std::remove(path.c_str());
 }
 
 TEST(VersionFile, MissingFileOrItemIsVersionZero)
@@ -93,10 +102,11 @@ TEST(Signature, OnlyTheMakersKeyAndTheSameBytesPass)
 
 TEST(Digest, Sha256OfAFile)
 {
-    std::string path = testing::TempDir() + "/digest.bin";
+    std::string path = testing::TempDir() + "/digest-" + std::to_string(::getpid()) + ".bin";
     std::ofstream(path, std::ios::binary) << "abc";
     EXPECT_EQ(netupdate::file_sha256(path), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(netupdate::file_sha256(path + ".missing"), "");
+    std::remove(path.c_str());
 }
 
 }  // namespace
