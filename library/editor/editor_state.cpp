@@ -68,6 +68,19 @@ void start_library(int panel, library::LibraryStore store)
     editor.write_failure_reported = false;
 }
 
+void tell_unstorable_text()
+{
+    MessageBoxA(nullptr, "您好！输入的内容中含有无法保存的控制字符，请删除后再试！", "brivale-控件编辑提示信息",
+                MB_OK | MB_ICONWARNING);
+}
+
+bool put_or_tell(const std::string &section, const char *item, const std::string &value)
+{
+    if (state().store.put(section, item, value)) return true;
+    tell_unstorable_text();
+    return false;
+}
+
 void write_library()
 {
     auto &editor = state();

@@ -36,6 +36,11 @@ std::string selected_block_section();
 int reload_panel();
 // The library of `panel` is now `store` (locked until its password is answered).
 void start_library(int panel, library::LibraryStore store);
+// Tells the user that an entered text holds a byte the store cannot hold (a pasted control byte).
+void tell_unstorable_text();
+// Puts one item into the library in memory; false, after telling the user, when the store cannot
+// hold the text.
+bool put_or_tell(const std::string &section, const char *item, const std::string &value);
 // Writes the whole store to editor_library_path; a failure is reported once per library.
 void write_library();
 // Shows the password prompt over the editor.

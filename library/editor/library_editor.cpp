@@ -219,8 +219,7 @@ void zelkor_new_ctrl_value_change_function()
     // All or nothing: a field the store refuses would be left out of the saved block without a word.
     for (const auto &field : fields) {
         if (!Zelkor_key_fits_Ini(ini_shift_1, section.c_str(), field.item, field.value.c_str())) {
-            MessageBoxA(nullptr, "您好！输入的内容中含有无法保存的控制字符，请删除后再试！", "brivale-控件编辑提示信息",
-                        MB_OK | MB_ICONWARNING);
+            library_editor::tell_unstorable_text();
             return;
         }
     }
@@ -333,10 +332,11 @@ int zelkor_sel_ico_file_callback(int panel, int, int event, void *, int, int)
     if (FileSelectPopup(folder.c_str(), "zelkor.bmp", "*.*", "brivale-请选择您的控件图标：", VAL_SELECT_BUTTON, 0, 0, 1,
                         1, path) == VAL_NO_FILE_SELECTED)
         return 0;
+    if (!library_editor::put_or_tell(library_editor::selected_block_section(), library::item_icon,
+                                     library_paths::short_form(path, true, library_paths::tool_part_limit)))
+        return 0;
     SetCtrlVal(panel, PROGPAN_STR_CTRL_ICO_PATH, path);
     SetCtrlAttribute(panel, PROGPAN_BTN_CTRL_APPEARENCE, ATTR_IMAGE_FILE, path);
-    library_editor::state().store.put(library_editor::selected_block_section(), library::item_icon,
-                                      library_paths::short_form(path, true, library_paths::tool_part_limit));
     return 0;
 }
 

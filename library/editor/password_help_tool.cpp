@@ -133,7 +133,7 @@ int zelkor_select_helpfile_ok_callback(int panel, int, int event, void *, int, i
         std::string text = text_of(panel, PANEL_HELP_STR_HELPFILE_PATH, help_field_size);
         // An emptied field means no help document, not the path "\\".
         std::string stored = text.empty() ? "" : library_paths::short_form(text, false, library_paths::help_part_limit);
-        library_editor::state().store.put(library::header_section, library::item_help, stored);
+        if (!library_editor::put_or_tell(library::header_section, library::item_help, stored)) return 0;
     }
     HidePanel(panel);
     return 0;
@@ -153,9 +153,10 @@ int zelkor_btn_sel_aided_desig_tools_callback(int panel, int, int event, void *,
     if (FileSelectPopup(folder.c_str(), "zelkor.exe", "*.*", "brivale-请选择您的控件辅助设计工具：", VAL_SELECT_BUTTON, 0,
                         0, 1, 1, path) == VAL_NO_FILE_SELECTED)
         return 0;
+    if (!library_editor::put_or_tell(library_editor::selected_block_section(), library::item_design_tool,
+                                     library_paths::short_form(path, true, library_paths::tool_part_limit)))
+        return 0;
     SetCtrlVal(panel, PROGPAN_STR_AIDED_DESIG_TOOLS, path);
-    library_editor::state().store.put(library_editor::selected_block_section(), library::item_design_tool,
-                                      library_paths::short_form(path, true, library_paths::tool_part_limit));
     return 0;
 }
 

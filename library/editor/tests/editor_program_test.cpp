@@ -464,6 +464,23 @@ TEST_F(LibraryEditorTest, HelpDocumentAndDesignToolAreStoredInTheirShortForms)
     ASSERT_TRUE(rt_test::click(help, PANEL_HELP_BTN_OK));
     ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "io3"));
     EXPECT_EQ(readBack(path).get("0", library::item_help), "");
+
+    // A chosen file whose name holds a control byte the store cannot hold: told, and nothing stored.
+    const std::string odd = (programDir() / "wiz" / "a\x01" "b.exe").string();
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, odd);
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_SEL_ADESING_TOOL));
+    EXPECT_EQ(rt_test::popups().back().text, "您好！输入的内容中含有无法保存的控制字符，请删除后再试！");
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_HELP));
+    SetCtrlVal(help, PANEL_HELP_STR_HELPFILE_PATH, odd.c_str());
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(help, PANEL_HELP_BTN_OK));
+    EXPECT_EQ(rt_test::topPopup(), help) << "the help panel stays up";
+    ASSERT_TRUE(rt_test::click(help, PANEL_HELP_BTN_CANCLE));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "io4"));
+    store = readBack(path);
+    EXPECT_EQ(store.get("0", library::item_help), "");
+    EXPECT_EQ(store.get("1", library::item_design_tool), "\\wiz\\pins\\IO.exe");
 }
 
 TEST_F(LibraryEditorTest, WithNoLibraryOpenNothingIsWritten)
