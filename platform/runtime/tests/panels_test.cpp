@@ -186,6 +186,15 @@ TEST_F(Panels, AppendingFollowsTheEndOnlyForAViewThatWasThere)
     EXPECT_EQ(inView().back(), "第81行");
 }
 
+TEST_F(Panels, ABoxFilledWhileHiddenShowsItsEndWhenShown)
+{
+    for (int i = 1; i <= 60; ++i) SetCtrlVal(panel, TEXTBOX_A, ("\n第" + std::to_string(i) + "行").c_str());
+    DisplayPanel(panel);
+    std::vector<std::string> shown = rt_test::textBoxLinesInView(panel, TEXTBOX_A);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "第60行");
+}
+
 TEST_F(Panels, RingsAndNumericsKeepTheirValues)
 {
     char value[16] = "";
