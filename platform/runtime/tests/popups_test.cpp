@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QTimer>
@@ -254,6 +255,65 @@ TEST(QtTexts, QuestionBoxButtonsReadInChinese)
     // "是(&Y)" and "否(&N)" in Qt's Chinese catalogue.
     EXPECT_TRUE(labels[0].startsWith(QString::fromUtf8(u8"否"))) << labels[0].toStdString();
     EXPECT_TRUE(labels[1].startsWith(QString::fromUtf8(u8"是"))) << labels[1].toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The real file pop-up in a Chinese folder: it opens there, a name GBK cannot hold is refused with
+// the message that says so (and the pop-up stays), a Chinese name comes back in GBK.
+TEST(RealFileDialog, ChineseFolderAndANameOutsideGbk)
+{
+    rt_test::start();
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("rt_names_" + std::to_string(::getpid()));
+    const fs::path folder = root / fs::path(u8"我的程序");
+    fs::create_directories(folder);
+    std::ofstream(folder / fs::path(u8"闪灯.vlx")) << "x";
+    std::ofstream(folder / fs::path(u8"\U00020000.vlx")) << "x";
+
+    rt::PopupHost *driver = rt::popupHost();
+    rt::setPopupHost(nullptr);
+    QString openedIn, refusal;
+    int step = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                refusal = box->text();
+                box->accept();
+                return;
+            }
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog) continue;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) continue;
+            if (step == 0) {
+                openedIn = dialog->directory().absolutePath();
+                name->setText(QString::fromUtf8(u8"\U00020000.vlx"));
+                ++step;
+                static_cast<QDialog *>(dialog)->accept();
+            } else if (step == 1 && !refusal.isEmpty()) {
+                name->setText(QString::fromUtf8(u8"闪灯.vlx"));
+                ++step;
+                static_cast<QDialog *>(dialog)->accept();
+            }
+        }
+    });
+    poll.start(50);
+    char path[MAX_PATHNAME_LEN] = "";
+    const std::string gbkFolder = root.string() + "/我的程序";
+    const int result = FileSelectPopup(gbkFolder.c_str(), "", "*.vlx", "打开", VAL_LOAD_BUTTON, 0, 0, 1, 0, path);
+    poll.stop();
+    rt::setPopupHost(driver);
+
+    EXPECT_EQ(openedIn.toStdString(), folder.string());
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8(u8"无法识别的字符"))) << refusal.toStdString();
+    EXPECT_EQ(result, VAL_EXISTING_FILE_SELECTED);
+    EXPECT_EQ(std::string(path), gbkFolder + "/闪灯.vlx");
+    fs::remove_all(root);
 }
 
 }  // namespace

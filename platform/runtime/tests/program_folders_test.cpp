@@ -158,4 +158,28 @@ TEST_F(ProgramFolders, EveryProgramComesUpFromAChineseProgramFolder)
     }
 }
 
+// A program folder whose name GBK cannot hold (made by another program): the program says so, in
+// the system's words, and does not start with a name it cannot use.
+TEST(ProgramFolderOutsideGbk, TheProgramSaysSoAndDoesNotStart)
+{
+    char tmpl[] = "/tmp/brivale-folders-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path root = tmpl;
+    const fs::path folder = root / fs::path(u8"程序\U00020000");
+    fs::create_directories(folder);
+    for (const auto &entry : fs::directory_iterator(BRIVALE_BIN_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "usbdio_test" || name == "IO" || entry.path().extension() == ".uir")
+            fs::copy(entry.path(), folder / name);
+    }
+    for (const char *program : {"usbdio_test", "IO"}) {
+        SCOPED_TRACE(program);
+        ProgramRun run = runProgram(folder, program);
+        EXPECT_EQ(run.exit_code, 3) << run.output;  // the probe ends it at the message box
+        EXPECT_NE(run.output.find(utf8(u8"message: 您好！路径")), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(utf8(u8"无法识别的字符")), std::string::npos) << run.output;
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
