@@ -814,6 +814,7 @@ class Translator {
         }
       }
     }
+    if (!bit_name(w).empty()) complement_as_not();
     if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
     if (w == "putchar" && depth_ == 0 && text_at(next_significant(i + 1)) == "(") keil_putchar(i);
     auto it = keyword_renames().find(w);
@@ -894,6 +895,17 @@ class Translator {
         cast_open_.insert(args[n - 1].first);
         cast_close_.insert(args[n - 1].second);
       }
+    }
+  }
+
+  // Keil complements a bit with `~`; SDCC widens the bit to int first, so `LED=~LED` would
+  // always set it. `!` gives the complement in both.
+  void complement_as_not() {
+    for (size_t k = out_.size(); k > 0; --k) {
+      Token& t = out_[k - 1];
+      if (!significant(t) || t.text.empty()) continue;
+      if (t.text == "~") t.text = "!";
+      return;
     }
   }
 

@@ -85,6 +85,11 @@ const Case kCases[] = {
     {"#define XB ((unsigned char volatile xdata *)0)", "#define XB ((unsigned char volatile __xdata *)0)"},
     // assembly goes through as written, each line marked with its C line for error messages
     {"#pragma asm\nnop\n  MOV A,#data ; x\n\n#pragma endasm", "__asm\nnop ;@C2\n  MOV A,#data ; x ;@C3\n\n__endasm;"},
+    // `~` of a bit is its complement, as Keil gives it; of anything else it stays
+    {"sbit LED=P1^0;\nbit f;\nvoid m(void){ LED=~LED; f = ~ /*c*/ f; P1=~P1; TI=~TI; }",
+     "__sbit __at (0x90) LED;\n__bit f;\nvoid m(void){ LED=!LED; f = ! /*c*/ f; P1=~P1; TI=~TI; }"},
+    {"#include <reg52.h>\n#define K LED\nsbit LED=P1^0;\nvoid m(void){ K=~K; TI=~TI; }",
+     "#include <reg52.h>\n#define K LED\n__sbit __at (0x90) LED;\nvoid m(void){ K=!K; TI=!TI; }"},
     // words inside comments and strings are left alone
     {"/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1",
      "/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1"},

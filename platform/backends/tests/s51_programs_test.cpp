@@ -92,6 +92,26 @@ TEST(S51Programs, LedToggledByTimerInterrupt) {
   EXPECT_EQ(sim.port(1) & 0xFE, 0xFE);  // the other pins untouched
 }
 
+TEST(S51Programs, ComplementOfABitTogglesIt) {
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n"
+                              "sbit LED=P1^0;\n"
+                              "bit flag=1;\n"
+                              "void main(void){\n"
+                              "unsigned char a, b;\n"
+                              "LED=0;\n"
+                              "LED=~LED; a=P1&1;\n"
+                              "LED=~LED; b=P1&1;\n"
+                              "flag=~flag;\n"
+                              "P2=a|(b<<1)|((unsigned char)flag<<2);\n"
+                              "while(1);\n"
+                              "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.001);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.ports[2], 0x01);  // on, off again; the flag cleared
+}
+
 TEST(S51Programs, ExternalInterruptZeroOnFallingEdge) {
   TempFolder dir;
   std::string hex = build_hex(dir, kSerial +
