@@ -272,7 +272,7 @@ bool write_index(const std::string& index_path, const std::vector<std::string>& 
   return index.write(index_path) && ok;
 }
 
-std::vector<std::string> find_library_files(const std::string& userlib_dir) {
+std::vector<std::string> find_library_files(const std::string& userlib_dir, std::vector<std::string>* refused) {
   std::vector<std::string> entries;
   std::error_code ec;
   const fs::path root = fsname::path(userlib_dir);
@@ -294,6 +294,7 @@ std::vector<std::string> find_library_files(const std::string& userlib_dir) {
     // A name GBK cannot hold is left out of the index: no reference could name it.
     const auto gbk = fsname::from_fs(stored);
     if (plain && gbk) entries.push_back(*gbk);
+    if (!gbk && refused) refused->push_back(it->path().native());  // the whole name, to be shown
   }
   std::sort(entries.begin(), entries.end());
   return entries;

@@ -150,7 +150,8 @@ std::vector<std::string> read_index(const std::string& index_path);
 bool write_index(const std::string& index_path, const std::vector<std::string>& entries, int shift1);
 // Every library file below the userlib folder as an index entry ("\" + relative path with "\"
 // separators, GBK), sorted by its bytes; links are not followed, unreadable folders skipped,
-// names that have no GBK form left out.
-std::vector<std::string> find_library_files(const std::string& userlib_dir);
+// names that have no GBK form left out (their full names, as the file system holds them, go into
+// *refused when given).
+std::vector<std::string> find_library_files(const std::string& userlib_dir, std::vector<std::string>* refused = nullptr);
 
 }  // namespace library

@@ -5,6 +5,7 @@
 
 #include "brivale_uir.h"
 #include "codegen/file_paths.h"
+#include "fs_name.h"
 #include "ini_access.h"
 #include "project_file.h"
 #include "library/files/library_file.h"
@@ -90,6 +91,11 @@ void show_library_list() {
   const std::string userlib = directory + "/" + library::userlib_folder + "/";
   const std::string index = directory + "/" + library::index_file_name;
   Zelkor_list_directory(ini_shift_0, ini_shift_1, userlib.c_str(), index.c_str());
+  // A library file whose name GBK cannot hold is never listed: the user is told why.
+  std::vector<std::string> refused;
+  library::find_library_files(userlib, &refused);
+  if (!refused.empty())
+    MessageBoxA(nullptr, fsname::refusal_fs(refused.front()).c_str(), "brivale-用户库提示", MB_OK | MB_ICONWARNING);
 
   const int panel = fresh_panel();
   if (panel < 0) {

@@ -8,6 +8,7 @@
 #include "blocks_gui_fixture.h"
 #include "brivale_uir.h"
 #include "codegen/generation.h"
+#include "fs_name.h"
 #include "ini_access.h"
 #include "library/block/library_block.h"
 #include "library/files/library_file.h"
@@ -73,8 +74,8 @@ class LibraryProgram : public bgui::BlocksGuiTest {
       if (b.disabled) store.put(s, library::item_disabled, b.disabled);
       if (b.tool) store.put(s, library::item_design_tool, b.tool);
     }
-    const fs::path file = program / "userlib" / relative;
-    fs::create_directories(file.parent_path());
+    const fs::path file = program / "userlib" / relative;  // GBK, as the program holds paths
+    fs::create_directories(fsname::path(file.parent_path().string()));
     ASSERT_TRUE(store.write(file.string()));
   }
 
@@ -129,6 +130,23 @@ TEST_F(LibraryProgram, LibraryListShowsEveryLibraryFileInTheGrid) {
   showLibraries();
   EXPECT_EQ(ctrl_text_attr(funcPan(), first_created + 1, ATTR_IMAGE_FILE), "userlib/C/icons/lib.bmp");
   EXPECT_LT(ctrl_attr(funcPan(), first_created + 3, ATTR_TOP), 0);
+}
+
+// Libraries in Chinese folders are listed; a library file another program named with a character
+// GBK cannot hold is not, and the user is told why.
+TEST_F(LibraryProgram, ChineseLibraryFoldersAreListedAndANameOutsideGbkIsTold) {
+  writeLibrary("我的库/灯.vlxlib", "灯", {});
+  std::ofstream(program / "userlib" / fs::path(u8"\U00020000.vlxlib")) << "[x]\n";
+  rt_test::answerMessageBox(IDOK);
+  showLibraries();
+  EXPECT_EQ(library::read_index((program / library::index_file_name).string()),
+            (std::vector<std::string>{"\\我的库\\灯.vlxlib"}));
+  ASSERT_FALSE(rt_test::popups().empty());
+  const rt_test::PopupRecord& told = rt_test::popups().back();
+  EXPECT_EQ(told.api, "MessageBoxA");
+  EXPECT_NE(told.text.find("userlib/?.vlxlib"), std::string::npos) << told.text;
+  EXPECT_NE(told.text.find("无法识别的字符"), std::string::npos) << told.text;
+  EXPECT_EQ(rt_test::pendingAnswers(), 0);
 }
 
 TEST_F(LibraryProgram, BlockListShowsTheLibrarysBlocksAndBackReturns) {
