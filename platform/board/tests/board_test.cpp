@@ -103,15 +103,22 @@ TEST_F(Board, BuildPastTheLimitIsStoppedWithItsChildren)
 {
     std::string tool = script("slow.sh", "echo half > 2.hex; sleep 30 & echo $! > child.pid; wait");
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(build_board_project(settings(tool + "\n"), 300ms), kTimedOut);
+    // Long enough for a loaded machine to get the script as far as its child.
+    EXPECT_EQ(build_board_project(settings(tool + "\n"), 2s), kTimedOut);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     EXPECT_FALSE(fs::exists("2.hex"));
-    pid_t child = std::stoi(slurp("child.pid"));
-    std::this_thread::sleep_for(100ms);
-    // Gone, or a zombie waiting for whoever adopted it.
-    std::string stat = slurp("/proc/" + std::to_string(child) + "/stat");
-    bool running = !stat.empty() && stat.find(") Z ") == std::string::npos;
-    EXPECT_FALSE(running) << "the build's own child still runs: " << stat;
+    const std::string pid_text = slurp("child.pid");
+    ASSERT_FALSE(pid_text.empty()) << "the script never started its child";
+    const std::string proc = "/proc/" + std::to_string(std::stoi(pid_text)) + "/stat";
+    // Gone, or a zombie waiting for whoever adopted it; a signalled process may take a moment to end,
+    // far less than the 30 s it would sleep.
+    auto running = [&] {
+        std::string stat = slurp(proc);
+        return stat.find("(sleep) ") != std::string::npos && stat.find(") Z ") == std::string::npos;
+    };
+    for (auto waited = 0ms; running() && waited < 5s; waited += 20ms)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(running()) << "the build's own child still runs: " << slurp(proc);
 }
 
 TEST_F(Board, ExportedCallReadsTheSettingsBesideTheProgram)
