@@ -251,6 +251,20 @@ TEST(IniText, PiecesWithoutAFirstOneStaySeparate)
     EXPECT_EQ(raw(s, "A", "D"), "12");
 }
 
+// Blanks that a quoted piece holds at the end of a value are kept when the whole is written again,
+// even where the first piece had no quotes, in both releases.
+TEST(IniText, JoinedValueWithAQuotedPieceReadsBackWhole)
+{
+    for (bool older : {false, true}) {
+        Store s(older ? Ini_NewOlderRelease(0) : Ini_New(0));
+        read_bytes(s, "[A]\r\nD Line0001 = 1\r\nD Line0002 = \" 2  \"\r\n");
+        ASSERT_EQ(raw(s, "A", "D"), "1 2  ") << older;
+        Store again(older ? Ini_NewOlderRelease(0) : Ini_New(0));
+        read_bytes(again, written(s));
+        EXPECT_EQ(raw(again, "A", "D"), "1 2  ") << older;
+    }
+}
+
 TEST(IniText, SectionNamedTwiceGivesTwoSections)
 {
     Store s;

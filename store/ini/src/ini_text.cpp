@@ -193,6 +193,8 @@ void join_long_values(IniSection *s)
                 if (n == 0 || n == 1)
                     break;
                 items[i]->value += items[j]->value;
+                // Blanks a quoted piece held at its ends would be lost if the whole went unquoted.
+                items[i]->quoted = items[i]->quoted || items[j]->quoted;
                 ++j;
             }
             items[i]->name.resize(trim(std::string_view(items[i]->name).substr(0, base)).size());
