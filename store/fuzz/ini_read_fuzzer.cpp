@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -54,12 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     exercise(store);
     const std::string first = fuzz::written(store);
     // Values longer than a line are written in pieces, and an unquoted one cut at a blank or a
-    // quote does not read back whole (the format has no way to say otherwise); pieces read in
-    // take the first one's quoting, so a joined value can end in a blank that an unquoted line
-    // cannot keep. Only texts with no pieces on either side are held to the round trip.
-    const std::string_view input(reinterpret_cast<const char *>(data), size);
-    if (first != "<refused>" && first.find(" Line") == std::string::npos &&
-        input.find(" Line") == std::string_view::npos) {
+    // quote does not read back whole (the format has no way to say otherwise): only texts without
+    // pieces are held to the round trip.
+    if (first != "<refused>" && first.find(" Line") == std::string::npos) {
         IniText again = older ? Ini_NewOlderRelease(1) : Ini_New(1);
         fuzz::read_in_memory(again, reinterpret_cast<const uint8_t *>(first.data()), first.size());
         fuzz::check(fuzz::written(again) == first, "written text does not read back to itself");
