@@ -54,6 +54,8 @@ TEST_P(EveryBlock, TypicalFragmentCompiles) {
   ASSERT_TRUE(p.generation.ok) << p.generation.messages;
   EXPECT_EQ(p.generation.messages, "");
   EXPECT_TRUE(p.hex_written) << p.back_end_message << "\n" << p.generation.c_text;
+  // The system's own forms cause no compiler warning the user would have to read.
+  EXPECT_NE(p.back_end_message.find("0个错误，0个警告"), std::string::npos) << p.back_end_message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, EveryBlock, ::testing::Range(1, 36));

@@ -968,12 +968,28 @@ class Translator {
       }
       return;
     }
+    if (negative_into_register(i)) emit("(unsigned char)");
     emit(s);
     if (s == ";") {
       finish_declaration(line_at_[i]);
       decl_start_ = out_.size();
       decl_special_ = false;
     }
+  }
+
+  // `TH0=-196;`, as the timer blocks reload: SDCC warns about a negative constant for an
+  // unsigned register, Keil takes it silently; the cast gives the same byte without the warning.
+  bool negative_into_register(size_t i) const {
+    const size_t number = next_significant(i + 1);
+    if (toks_[i].text != "-" || number >= toks_.size() || toks_[number].kind != Kind::Number ||
+        text_at(next_significant(number + 1)) != ";")
+      return false;
+    std::vector<const Token*> before;
+    for (size_t k = out_.size(); k > 0 && before.size() < 3; --k)
+      if (significant(out_[k - 1]) && !out_[k - 1].text.empty()) before.push_back(&out_[k - 1]);
+    return before.size() >= 2 && before[0]->text == "=" && before[1]->kind == Kind::Ident &&
+           sfrs_.count(before[1]->text) &&
+           (before.size() == 2 || (before[2]->text != "." && before[2]->text != ">"));
   }
 
   // ---- `sbit`, `sfr`, `sfr16` ----

@@ -269,6 +269,9 @@ const KeilInput kKeilInputs[] = {
     {"the serial text block's array", kHead + "typedef unsigned char uchar;\nvoid main(void)\n{\n"
                                               "uchar code zelkor_com_array_name_1[4]={-42,-48,-50,-60};\nint for_1=0;\n"
                                               "for(for_1=0;for_1<4;for_1++) SBUF=zelkor_com_array_name_1[for_1];\nwhile(1);\n}\n", nullptr},
+    {"the timer blocks' reload", kHead + "void t0(void) interrupt 1\n{\nTH0=-196;\nTL0=-80;\n}\n"
+                                         "void main(void){ TH1=-3; TL1 = - 3 ; TMOD=0x21; P1=-1; while(1); }\n", nullptr},
+    {"complement of a bit", kHead + "sbit LED=P1^0;\nbit f;\nvoid main(void){ LED=~LED; f=~f; while(1); }\n", nullptr},
     {"absacc and code tables", kHead + "#include <absacc.h>\nunsigned char code t[2]={1,2};\nvoid main(void){ XBYTE[0x200]=t[1]; while(1); }\n", nullptr},
     {"unknown register", kHead + "sbit Q = PX^1;\n" + kMain, "C代码第3行: 无法翻译“sbit Q = PX^1;”：PX不是已知的特殊功能寄存器或常量"},
     {"register without bits", kHead + "sbit Q = TMOD^1;\n" + kMain, "C代码第3行: 无法翻译“sbit Q = TMOD^1;”：寄存器地址0x89不能按位寻址"},
