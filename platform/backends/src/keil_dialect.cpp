@@ -737,6 +737,10 @@ class Translator {
           }
         }
       }
+      if (!bit_name(t[k].text).empty()) {
+        const size_t before = out.find_last_not_of(" \t");
+        if (before != std::string::npos && out[before] == '~') out[before] = '!';  // as outside
+      }
       auto it = keyword_renames().find(t[k].text);
       out += it != keyword_renames().end() ? std::string(it->second) : t[k].text;
     }

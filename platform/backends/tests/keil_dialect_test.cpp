@@ -90,6 +90,7 @@ const Case kCases[] = {
      "__sbit __at (0x90) LED;\n__bit f;\nvoid m(void){ LED=!LED; f = ! /*c*/ f; P1=~P1; TI=~TI; }"},
     {"#include <reg52.h>\n#define K LED\nsbit LED=P1^0;\nvoid m(void){ K=~K; TI=~TI; }",
      "#include <reg52.h>\n#define K LED\n__sbit __at (0x90) LED;\nvoid m(void){ K=!K; TI=!TI; }"},
+    {"sbit LED=P1^0;\n#define FLIP() LED = ~ LED; P1=~P1\n", "__sbit __at (0x90) LED;\n#define FLIP() LED = ! LED; P1=~P1\n"},
     // a negative constant into a register takes the byte it stands for, without a warning
     {"TH0=-196; TL0 = -80; x=-3; P1-=-1; TH1==-1; s.P1=-2;",
      "TH0=(unsigned char)-196; TL0 = (unsigned char)-80; x=-3; P1-=-1; TH1==-1; s.P1=-2;"},
