@@ -118,6 +118,8 @@ const std::vector<RegisterHeader>& register_headers() {
       {"reg52.h", "8052", {&kBase8051, &kTimer2}},
       {"at89x51.h", "AT89C51/AT89S51", {&kBase8051}},
       {"at89x52.h", "AT89C52/AT89S52", {&kBase8051, &kTimer2}},
+      {"regx51.h", "8051", {&kBase8051}},
+      {"regx52.h", "8052", {&kBase8051, &kTimer2}},
       {"stc12c5a60s2.h", "STC12C5A60S2", {&kBase8051, &kStc12}},
   };
   return headers;

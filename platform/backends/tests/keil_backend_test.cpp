@@ -264,6 +264,8 @@ const KeilInput kKeilInputs[] = {
     {"bdata with an initial value", kHead + "unsigned char bdata f = 0x81;\nsbit f7 = f^7;\nvoid main(void){ P1=f7; while(1); }\n", nullptr},
     {"AT89X52.H", "#include <AT89X52.H>\nvoid main(void){ P1_0=0; TR2=1; RCAP2H=0xFF; while(1); }\n", nullptr},
     {"AT89X51.H", "#include <AT89X51.H>\nvoid main(void){ P3_7=0; EA=1; while(1); }\n", nullptr},
+    {"REGX52.H", "#include <REGX52.H>\nsbit K=P3^2;\nvoid main(void){ P1_0=0; TR2=1; RCAP2H=0xFF; P2=K; while(1); }\n", nullptr},
+    {"regx51.h", "#include <regx51.h>\n#include <intrins.h>\nsbit K=P3^2;\nvoid main(void){ P3_7=0; EA=1; P1=_crol_(P1,1)+K; while(1); }\n", nullptr},
     {"reg52.h with STC12C5A60S2.H", "#include <reg52.h>\n#include <STC12C5A60S2.H>\nsbit CS=P4^0;\n"
                                      "void main(void){ AUXR=0x11; BRT=253; P1ASF=3; ADC_CONTR=0x80; CS=0; P4_3=1; while(1); }\n", nullptr},
     {"the serial text block's array", kHead + "typedef unsigned char uchar;\nvoid main(void)\n{\n"
