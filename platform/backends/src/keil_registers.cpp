@@ -125,7 +125,7 @@ const std::vector<RegisterHeader>& register_headers() {
   return headers;
 }
 
-constexpr std::string_view kOtherOwnHeaders[] = {"intrins.h", "absacc.h"};
+constexpr std::string_view kOtherOwnHeaders[] = {"intrins.h", "absacc.h", "math.h"};
 
 const RegisterHeader* register_header_named(std::string_view lower_name) {
   for (const RegisterHeader& h : register_headers())
@@ -203,6 +203,20 @@ constexpr const char* kAbsacc =
     "#define XWORD ((unsigned int volatile __xdata *) 0)\n"
     "#endif\n";
 
+// Keil's float functions have the standard names without the f suffix (its float is its only
+// floating type); SDCC's math.h has them with the suffix. Keil's math.h also declares abs and labs.
+constexpr const char* kMath =
+    "#ifndef BRIVALE_MATH_H\n#define BRIVALE_MATH_H\n"
+    "#include_next <math.h>\n"
+    "int abs(int j);\nlong int labs(long int j);\n"
+    "#define sin sinf\n#define cos cosf\n#define tan tanf\n"
+    "#define asin asinf\n#define acos acosf\n#define atan atanf\n#define atan2 atan2f\n"
+    "#define sinh sinhf\n#define cosh coshf\n#define tanh tanhf\n"
+    "#define exp expf\n#define log logf\n#define log10 log10f\n#define pow powf\n"
+    "#define sqrt sqrtf\n#define fabs fabsf\n#define ceil ceilf\n#define floor floorf\n"
+    "#define modf modff\n#define frexp frexpf\n#define ldexp ldexpf\n"
+    "#endif\n";
+
 }  // namespace
 
 std::string hex_byte(long v) {
@@ -246,6 +260,7 @@ std::vector<HeaderFile> compat_headers() {
   for (const RegisterHeader& h : register_headers()) files.push_back({h.name, register_header(h)});
   files.push_back({"intrins.h", kIntrins});
   files.push_back({"absacc.h", kAbsacc});
+  files.push_back({"math.h", kMath});
   return files;
 }
 

@@ -274,6 +274,14 @@ const KeilInput kKeilInputs[] = {
     {"the timer blocks' reload", kHead + "void t0(void) interrupt 1\n{\nTH0=-196;\nTL0=-80;\n}\n"
                                          "void main(void){ TH1=-3; TL1 = - 3 ; TMOD=0x21; P1=-1; while(1); }\n", nullptr},
     {"complement of a bit", kHead + "sbit LED=P1^0;\nbit f;\nvoid main(void){ LED=~LED; f=~f; while(1); }\n", nullptr},
+    {"Keil's math.h names", "#include <REG52.H>\n#include <MATH.H>\n"
+                            "void main(void){ float x=P1; x=sqrt(x)+sin(x)+cos(x)+tan(x)+atan(x)+fabs(x)+ceil(x)+floor(x);\n"
+                            "P2=(unsigned char)x+abs(-1)+labs(-1L); while(1); }\n", nullptr},
+    {"Keil's math.h names, powers", "#include <REG52.H>\n#include <MATH.H>\n"
+                                    "void main(void){ float x=P1; x=exp(x)+log(x)+log10(x)+pow(x,2.0); P2=(unsigned char)x; while(1); }\n", nullptr},
+    {"Keil's math.h names, inverse and hyperbolic", "#include <REG52.H>\n#include <MATH.H>\n"
+                                                   "void main(void){ float x=P1; x=asin(0.5)+acos(0.5)+atan2(x,1.0)+sinh(x)+cosh(x)+tanh(x);\n"
+                                                   "P2=(unsigned char)x; while(1); }\n", nullptr},
     {"absacc and code tables", kHead + "#include <absacc.h>\nunsigned char code t[2]={1,2};\nvoid main(void){ XBYTE[0x200]=t[1]; while(1); }\n", nullptr},
     {"unknown register", kHead + "sbit Q = PX^1;\n" + kMain, "C代码第3行: 无法翻译“sbit Q = PX^1;”：PX不是已知的特殊功能寄存器或常量"},
     {"register without bits", kHead + "sbit Q = TMOD^1;\n" + kMain, "C代码第3行: 无法翻译“sbit Q = TMOD^1;”：寄存器地址0x89不能按位寻址"},

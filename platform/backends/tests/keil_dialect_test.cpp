@@ -39,6 +39,7 @@ const Case kCases[] = {
     {"#include <AT89X52.H>", "#include <at89x52.h>"},
     {"#include <REGX52.H>", "#include <regx52.h>"},
     {"#include \"RegX51.h\"", "#include <regx51.h>"},
+    {"#include <MATH.H>", "#include <math.h>"},
     {"#include \"STC12C5A60S2.H\"", "#include <stc12c5a60s2.h>"},
     // register declarations written through macros and address expressions
     {"#define KEY_PORT P3\nsbit K1 = KEY_PORT^2;", "#define KEY_PORT P3\n__sbit __at (0xB2) K1;"},

@@ -112,6 +112,28 @@ TEST(S51Programs, ComplementOfABitTogglesIt) {
   EXPECT_EQ(r.ports[2], 0x01);  // on, off again; the flag cleared
 }
 
+// Keil's float functions by their names without the f suffix give the values they name.
+TEST(S51Programs, KeilMathFunctionsGiveTheirValues) {
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n"
+                              "#include <math.h>\n"
+                              "void main(void){\n"
+                              "float two=2.0;\n"
+                              "P0=(unsigned char)(sqrt(two)*100+0.5);\n"
+                              "P1=(unsigned char)(pow(two,7.0)+0.5);\n"
+                              "P2=(unsigned char)(fabs(-two)*10+0.5)+(unsigned char)floor(log10(1000.0)+0.5);\n"
+                              "P3=(unsigned char)(sin(two)*100+0.5);\n"
+                              "while(1);\n"
+                              "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.05);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.ports[0], 141);  // sqrt(2) = 1.414
+  EXPECT_EQ(r.ports[1], 128);
+  EXPECT_EQ(r.ports[2], 23);   // 20 + 3
+  EXPECT_EQ(r.ports[3], 91);   // sin(2) = 0.909
+}
+
 TEST(S51Programs, ExternalInterruptZeroOnFallingEdge) {
   TempFolder dir;
   std::string hex = build_hex(dir, kSerial +
