@@ -591,18 +591,21 @@ class Translator {
         if (t.text == "}") --depth;
       } else if (t.kind == Kind::Ident && depth == 0) {
         if (t.text == "putchar") user_putchar_ = true;
-        if (t.text == "bit" || t.text == "sbit") collect_bit_names(k);
+        if (t.text == "bit" || t.text == "sbit")
+          for (std::string& name : declared_names(k)) global_bits_.insert(std::move(name));
       }
     }
   }
 
-  void collect_bit_names(size_t k) {
+  // The names a declaration starting at token k declares.
+  std::vector<std::string> declared_names(size_t k) const {
+    std::vector<std::string> names;
     bool in_initialiser = false;
     int parens = 0;
     for (size_t j = k + 1; j < toks_.size(); ++j) {
       const Token& t = toks_[j];
       if (!significant(t)) continue;
-      if (t.kind == Kind::Directive || t.text == "{" || (parens == 0 && t.text == ";")) return;
+      if (t.kind == Kind::Directive || t.text == "{" || (parens == 0 && t.text == ";")) return names;
       if (t.text == "(" || t.text == "[") ++parens;
       if (t.text == ")" || t.text == "]") --parens;
       if (parens != 0) continue;
@@ -610,8 +613,9 @@ class Translator {
       if (t.text == ",") in_initialiser = false;
       const std::string next = text_at(next_significant(j + 1));
       if (!in_initialiser && t.kind == Kind::Ident && (next == "," || next == ";" || next == "="))
-        global_bits_.insert(t.text);
+        names.push_back(t.text);
     }
+    return names;
   }
 
   // ---- object-like macros, for register declarations written through them ----
@@ -782,6 +786,12 @@ class Translator {
     return {};
   }
 
+  bool local_bit(const std::string& name) {
+    std::vector<std::string> e = expand({name});
+    return e.size() == 1 && std::any_of(local_bits_.begin(), local_bits_.end(),
+                                         [&](const auto& b) { return b.first == e[0]; });
+  }
+
   size_t identifier(size_t i) {
     const std::string& w = toks_[i].text;
     if (w == "sbit" || w == "sfr" || w == "sfr16") {
@@ -818,7 +828,9 @@ class Translator {
         }
       }
     }
-    if (!bit_name(w).empty()) complement_as_not();
+    if (w == "bit" && depth_ > 0)
+      for (std::string& name : declared_names(i)) local_bits_.push_back({std::move(name), depth_});
+    if (!bit_name(w).empty() || local_bit(w)) complement_as_not();
     if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
     if (w == "putchar" && depth_ == 0 && text_at(next_significant(i + 1)) == "(") keil_putchar(i);
     auto it = keyword_renames().find(w);
@@ -965,6 +977,7 @@ class Translator {
       const bool initialiser = !braces_.empty() && braces_.back();
       if (!braces_.empty()) braces_.pop_back();
       --depth_;
+      while (!local_bits_.empty() && local_bits_.back().second > depth_) local_bits_.pop_back();
       emit(s);
       if (!initialiser) {
         decl_start_ = out_.size();
@@ -1290,6 +1303,7 @@ class Translator {
   std::vector<Token> out_;
   std::map<std::string, int, std::less<>> sfrs_;
   std::set<std::string, std::less<>> global_bits_;
+  std::vector<std::pair<std::string, int>> local_bits_;  // with the depth of their block
   std::map<std::string, std::vector<std::string>, std::less<>> macros_;
   std::set<std::string> expanding_;
   std::map<std::string, Bdata, std::less<>> bdata_;

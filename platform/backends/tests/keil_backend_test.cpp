@@ -274,6 +274,7 @@ const KeilInput kKeilInputs[] = {
     {"the timer blocks' reload", kHead + "void t0(void) interrupt 1\n{\nTH0=-196;\nTL0=-80;\n}\n"
                                          "void main(void){ TH1=-3; TL1 = - 3 ; TMOD=0x21; P1=-1; while(1); }\n", nullptr},
     {"complement of a bit", kHead + "sbit LED=P1^0;\nbit f;\nvoid main(void){ LED=~LED; f=~f; while(1); }\n", nullptr},
+    {"complement of a local bit", kHead + "void main(void){ bit f=P1_0; f=~f; P2=f; while(1); }\n", nullptr},
     {"Keil's math.h names", "#include <REG52.H>\n#include <MATH.H>\n"
                             "void main(void){ float x=P1; x=sqrt(x)+sin(x)+cos(x)+tan(x)+atan(x)+fabs(x)+ceil(x)+floor(x);\n"
                             "P2=(unsigned char)x+abs(-1)+labs(-1L); while(1); }\n", nullptr},

@@ -94,6 +94,11 @@ const Case kCases[] = {
     {"#include <reg52.h>\n#define K LED\nsbit LED=P1^0;\nvoid m(void){ K=~K; TI=~TI; }",
      "#include <reg52.h>\n#define K LED\n__sbit __at (0x90) LED;\nvoid m(void){ K=!K; TI=!TI; }"},
     {"sbit LED=P1^0;\n#define FLIP() LED = ~ LED; P1=~P1\n", "__sbit __at (0x90) LED;\n#define FLIP() LED = ! LED; P1=~P1\n"},
+    // a local bit, in its own block and the blocks inside it only
+    {"void m(void){ bit a, b = 0; static bit c; unsigned char d; a=~a; b=~b; c=~c; d=~d; { bit e; e=~e; a=~a; } e=~e; }\n"
+     "void n(void){ unsigned char a; a=~a; }",
+     "void m(void){ __bit a, b = 0; static __bit c; unsigned char d; a=!a; b=!b; c=!c; d=~d; { __bit e; e=!e; a=!a; } e=~e; }\n"
+     "void n(void){ unsigned char a; a=~a; }"},
     // a negative constant into a register takes the byte it stands for, without a warning
     {"TH0=-196; TL0 = -80; x=-3; P1-=-1; TH1==-1; s.P1=-2;",
      "TH0=(unsigned char)-196; TL0 = (unsigned char)-80; x=-3; P1-=-1; TH1==-1; s.P1=-2;"},

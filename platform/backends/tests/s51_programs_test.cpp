@@ -100,16 +100,20 @@ TEST(S51Programs, ComplementOfABitTogglesIt) {
                               "bit flag=1;\n"
                               "void main(void){\n"
                               "unsigned char a, b;\n"
+                              "bit mine=P3_0;\n"
                               "LED=0;\n"
                               "LED=~LED; a=P1&1;\n"
                               "LED=~LED; b=P1&1;\n"
                               "flag=~flag;\n"
                               "P2=a|(b<<1)|((unsigned char)flag<<2);\n"
+                              "mine=~mine; P0=mine;\n"
+                              "mine=~mine; P0|=(unsigned char)mine<<1;\n"
                               "while(1);\n"
                               "}\n");
   auto r = brivale::s51::run_hex(hex, 0.001);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.ports[2], 0x01);  // on, off again; the flag cleared
+  EXPECT_EQ(r.ports[0], 0x02);  // the local bit (from the high pin) cleared, then set again
 }
 
 // Keil's float functions by their names without the f suffix give the values they name.
