@@ -577,7 +577,7 @@ class Translator {
   // declared at file level, and whether the program writes its own putchar ----
 
   void prescan() {
-    int depth = 0;
+    int depth = 0, parens = 0;
     for (size_t k = 0; k < toks_.size(); ++k) {
       const Token& t = toks_[k];
       if (t.kind == Kind::Directive) {
@@ -589,9 +589,11 @@ class Translator {
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
         if (t.text == "}") --depth;
+        if (t.text == "(") ++parens;
+        if (t.text == ")") --parens;
       } else if (t.kind == Kind::Ident && depth == 0) {
         if (t.text == "putchar") user_putchar_ = true;
-        if (t.text == "bit" || t.text == "sbit")
+        if ((t.text == "bit" || t.text == "sbit") && parens == 0)  // not a parameter
           for (std::string& name : declared_names(k)) global_bits_.insert(std::move(name));
       }
     }
@@ -608,6 +610,7 @@ class Translator {
       if (t.kind == Kind::Directive || t.text == "{" || (parens == 0 && t.text == ";")) return names;
       if (t.text == "(" || t.text == "[") ++parens;
       if (t.text == ")" || t.text == "]") --parens;
+      if (parens < 0) return names;  // the end of a parameter list
       if (parens != 0) continue;
       if (t.text == "=") in_initialiser = true;
       if (t.text == ",") in_initialiser = false;
@@ -830,6 +833,12 @@ class Translator {
     }
     if (w == "bit" && depth_ > 0)
       for (std::string& name : declared_names(i)) local_bits_.push_back({std::move(name), depth_});
+    if (w == "bit" && depth_ == 0) {  // a parameter: a local bit of the body that may follow
+      const size_t name = next_significant(i + 1);
+      const std::string after = text_at(next_significant(name + 1));
+      if (name < toks_.size() && toks_[name].kind == Kind::Ident && (after == "," || after == ")"))
+        bit_parameters_.push_back(toks_[name].text);
+    }
     if (!bit_name(w).empty() || local_bit(w)) complement_as_not();
     if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
     if (w == "putchar" && depth_ == 0 && text_at(next_significant(i + 1)) == "(") keil_putchar(i);
@@ -964,6 +973,9 @@ class Translator {
         emit(" __critical");  // SDCC saves EA, clears it, and restores it on return
         pending_critical_ = false;
       }
+      if (depth_ == 0 && !initialiser)
+        for (std::string& name : bit_parameters_) local_bits_.push_back({std::move(name), 1});
+      bit_parameters_.clear();
       ++depth_;
       braces_.push_back(initialiser);
       emit(s);
@@ -989,6 +1001,7 @@ class Translator {
     emit(s);
     if (s == ";") {
       finish_declaration(line_at_[i]);
+      if (depth_ == 0) bit_parameters_.clear();
       decl_start_ = out_.size();
       decl_special_ = false;
     }
@@ -1304,6 +1317,7 @@ class Translator {
   std::map<std::string, int, std::less<>> sfrs_;
   std::set<std::string, std::less<>> global_bits_;
   std::vector<std::pair<std::string, int>> local_bits_;  // with the depth of their block
+  std::vector<std::string> bit_parameters_;
   std::map<std::string, std::vector<std::string>, std::less<>> macros_;
   std::set<std::string> expanding_;
   std::map<std::string, Bdata, std::less<>> bdata_;

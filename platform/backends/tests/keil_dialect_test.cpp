@@ -99,6 +99,9 @@ const Case kCases[] = {
      "void n(void){ unsigned char a; a=~a; }",
      "void m(void){ __bit a, b = 0; static __bit c; unsigned char d; a=!a; b=!b; c=!c; d=~d; { __bit e; e=!e; a=!a; } e=~e; }\n"
      "void n(void){ unsigned char a; a=~a; }"},
+    // a bit parameter, in its function's body only
+    {"bit g(bit p, char q);\nbit f(unsigned char c, bit p)\n{ p=~p; c=~c; return p; }\nvoid h(char p){ p=~p; }",
+     "__bit g(__bit p, char q);\n__bit f(unsigned char c, __bit p)\n{ p=!p; c=~c; return p; }\nvoid h(char p){ p=~p; }"},
     // a negative constant into a register takes the byte it stands for, without a warning
     {"TH0=-196; TL0 = -80; x=-3; P1-=-1; TH1==-1; s.P1=-2;",
      "TH0=(unsigned char)-196; TL0 = (unsigned char)-80; x=-3; P1-=-1; TH1==-1; s.P1=-2;"},

@@ -98,6 +98,7 @@ TEST(S51Programs, ComplementOfABitTogglesIt) {
                               "#include <reg52.h>\n"
                               "sbit LED=P1^0;\n"
                               "bit flag=1;\n"
+                              "bit flipped(bit b){ b=~b; return b; }\n"
                               "void main(void){\n"
                               "unsigned char a, b;\n"
                               "bit mine=P3_0;\n"
@@ -108,12 +109,14 @@ TEST(S51Programs, ComplementOfABitTogglesIt) {
                               "P2=a|(b<<1)|((unsigned char)flag<<2);\n"
                               "mine=~mine; P0=mine;\n"
                               "mine=~mine; P0|=(unsigned char)mine<<1;\n"
+                              "P0|=(unsigned char)flipped(1)<<2|(unsigned char)flipped(0)<<3;\n"
                               "while(1);\n"
                               "}\n");
   auto r = brivale::s51::run_hex(hex, 0.001);
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.ports[2], 0x01);  // on, off again; the flag cleared
-  EXPECT_EQ(r.ports[0], 0x02);  // the local bit (from the high pin) cleared, then set again
+  // the local bit (from the high pin) cleared, then set again; a bit parameter's complement
+  EXPECT_EQ(r.ports[0], 0x0A);
 }
 
 // Keil's float functions by their names without the f suffix give the values they name.
