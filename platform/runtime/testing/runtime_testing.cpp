@@ -256,6 +256,7 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QHelpEvent>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QSaveFile>
 
 namespace rt_test {
 namespace {
@@ -752,7 +753,10 @@ bool grabPanel(int panel, const std::string &pngPath)
     if (!p) return false;
     rt::relayoutPanel(*p);
     rt::settlePanel(*p);
-    return p->window->grab().save(QString::fromStdString(pngPath), "PNG");
+    // Written beside and renamed into place: a run of the same test beside this one never reads
+    // half a picture.
+    QSaveFile file(QString::fromStdString(pngPath));
+    return file.open(QIODevice::WriteOnly) && p->window->grab().save(&file, "PNG") && file.commit();
 }
 
 ::testing::AssertionResult pictureShows(const std::string &pngPath, int panel, int control)
