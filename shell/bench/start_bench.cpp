@@ -1,7 +1,8 @@
 // Start-up cost of the main program: starts brivale headless on a copy of the program directory
 // with a small project handed over (as a second instance gets it), and prints the time until its
-// first window is shown and, after the settling time, the resident memory of all its processes
-// (brivale, the web engine's helpers and anything started from the program directory).
+// first window is shown and, after the settling time (or once that window is up, if later), the
+// resident memory of all its processes (brivale, the web engine's helpers and anything started
+// from the program directory).
 //
 //   brivale_start_bench [--runs N] [--settle SECONDS] [--address BASE-URL] [--blocks N]
 //
@@ -184,6 +185,10 @@ Run run_once(const fs::path &bin, const Options &options)
     }
     long long settle_end = start + static_cast<long long>(options.settle * 1e9);
     while (monotonic_ns() < settle_end) usleep(20000);
+    // A loaded machine can take longer than that to show the first window: the figures are then
+    // taken once it is up (within a minute), not reported as a failed start.
+    const long long give_up = start + 60'000'000'000LL;
+    while (read_text(probe).empty() && monotonic_ns() < give_up) usleep(20000);
     run.processes = processes_of(child, copy);
     std::string shown = read_text(probe);
     if (!shown.empty()) run.first_window = (std::atoll(shown.c_str()) - start) / 1e9;
@@ -244,7 +249,7 @@ int main(int argc, char **argv)
         Run run = run_once(bin, options);
         print_run(i, run);
         if (run.first_window < 0) {
-            std::fprintf(stderr, "brivale showed no window within %.1f s\n", options.settle);
+            std::fprintf(stderr, "brivale showed no window within a minute\n");
             return 1;
         }
         windows.push_back(run.first_window);
