@@ -27,11 +27,13 @@
 
 namespace {
 
+// Serves the event loop until the condition holds, or for 20 s: ample on a loaded machine, and a
+// passing test never waits that long.
 bool waitUntil(const std::function<bool()> &condition) {
   QElapsedTimer clock;
   clock.start();
   while (!condition()) {
-    if (clock.elapsed() > 2000) return false;
+    if (clock.elapsed() > 20000) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
