@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime.h"
@@ -55,9 +57,21 @@ int read_in_memory(IniText store, const uint8_t *data, size_t size)
 
 std::string scratch_file(const std::string &name, const uint8_t *data, size_t size)
 {
+    // In memory where the machine has it: on a disk file system each rewrite of a file costs a
+    // flush (and the upgrader's save an fsync), which held the file targets to a few hundred
+    // inputs per second.
     static const std::string folder = [] {
-        char tmpl[] = "/tmp/brivale-fuzz-XXXXXX";
-        return std::string(mkdtemp(tmpl));
+        const char *tmpdir = std::getenv("TMPDIR");
+        struct stat shm;
+        std::string base = tmpdir && *tmpdir                                      ? tmpdir
+                           : ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) ? "/dev/shm"
+                                                                                   : "/tmp";
+        std::string made = base + "/brivale-fuzz-XXXXXX";
+        check(mkdtemp(made.data()) != nullptr, "no scratch folder");
+        static std::string removed;
+        removed = made;
+        std::atexit([] { std::filesystem::remove_all(removed); });
+        return made;
     }();
     const std::string path = folder + "/" + name;
     FILE *f = std::fopen(path.c_str(), "wb");

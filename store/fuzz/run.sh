@@ -9,7 +9,9 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(ini_read project_open library_file sub_program upgrade version_file)
-scratch=$(mktemp -d)
+# Corpora and the targets' scratch files in memory where the machine has it: on disk every new
+# unit and every rewritten scratch file waits for the file system.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=$(mktemp -d -p /dev/shm); else scratch=$(mktemp -d); fi
 trap 'rm -rf "$scratch"' EXIT
 
 # A slow input is a failure too: the file-based targets may take longer per input.
@@ -21,7 +23,7 @@ for t in "${targets[@]}"; do
   [ -x "$fuzzer" ] || { echo "no $t fuzzer in $build" >&2; exit 2; }
   mkdir -p "$scratch/$t/artifacts"
   cp -r "$here/corpus/$t" "$scratch/$t/corpus"
-  "$fuzzer" -max_total_time="$seconds" -max_len=1048576 -timeout="${timeout[$t]:-10}" -rss_limit_mb=2048 \
+  TMPDIR="$scratch/$t" "$fuzzer" -max_total_time="$seconds" -max_len=1048576 -timeout="${timeout[$t]:-10}" -rss_limit_mb=2048 \
     -artifact_prefix="$scratch/$t/artifacts/" -print_final_stats=1 "$scratch/$t/corpus" >"$scratch/$t/log" 2>&1 &
   pids+=($!)
 done
