@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fileupgrade {
 
@@ -106,7 +105,9 @@ int item_count(IniText store)
 // Copies every item of the source store, names as stored, values as the reader library gives them.
 Outcome copy_items(const char *path, IniText source, IniText target)
 {
-    std::vector<char> value(value_buffer_size);
+    // Not cleared first: the reader empties it on every call, and clearing a megabyte per file
+    // was most of an upgrade's time.
+    const auto value = std::make_unique_for_overwrite<char[]>(value_buffer_size);
     unsigned char flag = 0;
     int sections = Ini_NumberOfSections(source);
     for (int s = 1; s <= sections; ++s) {
@@ -119,10 +120,10 @@ Outcome copy_items(const char *path, IniText source, IniText target)
             if (Ini_NthItemName(source, section, i, &item) != 1)
                 return Outcome::ItemUnreadable;
             // A failed read must never leave the previous item's value to be written.
-            if (Zelkor_read_file(0, 0, 0, 0, path, section, item, &flag, value.data(), value_buffer_size) !=
+            if (Zelkor_read_file(0, 0, 0, 0, path, section, item, &flag, value.get(), value_buffer_size) !=
                 ZELKOR_READ_FOUND)
                 return Outcome::ItemUnreadable;
-            if (Ini_PutString(target, section, item, value.data()) < 0)
+            if (Ini_PutString(target, section, item, value.get()) < 0)
                 return Outcome::CannotWrite;
         }
     }
