@@ -70,7 +70,10 @@ std::string scratch_file(const std::string &name, const uint8_t *data, size_t si
         check(mkdtemp(made.data()) != nullptr, "no scratch folder");
         static std::string removed;
         removed = made;
-        std::atexit([] { std::filesystem::remove_all(removed); });
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removed, ignored);
+        });
         return made;
     }();
     const std::string path = folder + "/" + name;
