@@ -307,7 +307,8 @@ int RenameFile(const char *oldPath, const char *newPath)
 int SplitPath(const char *path, char *drive, char *directory, char *fileName)
 {
     std::string p = path ? path : "";
-    std::size_t cut = p.find_last_of("/\\");
+    // Found on the "/" form: the second byte of a double-byte character may be a "\" byte.
+    std::size_t cut = fsname::forward_slashes(p).rfind('/');
     std::string dir = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
     std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
     std::string drv;

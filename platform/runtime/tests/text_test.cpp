@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -55,6 +56,26 @@ TEST(Text, SplitPathAcceptsBothSeparators)
     SplitPath("bare", nullptr, dir, name);
     EXPECT_STREQ(dir, "");
     EXPECT_STREQ(name, "bare");
+}
+
+// "運" and "誠" end in the byte of "\" in GBK: only a separator where a character starts counts.
+TEST(Text, SplitPathKeepsCharactersWhoseSecondByteIsABackslash)
+{
+    struct Case { const char *path, *dir, *name; };
+    const Case cases[] = {
+        {"/home/u/運動.vlx", "/home/u/", "運動.vlx"},
+        {"/home/u/運", "/home/u/", "運"},
+        {"/home/誠/a.vlx", "/home/誠/", "a.vlx"},
+        {"c:\\誠\\運動.vlx", "\\誠\\", "運動.vlx"},
+        {"運動", "", "運動"},
+    };
+    ASSERT_EQ(std::string("運").back(), '\\');
+    for (const auto &c : cases) {
+        char dir[256], name[256];
+        SplitPath(c.path, nullptr, dir, name);
+        EXPECT_STREQ(dir, c.dir) << c.name;
+        EXPECT_STREQ(name, c.name) << c.name;
+    }
 }
 
 TEST(Text, GbkRoundTripsThroughUtf8)
