@@ -16,7 +16,12 @@ namespace netupdate {
 
 namespace {
 
-QUrl parse(const std::string &url) { return QUrl(QString::fromUtf8(url.c_str()), QUrl::StrictMode); }
+// Addresses are GBK text like every setting (the release tool stores them so).
+QUrl parse(const std::string &url)
+{
+    auto text = fsname::text_to_fs(url);
+    return text ? QUrl(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())), QUrl::StrictMode) : QUrl();
+}
 
 // Runs one request to its end in a local event loop; every piece of data goes to sink, which
 // returns false to stop the transfer.

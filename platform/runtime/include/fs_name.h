@@ -79,6 +79,10 @@ std::optional<std::string> executable_dir();   // folder of the running executab
 std::optional<std::string> getenv(const char *name);  // nullopt also when unset
 std::optional<std::string> from_arg(const char *arg);  // a command-line argument
 
+// A GBK text handed to the system as it stands (an argument, a web address): UTF-8, a "\" stays.
+// nullopt when the text is no GBK.
+std::optional<std::string> text_to_fs(std::string_view gbk);
+
 // Arguments for exec: each GBK text as the file system's name (paths and plain texts alike).
 // nullopt when one cannot be turned.
 std::optional<std::vector<std::string>> exec_args(const std::vector<std::string> &gbk);

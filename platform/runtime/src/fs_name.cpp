@@ -293,13 +293,15 @@ std::optional<std::string> from_arg(const char *arg)
     return from_fs(arg);
 }
 
+std::optional<std::string> text_to_fs(std::string_view gbk) { return convert("UTF-8", "GBK", gbk); }
+
 std::optional<std::vector<std::string>> exec_args(const std::vector<std::string> &gbk)
 {
     std::vector<std::string> out;
     out.reserve(gbk.size());
     for (const std::string &a : gbk) {
         // Arguments are no paths of ours: a "\" in them stays.
-        auto utf8 = convert("UTF-8", "GBK", a);
+        auto utf8 = text_to_fs(a);
         if (!utf8) return std::nullopt;
         out.push_back(std::move(*utf8));
     }

@@ -326,6 +326,19 @@ TEST_F(Updater, MissingDownloadFolderIsMade)
     EXPECT_TRUE(program_started());
 }
 
+// Addresses are GBK like every text the release tool stores: a Chinese one is fetched, as the
+// network spells it (UTF-8, percent-encoded).
+TEST_F(Updater, InstallerAtAChineseAddressIsFetched)
+{
+    install_version("1.5");
+    publish("1.6", "setup", server->base() + "/更新/安装.bin");
+    server->serve("/%E6%9B%B4%E6%96%B0/%E5%AE%89%E8%A3%85.bin", {200, "setup", ""});
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDYES);
+    EXPECT_EQ(run(), CheckEnd::Started);
+    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), "setup");
+}
+
 // After Yes, a download that does not arrive is told, never passed over in silence.
 TEST_F(Updater, FailedInstallerDownloadIsTold)
 {
