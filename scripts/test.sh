@@ -2,11 +2,12 @@
 # Builds everything and runs every test, the benchmarks' smoke runs and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
-# The fuzz targets need clang with sanitizers: their own build tree, run beside the tests, every
-# target for 100 seconds side by side.
+# The fuzz targets need clang with sanitizers: their own build tree, every target for 100 seconds
+# side by side. They start at once, beside the main build and the tests, since their 100 seconds
+# and not the tests were what the run waited for at the end.
 fuzz_log=build-fuzz/fuzz.log
 mkdir -p build-fuzz
 (
@@ -17,7 +18,11 @@ mkdir -p build-fuzz
 fuzz_pid=$!
 
 status=0
-ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 900 || status=1
+if bash scripts/build.sh; then
+  ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 900 || status=1
+else
+  echo "build failed"; status=1
+fi
 
 if wait "$fuzz_pid"; then
   tail -n 6 "$fuzz_log"
