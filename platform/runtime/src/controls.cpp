@@ -371,6 +371,7 @@ void leaveRightClickToProgram(QWidget *w)
 
 int createControl(Panel &panel, int style, int id, const QString &label, int top, int left)
 {
+    holdPaint(panel);
     auto c = std::make_shared<Control>();
     c->id = id;
     c->style = style;
@@ -475,6 +476,7 @@ int DiscardCtrl(int panel, int control)
     auto c = findCtrl(panel, control);
     if (!p) return RT_ERR_BAD_PANEL;
     if (!c) return RT_ERR_BAD_CTRL;
+    holdPaint(*p);
     c->dead = true;
     if (c->timer) c->timer->stop();
     // Later, not now: this may be the control's own callback.
@@ -530,6 +532,7 @@ int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
     if (!p) return RT_ERR_BAD_PANEL;
     if (!c) return RT_ERR_BAD_CTRL;
     Programmatic programmatic;
+    holdPaint(*p);
     QWidget *w = c->widget;
     int v = static_cast<int>(value);
     switch (attribute) {
@@ -609,6 +612,7 @@ int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value
     if (!p) return RT_ERR_BAD_PANEL;
     if (!c) return RT_ERR_BAD_CTRL;
     Programmatic programmatic;
+    holdPaint(*p);
     switch (attribute) {
     case ATTR_IMAGE_FILE:
         c->imageFile = value ? value : "";

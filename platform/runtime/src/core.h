@@ -83,6 +83,7 @@ struct Panel {
     bool dimmed = false;
     bool lookPending = false;
     bool settleQueued = false;
+    bool paintHeld = false;       // the canvas paints once, when the turn's changes are done
     int freeIdHint = 0;           // every id from maxResourceCtrl + 1 below this one is taken
 };
 
@@ -115,6 +116,9 @@ void relayoutPanel(Panel &panel);
 void relayoutLater(Panel &panel);
 void settleLayout(Panel &panel);
 void dimLater(Panel &panel);
+// Before changing controls of a shown panel: the canvas is painted once, at the next turn (or
+// before anything draws or grabs it), not once per changed control.
+void holdPaint(Panel &panel);
 // Layout and look brought up to date, before the panel is drawn or takes input.
 void settlePanel(Panel &panel);
 // After the control's widget moved or changed size: its caption, image and the panel follow.

@@ -289,6 +289,45 @@ void relayoutLater(Panel &panel)
     settleLater(panel);
 }
 
+// Qt repaints every changed child of a shown widget on its own and first sorts each one against
+// all its later siblings: a column of thousands of buttons made or moved in one turn cost the
+// square of their count. With the canvas's updates off, those repaints are dropped, and one
+// repaint of the canvas at the end draws every child in view.
+void holdPaint(Panel &panel)
+{
+    if (panel.paintHeld || !panel.canvas || !panel.canvas->isVisible()) return;
+    panel.paintHeld = true;
+    panel.canvas->setUpdatesEnabled(false);
+    settleLater(panel);
+}
+
+namespace {
+// What setUpdatesEnabled(true) does, less its update() of every child: the one update of the
+// canvas covers them.
+void enableUpdatesQuietly(QWidget *w)
+{
+    if (!w->isWindow() && w->parentWidget() && !w->parentWidget()->updatesEnabled()) return;
+    if (!w->testAttribute(Qt::WA_UpdatesDisabled)) return;
+    w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    for (QObject *child : w->children())
+        if (auto *c = qobject_cast<QWidget *>(child); c && !c->isWindow() && !c->testAttribute(Qt::WA_ForceUpdatesDisabled))
+            enableUpdatesQuietly(c);
+}
+
+void releasePaint(Panel &panel)
+{
+    if (!panel.paintHeld) return;
+    panel.paintHeld = false;
+    if (!panel.canvas) return;
+    // Every control shown in the turn has its repaint posted: dropped now, while updates are off,
+    // rather than repainting each one on its own afterwards.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    panel.canvas->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
+    enableUpdatesQuietly(panel.canvas);
+    panel.canvas->update();
+}
+}  // namespace
+
 void dimLater(Panel &panel)
 {
     panel.lookPending = true;
@@ -305,6 +344,7 @@ void settlePanel(Panel &panel)
     // A panel inside another one is greyed by its parent's dimming too.
     for (Panel *p = &panel; p; p = enclosingPanel(*p)) {
         settleLayout(*p);
+        releasePaint(*p);
         if (!p->lookPending || !p->canvas) continue;
         p->lookPending = false;
         // Controls dimmed on their own stay dimmed when the panel is undimmed: Qt keeps each

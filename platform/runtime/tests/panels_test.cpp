@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -506,6 +508,66 @@ TEST_F(Panels, APictureShowsAControlOnlyWhenItIsDrawn)
     EXPECT_FALSE(rt_test::pictureShows(png.string(), panel, BTN_OK)) << "a picture of another size";
     std::filesystem::remove(png);
     EXPECT_FALSE(rt_test::pictureShows(png.string(), panel, BTN_OK)) << "no picture at all";
+}
+
+// What the window shows at a point of its canvas, as painted into its backing store (not drawn
+// afresh as a grab is).
+QColor shownAt(const char *title, QPoint at)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowTitle() != QString::fromUtf8(title)) continue;
+        if (auto *bar = w->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly)) at.ry() += bar->height();
+        return w->screen()->grabWindow(w->winId()).toImage().pixelColor(at);
+    }
+    return {};
+}
+
+// Controls made, changed and discarded on a shown panel are painted when the turn ends, each
+// change in its own turn too.
+TEST_F(Panels, ChangesToControlsOfAShownPanelArePaintedWhenTheTurnEnds)
+{
+    const char *title = "canvas paint";
+    SetPanelAttribute(panel, ATTR_TITLE, title);
+    DisplayPanel(panel);
+    rt_test::processEvents();
+    const QPoint centre(300 + 30, 150 + 15);
+    std::vector<int> made;
+    for (int i = 0; i < 50; ++i) {  // many in one turn, the last one in view
+        int top = i == 49 ? 150 : 400 + 40 * i;
+        int b = NewCtrl(panel, CTRL_COMMAND_BUTTON, "", top, 300);
+        ASSERT_GT(b, 0);
+        SetCtrlAttribute(panel, b, ATTR_WIDTH, 60);
+        SetCtrlAttribute(panel, b, ATTR_HEIGHT, 30);
+        SetCtrlAttribute(panel, b, ATTR_CMD_BUTTON_COLOR, 0xFF0000);
+        made.push_back(b);
+    }
+    int height = 0;
+    GetPanelAttribute(panel, ATTR_HEIGHT, &height);
+    ASSERT_GT(height, 150 + 30);
+    rt_test::processEvents();
+    rt_test::processEvents();
+    EXPECT_EQ(shownAt(title, centre), QColor(Qt::red));
+    struct Step {
+        const char *what;
+        void (*change)(int panel, int button);
+        QColor shown;
+    };
+    const Step steps[] = {
+        {"recoloured", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_CMD_BUTTON_COLOR, 0x0000FF); }, Qt::blue},
+        {"moved away", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_LEFT, 10); }, QColor()},
+        {"moved back", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_LEFT, 300); }, Qt::blue},
+        {"hidden", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_VISIBLE, 0); }, QColor()},
+        {"shown", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_VISIBLE, 1); }, Qt::blue},
+        {"discarded", [](int p, int b) { DiscardCtrl(p, b); }, QColor()},
+    };
+    for (const Step &step : steps) {
+        step.change(panel, made.back());
+        rt_test::processEvents();
+        rt_test::processEvents();
+        const QColor shown = shownAt(title, centre);
+        if (step.shown.isValid()) EXPECT_EQ(shown, step.shown) << step.what;
+        else EXPECT_TRUE(shown != QColor(Qt::red) && shown != QColor(Qt::blue)) << step.what << ": " << shown.name().toStdString();
+    }
 }
 
 TEST_F(Panels, ClipboardRoundTripsGbk)
