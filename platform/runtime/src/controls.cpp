@@ -138,7 +138,12 @@ void applyLook(Control &c)
     if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
     if (!button) return;
     const QPixmap &image = c.image;
-    button->setIcon(image.isNull() ? QIcon() : QIcon(image));
+    // A new icon makes the button measure and repaint itself again, and a block's button has
+    // its look applied after each of its attributes.
+    if (c.iconOf != image.cacheKey()) {
+        button->setIcon(image.isNull() ? QIcon() : QIcon(image));
+        c.iconOf = image.cacheKey();
+    }
     button->setIconSize(button->size() - QSize(4, 4));
     bool picture = c.style == CTRL_PICTURE_BUTTON || c.style == CTRL_PICTURE_TOGGLE_BUTTON;
     // A toggle may say what a click on it does next: one text when off, another when on.
@@ -1342,7 +1347,10 @@ int SetCtrlBitmap(int panel, int control, int imageId, int bitmap)
         image = it->second;
     }
     if (auto *l = widgetAs<QLabel>(c)) l->setPixmap(image);
-    else if (auto *b = widgetAs<QAbstractButton>(c)) b->setIcon(QIcon(image));
+    else if (auto *b = widgetAs<QAbstractButton>(c)) {
+        b->setIcon(QIcon(image));
+        c->iconOf = -1;  // the next look puts the control's own picture back, as before
+    }
     else return RT_ERR_BAD_CTRL;
     return 0;
 }

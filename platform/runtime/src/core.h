@@ -39,6 +39,7 @@ struct Control {
     bool userEdited = false;      // strings and text boxes: typed since the last commit
     std::string imageFile;
     QPixmap image;                // read when the file is named
+    qint64 iconOf = -1;           // the image the button's icon was made from (its cache key)
     std::string tooltip;
     bool tooltipEnabled = true;
     int color = -1, onColor = -1;   // 0xRRGGBB, -1: the style's own
