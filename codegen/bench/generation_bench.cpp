@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "codegen/back_end_call.h"
 #include "codegen/generation.h"
@@ -64,7 +65,8 @@ void CompileTheSameText(benchmark::State& state) {
   const codegen::Generation g = codegen::generate_c({project, settings, "/nonexistent"});
   Ini_Dispose(project);
   Ini_Dispose(settings);
-  const std::string hex = std::filesystem::temp_directory_path() / "codegen-bench.hex";
+  const std::string hex =
+      std::filesystem::temp_directory_path() / ("codegen-bench-" + std::to_string(::getpid()) + ".hex");
   for (auto _ : state) {
     // The text is far larger than an 8052 holds: the compiler's time counts, not its verdict.
     const std::string message = codegen::run_back_end({}, g.c_text, hex);
