@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -51,13 +52,27 @@ IniText build_project()
     return store;
 }
 
+// A folder of this run's own, removed again when the program ends (every test run made one).
+struct Scratch {
+    std::string folder;
+    Scratch()
+    {
+        char tmpl[] = "/tmp/store-bench-XXXXXX";
+        if (mkdtemp(tmpl))
+            folder = tmpl;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+};
+
 std::string scratch_path()
 {
-    static std::string path = [] {
-        char tmpl[] = "/tmp/store-bench-XXXXXX";
-        return std::string(mkdtemp(tmpl)) + "/project.vlx";
-    }();
-    return path;
+    static const Scratch scratch;
+    return scratch.folder + "/project.vlx";
 }
 
 void items_processed(benchmark::State &state)
