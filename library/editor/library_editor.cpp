@@ -297,10 +297,15 @@ int zelkor_new_ctrl_callback(int, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT || !library_editor::library_open()) return 0;
     int panel = library_editor::state().panel;
+    int n = library::add_block(library_editor::state().store);
+    if (n == 0) {
+        MessageBoxA(nullptr, "您好！本库的控件数量已达到上限99999个，不能再新建控件！", "brivale-控件编辑提示信息",
+                    MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     Busy busy;
     dim(panel, PROGPAN_BTN_DEL_CTRL, false);
     dim(panel, PROGPAN_RING_CTRL_TYPE, false);
-    int n = library::add_block(library_editor::state().store);
     Combo_InsertComboItem(panel, PROGPAN_STR_CTRL_NO, n, decimal(n).c_str());
     SetCtrlVal(panel, PROGPAN_STR_CTRL_NO, decimal(n).c_str());
     zelkor_refresh_new_ctrl_param_display(n);

@@ -158,6 +158,7 @@ bool block_count_in_range(const LibraryStore& store) {
 }
 
 int add_block(LibraryStore& store) {
+  if (block_count(store) >= ZELKOR_MAX_COUNT) return 0;
   const int n = block_count(store) + 1;
   store.put(header_section, item_count, decimal(n));
   for (const char* item : block_creation_items) store.put(decimal(n), item, "0");

@@ -97,7 +97,8 @@ int block_count(const LibraryStore& store);
 // False when the header's count is a number outside 0..ZELKOR_MAX_COUNT: the file is damaged, and
 // nothing may walk its blocks.
 bool block_count_in_range(const LibraryStore& store);
-// Appends block n + 1 with its defaults and counts it; returns its number.
+// Appends block n + 1 with its defaults and counts it; returns its number, or 0 when the library
+// already holds the most blocks a count can say (one more would make the file unreadable).
 int add_block(LibraryStore& store);
 // Removes block j (1..n): the blocks above move one number down, each section replaced whole so
 // no item of the removed block stays behind. False when j is not a block.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ini_access.h"
+#include "project_file.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -55,6 +56,17 @@ TEST_F(Scratch, NewLibraryHoldsTheHeaderDefaultsOnlyAndNoPlainText) {
 
   const std::string text = slurp(file("a.vlxlib"));
   for (const char* plain : {"zelkor", "ctrl_nums", "[0]"}) EXPECT_EQ(text.find(plain), std::string::npos) << plain;
+}
+
+TEST(LibraryBlocks, AFullLibraryTakesNoFurtherBlockAndStaysReadable) {
+  LibraryStore store;
+  create_header(store);
+  ASSERT_TRUE(store.put("0", item_count, std::to_string(ZELKOR_MAX_COUNT - 1)));
+  EXPECT_EQ(add_block(store), ZELKOR_MAX_COUNT);
+  EXPECT_EQ(add_block(store), 0);
+  EXPECT_EQ(block_count(store), ZELKOR_MAX_COUNT);
+  EXPECT_TRUE(block_count_in_range(store));
+  EXPECT_FALSE(store.has_section(std::to_string(ZELKOR_MAX_COUNT + 1)));
 }
 
 TEST_F(Scratch, GbkTextsAndLongCodeRoundTripThroughTheFile) {
