@@ -276,7 +276,6 @@ TEST(RealFileDialog, ChineseFolderAndANameOutsideGbk)
     rt::PopupHost *driver = rt::popupHost();
     rt::setPopupHost(nullptr);
     QString openedIn, refusal;
-    int step = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -290,16 +289,11 @@ TEST(RealFileDialog, ChineseFolderAndANameOutsideGbk)
             if (!dialog) continue;
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             if (!name) continue;
-            if (step == 0) {
-                openedIn = dialog->directory().absolutePath();
-                name->setText(QString::fromUtf8(u8"\U00020000.vlx"));
-                ++step;
-                static_cast<QDialog *>(dialog)->accept();
-            } else if (step == 1 && !refusal.isEmpty()) {
-                name->setText(QString::fromUtf8(u8"闪灯.vlx"));
-                ++step;
-                static_cast<QDialog *>(dialog)->accept();
-            }
+            // Asked again on every tick the dialog is still up: on a loaded machine an accept can
+            // come before the dialog takes it.
+            if (openedIn.isEmpty()) openedIn = dialog->directory().absolutePath();
+            name->setText(QString::fromUtf8(refusal.isEmpty() ? u8"\U00020000.vlx" : u8"闪灯.vlx"));
+            static_cast<QDialog *>(dialog)->accept();
         }
     });
     poll.start(50);
