@@ -131,12 +131,14 @@ int ms_left(long long deadline) {
 
 std::string find_program(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
-  std::string dirs = fsname::getenv("PATH").value_or("");
+  // Each folder turned on its own: one that GBK cannot name is passed over, not the whole list.
+  const char* raw = std::getenv("PATH");
+  const std::string dirs = raw ? raw : "";
   size_t start = 0;
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
+    std::string dir = fsname::from_fs(std::string_view(dirs).substr(start, end - start)).value_or("");
     if (!dir.empty()) {
       std::string candidate = dir + "/" + name;
       if (fsname::is_file(candidate) && fsname::access(candidate, X_OK) == 0) return candidate;

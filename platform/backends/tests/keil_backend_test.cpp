@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <filesystem>
 
 #include "backends.h"
+#include "child_process.h"
 #include "fs_name.h"
 #include "test_support.h"
 
@@ -178,6 +180,23 @@ TEST(KeilBackend, ChineseCompilerAndHexFolders) {
   BuildOutcome o = build("void main(void){}\n", dir.path() + "/没有的目录/闪灯.hex", dir.path() + "/编译器/sdcc");
   EXPECT_EQ(o.result, -1);
   EXPECT_NE(o.message.find("无法写入"), std::string::npos) << o.message;
+}
+
+// PATH as the desktop sets it may hold a folder GBK cannot name (made by another program): the
+// other folders are still searched, a Chinese one among them.
+TEST(KeilBackend, ProgramsAreFoundOnAPathWithFoldersOutsideGbk) {
+  TempFolder dir;
+  namespace fs = std::filesystem;
+  const fs::path tools = fs::path(dir.path()) / fs::path(u8"工具");
+  fs::create_directory(tools);
+  fs::create_symlink("/usr/bin/sdcc", tools / "brivale-test-cc");
+  const char* saved = std::getenv("PATH");
+  const std::string before = saved ? saved : "";
+  const std::string outside = dir.path() + reinterpret_cast<const char*>(u8"/\U00020000");
+  ::setenv("PATH", (outside + ":" + tools.string()).c_str(), 1);
+  const std::string found = brivale::proc::find_program("brivale-test-cc");
+  ::setenv("PATH", before.c_str(), 1);
+  EXPECT_EQ(found, dir.path() + "/工具/brivale-test-cc");
 }
 
 TEST(KeilBackend, EmptyHexPathIsRefused) {
