@@ -195,9 +195,13 @@ std::string usePrivateProgramDirectory(const std::string &suffix)
     for (const auto &entry : fs::directory_iterator(fsname::path(real))) {
         const fs::path &from = entry.path();
         const std::string ext = from.extension().string();
-        if (entry.is_regular_file() && (ext == ".uir" || ext == ".dat" || ext == ".urf"))
-            fs::copy_file(from, own / from.filename());
-        else if (entry.is_directory() && from.filename() == "icons")
+        if (entry.is_regular_file() && (ext == ".uir" || ext == ".dat" || ext == ".urf")) {
+            // A test beside this one may take its own file out of the shared folder meanwhile.
+            std::error_code failed;
+            fs::copy_file(from, own / from.filename(), failed);
+            if (failed && fs::exists(from))
+                throw fs::filesystem_error("cannot copy into the private program directory", from, own, failed);
+        } else if (entry.is_directory() && from.filename() == "icons")
             fs::create_directory_symlink(from, own / "icons");
     }
     g_privateProgramDirectory = own;

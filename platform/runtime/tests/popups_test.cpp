@@ -205,7 +205,9 @@ TEST(ProgramDirectory, APrivateOneHoldsCopiesAndEndsWithTheTest)
     rt_test::start();
     char real[MAX_PATHNAME_LEN];
     GetProjectDir(real);
-    std::filesystem::path shared = std::filesystem::path(real) / "rt_private_dir_probe.dat";
+    // Named for the process: the same test may run beside this one in another run of the suite.
+    const std::string probe = "rt_private_dir_probe_" + std::to_string(::getpid()) + ".dat";
+    std::filesystem::path shared = std::filesystem::path(real) / probe;
     std::ofstream(shared) << "shared";
 
     std::filesystem::path own = rt_test::usePrivateProgramDirectory();
@@ -214,7 +216,7 @@ TEST(ProgramDirectory, APrivateOneHoldsCopiesAndEndsWithTheTest)
     EXPECT_EQ(own, std::filesystem::path(reported));
     EXPECT_NE(own, std::filesystem::path(real));
     // Writing the copy leaves the shared file alone.
-    std::ofstream(own / "rt_private_dir_probe.dat") << "changed";
+    std::ofstream(own / probe) << "changed";
     std::ifstream in(shared);
     std::string text;
     in >> text;
