@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace rt {
 
@@ -192,6 +193,13 @@ int newPanelHandle(std::shared_ptr<Panel> panel)
     panel->window = window;
     auto *canvas = new QWidget(window);
     canvas->setMouseTracking(true);
+    // A push button asks its parent to lay out again when it is first polished. Without a layout
+    // each ask is a posted event, which Qt merges by searching the whole posted-event queue: a
+    // column of thousands of new buttons cost the square of their count. An empty layout takes
+    // them all as one; it places nothing (the controls keep their own geometry).
+    auto *noLayout = new QVBoxLayout(canvas);
+    noLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    noLayout->setContentsMargins(0, 0, 0, 0);
     panel->canvas = canvas;
     auto *bar = new QScrollBar(Qt::Vertical, window);
     bar->hide();
