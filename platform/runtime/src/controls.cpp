@@ -123,6 +123,16 @@ QString colourSheet(const QString &widgetClass, bool button, int face, int onFac
 
 namespace {
 
+void applySheet(Control &c)
+{
+    QWidget *w = c.widget;
+    c.sheetPending = false;
+    if (!w) return;
+    QString sheet = colourSheet(QString::fromLatin1(w->metaObject()->className()), qobject_cast<QPushButton *>(w) != nullptr,
+                                c.color, c.onColor, c.textBgColor, c.textColor);
+    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+}
+
 void applyLook(Control &c)
 {
     QWidget *w = c.widget;
@@ -133,9 +143,14 @@ void applyLook(Control &c)
         led->update();
         return;
     }
-    QString sheet = colourSheet(QString::fromLatin1(w->metaObject()->className()), qobject_cast<QPushButton *>(w) != nullptr,
-                                c.color, c.onColor, c.textBgColor, c.textColor);
-    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+    // Each new sheet restyles the widget: a control given two colours in a row was restyled
+    // twice. While the panel's paint is held, the sheet is set once, when the turn is done.
+    if (c.panel && c.panel->paintHeld) {
+        if (!c.sheetPending) c.panel->sheetsPending.push_back(c.id);
+        c.sheetPending = true;
+    } else {
+        applySheet(c);
+    }
     if (!button) return;
     const QPixmap &image = c.image;
     // A new icon makes the button measure and repaint itself again, and a block's button has
@@ -373,6 +388,15 @@ void leaveRightClickToProgram(QWidget *w)
 }
 
 }  // namespace
+
+void applyPendingSheets(Panel &panel)
+{
+    std::vector<int> pending;
+    pending.swap(panel.sheetsPending);
+    for (int id : pending)
+        if (auto it = panel.controls.find(id); it != panel.controls.end() && it->second->sheetPending && !it->second->dead)
+            applySheet(*it->second);
+}
 
 int createControl(Panel &panel, int style, int id, const QString &label, int top, int left)
 {

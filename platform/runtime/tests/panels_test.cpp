@@ -553,7 +553,12 @@ TEST_F(Panels, ChangesToControlsOfAShownPanelArePaintedWhenTheTurnEnds)
         QColor shown;
     };
     const Step steps[] = {
-        {"recoloured", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_CMD_BUTTON_COLOR, 0x0000FF); }, Qt::blue},
+        {"recoloured twice in one turn, the last colour shown",
+         [](int p, int b) {
+             SetCtrlAttribute(p, b, ATTR_CMD_BUTTON_COLOR, 0x00FF00);
+             SetCtrlAttribute(p, b, ATTR_CMD_BUTTON_COLOR, 0x0000FF);
+         },
+         Qt::blue},
         {"moved away", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_LEFT, 10); }, QColor()},
         {"moved back", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_LEFT, 300); }, Qt::blue},
         {"hidden", [](int p, int b) { SetCtrlAttribute(p, b, ATTR_VISIBLE, 0); }, QColor()},
