@@ -280,9 +280,9 @@ std::string sdcc_format(const std::string& literal) {
   size_t from = 0;
   for (const Conversion& c : conversions(literal)) {
     if (!c.byte || !signed_or_char(c.kind)) continue;
-    std::string spec = literal.substr(c.start, c.end - c.start);
-    spec.erase(spec.find_first_of("bB"), 1);
-    out += literal.substr(from, c.start - from) + spec;
+    std::string conversion = literal.substr(c.start, c.end - c.start);
+    conversion.erase(conversion.find_first_of("bB"), 1);
+    out += literal.substr(from, c.start - from) + conversion;
     from = c.end;
   }
   return out + literal.substr(from);
@@ -1193,10 +1193,10 @@ class Translator {
     return s;
   }
 
-  int declarator_size(const std::vector<Token>& spec, const std::vector<Token>& p, size_t name,
+  int declarator_size(const std::vector<Token>& type_words, const std::vector<Token>& p, size_t name,
                       std::string& why) {
     int base = 2;
-    for (const Token& t : spec) {
+    for (const Token& t : type_words) {
       if (t.text == "char") base = 1;
       if (t.text == "long" || t.text == "float") base = 4;
     }
@@ -1225,23 +1225,24 @@ class Translator {
     std::vector<Declarator> ds;
     for (auto& p : parts) ds.push_back(locate(p));
     const Declarator& first = ds[0];
-    std::vector<Token> spec;
+    std::vector<Token> type_words;
     bool bdata = false;
     if (first.name != kNone)
       for (size_t k = 0; k < first.name; ++k) {
-        spec.push_back(parts[0][k]);
+        type_words.push_back(parts[0][k]);
         if (parts[0][k].text == "bdata") bdata = true;
       }
-    while (!spec.empty() && (!significant(spec.back()) || spec.back().text == "*")) spec.pop_back();
-    std::string spec_text;
-    for (const Token& t : spec) {
+    while (!type_words.empty() && (!significant(type_words.back()) || type_words.back().text == "*"))
+      type_words.pop_back();
+    std::string type_text;
+    for (const Token& t : type_words) {
       if (!significant(t)) {
-        if (!spec_text.empty() && spec_text.back() != ' ') spec_text += ' ';
+        if (!type_text.empty() && type_text.back() != ' ') type_text += ' ';
       } else {
-        spec_text += t.text == "bdata" ? "__data" : t.text;
+        type_text += t.text == "bdata" ? "__data" : t.text;
       }
     }
-    spec_text = trim(spec_text);
+    type_text = trim(type_text);
 
     std::vector<std::string> at(parts.size());
     for (size_t j = 0; j < parts.size(); ++j) {
@@ -1256,7 +1257,7 @@ class Translator {
           refuse(line, "无法翻译“_at_”：" + parts[j][d.name].text + "后面缺少地址");
       } else if (bdata) {
         std::string why;
-        int size = declarator_size(spec, parts[j], d.name, why);
+        int size = declarator_size(type_words, parts[j], d.name, why);
         const std::string& n = parts[j][d.name].text;
         if (size < 0) {
           refuse(line, "无法翻译bdata变量" + n + "：" + why);
@@ -1279,7 +1280,7 @@ class Translator {
     for (size_t j = 0; j < parts.size(); ++j) {
       const std::vector<Token>& p = parts[j];
       const Declarator& d = ds[j];
-      if (j > 0) out += split ? "; " + spec_text : ",";
+      if (j > 0) out += split ? "; " + type_text : ",";
       for (size_t k = 0; k < p.size(); ++k) {
         if (d.at != kNone && k >= d.at && k < d.at_end) {
           out += newlines_in(p, k, k + 1);
