@@ -247,6 +247,8 @@ class Generator {
     }
     for (const paths::FileIdentity& open : expanding_)
       if (open == *identity) throw Refusal{messages::sub_program_calls_itself(shown)};
+    if (expanding_.size() >= sub_program_depth_limit)
+      throw Refusal{messages::sub_programs_nested_too_deep(sub_program_depth_limit, block.place)};
     const IniText store = sub_program_store(*file, *identity);
     if (!store) {
       messages_ += messages::sub_program_unreadable(shown, block.place);

@@ -18,6 +18,9 @@ inline constexpr std::size_t sub_program_value_limit = 9999;  // P1..P5 inside a
 inline constexpr std::size_t template_limit = area_limit;
 // Blocks one generation walks, counting every expansion of a sub-program file: ten full projects.
 inline constexpr std::size_t walked_block_limit = 999990;
+// Sub-program files open inside one another at once. Each level takes stack, and a chain of many
+// small files would otherwise end the program; no real program nests files this deep.
+inline constexpr std::size_t sub_program_depth_limit = 100;
 
 // Items that generation reads.
 inline constexpr const char* type_item = "zelkor_control_NO";

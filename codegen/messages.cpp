@@ -36,6 +36,10 @@ std::string sub_program_calls_itself(const std::string& path) {
   return "您好，子程序文件" + path + "直接或间接地调用了它自己" + not_generated;
 }
 
+std::string sub_programs_nested_too_deep(std::size_t limit, const std::string& place) {
+  return "您好，子程序文件嵌套超过" + std::to_string(limit) + "层（在" + place + "处）" + not_generated;
+}
+
 std::string sub_program_missing(const std::string& path, const std::string& place) {
   return "您好，找不到子程序文件：" + path + "（" + place + file_left_out;
 }

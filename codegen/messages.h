@@ -19,6 +19,7 @@ std::string c_text_too_long(const std::string& place);
 std::string too_many_expanded_blocks(std::size_t limit, const std::string& place);
 
 std::string sub_program_calls_itself(const std::string& path);
+std::string sub_programs_nested_too_deep(std::size_t limit, const std::string& place);
 std::string sub_program_missing(const std::string& path, const std::string& place);
 std::string sub_program_unreadable(const std::string& path, const std::string& place);
 std::string sub_program_outside(const std::string& path, const std::string& place);

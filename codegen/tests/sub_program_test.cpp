@@ -191,6 +191,28 @@ TEST_F(SubProgram, RepeatedExpansionsOfLargeFilesAreRefusedBeyondTheWalkLimit) {
       << g.messages;
 }
 
+// Each open file holds stack: a chain of many small files, each opening the next, must end
+// with a message, not with the program.
+TEST_F(SubProgram, FilesNestedDeeperThanTheLimitAreRefusedNamingTheBlockThatOpensOneTooMany) {
+  const auto chain = [&](std::size_t files) {
+    for (std::size_t i = files; i >= 1; --i)
+      file("n" + std::to_string(i) + ".vlx", i == files ? std::vector<B>{{"5", {"deepest"}}}
+                                                          : std::vector<B>{{"35", {dir_.path("n" + std::to_string(i + 1) + ".vlx")}}});
+    return generate({{"1", {}}, {"35", {dir_.path("n1.vlx")}}});
+  };
+  const auto at_limit = chain(codegen::sub_program_depth_limit);
+  ASSERT_TRUE(at_limit.ok) << at_limit.messages;
+  EXPECT_NE(at_limit.c_text.find("deepest"), std::string::npos);
+  const auto over = chain(codegen::sub_program_depth_limit + 1);
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.c_text, "");
+  const std::string opener = dir_.path("n" + std::to_string(codegen::sub_program_depth_limit) + ".vlx");
+  EXPECT_NE(over.messages.find("子程序文件嵌套超过" + std::to_string(codegen::sub_program_depth_limit) +
+                               "层（在子程序文件" + opener + "中的第1个控件处）"),
+            std::string::npos)
+      << over.messages;
+}
+
 TEST_F(SubProgram, MessagesOfNestedFilesNameTheFileTheyStandIn) {
   const std::string inner_missing = dir_.path("gone.vlx");
   const std::string outer = file("outer.vlx", {{"5", {"a"}}, {"35", {inner_missing}}});
