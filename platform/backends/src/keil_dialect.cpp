@@ -402,15 +402,27 @@ class ConstantExpression {
     return left;
   }
 
+  // Each operator sign and bracket takes stack; ten thousand brackets ended the program.
+  static constexpr int kNesting = 100;
+
   std::optional<long> unary() {
-    if (at("-") || at("+") || at("~")) {
-      const std::string op = t_[p_++];
-      std::optional<long> v = unary();
-      if (!v) return v;
-      return op == "-" ? -*v : op == "~" ? ~*v : *v;
+    if (at("-") || at("+") || at("~") || at("(")) {
+      if (nesting_ == kNesting) {
+        why_ = "地址表达式嵌套过深";
+        return std::nullopt;
+      }
+      ++nesting_;
+      std::optional<long> v = nested();
+      --nesting_;
+      return v;
     }
-    if (at("(")) {
-      ++p_;
+    return operand();
+  }
+
+  // A sign or a bracketed expression: one level deeper.
+  std::optional<long> nested() {
+    const std::string op = t_[p_++];
+    if (op == "(") {
       std::optional<long> v = binary(0);
       if (!v) return v;
       if (!at(")")) {
@@ -420,6 +432,12 @@ class ConstantExpression {
       ++p_;
       return v;
     }
+    std::optional<long> v = unary();
+    if (!v) return v;
+    return op == "-" ? -*v : op == "~" ? ~*v : *v;
+  }
+
+  std::optional<long> operand() {
     if (p_ >= t_.size()) {
       why_ = "地址表达式不完整";
       return std::nullopt;
@@ -443,6 +461,7 @@ class ConstantExpression {
   const std::vector<std::string>& t_;
   const std::map<std::string, int, std::less<>>& sfrs_;
   size_t p_ = 0;
+  int nesting_ = 0;
   std::string why_;
 };
 
@@ -623,20 +642,44 @@ class Translator {
 
   // ---- object-like macros, for register declarations written through them ----
 
-  std::vector<std::string> expand(const std::vector<std::string>& in, int depth = 0) {
+  // Names that macro bodies may bring into one expansion. Macros naming several others each
+  // multiply: sixteen lines of three names made billions of tokens. A register address written
+  // through macros needs a few.
+  static constexpr int kExpansionSteps = 1000;
+  static constexpr const char* kExpansionTooLong = "宏展开后过长";
+
+  // The tokens with their macros expanded; nullopt when that takes more than kExpansionSteps.
+  std::optional<std::vector<std::string>> expand(const std::vector<std::string>& in) {
     std::vector<std::string> out;
+    int steps = kExpansionSteps;
+    if (!expand_into(in, 0, steps, out)) return std::nullopt;
+    return out;
+  }
+
+  bool expand_into(const std::vector<std::string>& in, int depth, int& steps, std::vector<std::string>& out) {
     for (const std::string& w : in) {
+      if (depth > 0 && --steps < 0) return false;
       auto it = macros_.find(w);
       if (depth < 16 && it != macros_.end() && !expanding_.count(w)) {
         expanding_.insert(w);
-        std::vector<std::string> more = expand(it->second, depth + 1);
+        const bool whole = expand_into(it->second, depth + 1, steps, out);
         expanding_.erase(w);
-        out.insert(out.end(), more.begin(), more.end());
+        if (!whole) return false;
       } else {
         out.push_back(w);
       }
     }
-    return out;
+    return true;
+  }
+
+  // A constant of a declaration, its macros expanded.
+  std::optional<long> evaluate_expanded(const std::vector<std::string>& t, std::string& why) {
+    std::optional<std::vector<std::string>> e = expand(t);
+    if (!e) {
+      why = kExpansionTooLong;
+      return std::nullopt;
+    }
+    return evaluate(*e, why);
   }
 
   void define(const std::string& line) {
@@ -649,12 +692,14 @@ class Translator {
     const std::string name = line.substr(p, e - p);
     if (e < line.size() && line[e] == '(') {  // a macro with parameters: not a register name
       macros_.erase(name);
+      name_expansions_.clear();
       return;
     }
     std::vector<std::string> body;
     for (const Token& t : lex(line.substr(e), false))
       if (significant(t) && t.text != "\\") body.push_back(t.text);
     macros_[name] = body;
+    name_expansions_.clear();
   }
 
   // ---- directives ----
@@ -674,6 +719,7 @@ class Translator {
       for (const Token& t : w)
         if (t.kind == Kind::Ident) {
           macros_.erase(t.text);
+          name_expansions_.clear();
           break;
         }
     }
@@ -782,17 +828,23 @@ class Translator {
 
   // ---- identifiers ----
 
+  // The one name that name expands to, or empty.
+  std::string single_name(const std::string& name) {
+    auto it = name_expansions_.find(name);
+    if (it == name_expansions_.end()) it = name_expansions_.emplace(name, expand({name})).first;
+    const std::optional<std::vector<std::string>>& e = it->second;
+    return e && e->size() == 1 ? e->front() : std::string();
+  }
+
   // The global bit a name stands for (through macros), or empty.
   std::string bit_name(const std::string& name) {
-    std::vector<std::string> e = expand({name});
-    if (e.size() == 1 && global_bits_.count(e[0])) return e[0];
-    return {};
+    std::string e = single_name(name);
+    return global_bits_.count(e) ? e : std::string();
   }
 
   bool local_bit(const std::string& name) {
-    std::vector<std::string> e = expand({name});
-    return e.size() == 1 && std::any_of(local_bits_.begin(), local_bits_.end(),
-                                         [&](const auto& b) { return b.first == e[0]; });
+    const std::string e = single_name(name);
+    return !e.empty() && std::any_of(local_bits_.begin(), local_bits_.end(), [&](const auto& b) { return b.first == e; });
   }
 
   size_t identifier(size_t i) {
@@ -1041,11 +1093,11 @@ class Translator {
       return i + 1;
     }
     const std::string& n = toks_[name].text;
-    value = expand(value);
-    std::string why;
-    std::optional<long> address = keyword == "sbit"
-                                      ? bit_address(value, why)
-                                      : register_address(value, keyword == "sfr16", why);
+    std::optional<std::vector<std::string>> expanded = expand(value);
+    std::string why = kExpansionTooLong;
+    std::optional<long> address;
+    if (expanded)
+      address = keyword == "sbit" ? bit_address(*expanded, why) : register_address(*expanded, keyword == "sfr16", why);
     if (!address) {
       refuse(line_at_[i], "无法翻译“" + construct_text(toks_, i, k + 1) + "”：" + why);
       emit(newlines_in(toks_, i, k + 1), Kind::Space);
@@ -1209,7 +1261,7 @@ class Translator {
       size_t j = k + 1;
       for (; j < p.size() && p[j].text != "]"; ++j)
         if (significant(p[j])) dim.push_back(p[j].text);
-      std::optional<long> n = evaluate(expand(dim), why);
+      std::optional<long> n = evaluate_expanded(dim, why);
       if (!n || *n <= 0) {
         if (n) why = "数组大小必须是正的常量";
         return -1;
@@ -1320,6 +1372,9 @@ class Translator {
   std::vector<std::pair<std::string, int>> local_bits_;  // with the depth of their block
   std::vector<std::string> bit_parameters_;
   std::map<std::string, std::vector<std::string>, std::less<>> macros_;
+  // What each name used in the code expands to, until the macros change: every identifier is
+  // looked up, and one name may stand for a long expansion.
+  std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> name_expansions_;
   std::set<std::string> expanding_;
   std::map<std::string, Bdata, std::less<>> bdata_;
   int bdata_next_ = 0x30;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -226,6 +229,57 @@ TEST(KeilDialect, RefusesWhatSdccHasNoFormFor) {
     EXPECT_NE(t.refusals[0].text.find(r.says), std::string::npos) << r.keil << "\n" << t.refusals[0].text;
     EXPECT_EQ(brivale::keil::refusal_message(t.refusals[0]).rfind("C代码第" + std::to_string(r.line) + "行: ", 0), 0u);
   }
+}
+
+// Sixteen macros, each naming the next `width` times: a few hundred bytes that stand for
+// width^16 names.
+std::string fanning_macros(int width, const std::string& last) {
+  std::string text;
+  for (int d = 0; d < 16; ++d) {
+    text += "#define M" + std::to_string(d);
+    for (int k = 0; k < width; ++k) text += " M" + std::to_string(d + 1);
+    text += "\n";
+  }
+  return text + "#define M16 " + last + "\n";
+}
+
+std::string bracketed(int depth, const std::string& inside) {
+  return std::string(static_cast<size_t>(depth), '(') + inside + std::string(static_cast<size_t>(depth), ')');
+}
+
+// Ends the process: 0 when the translation gives what is expected (one refusal on the line
+// saying so, or none when line is 0).
+[[noreturn]] void translate_and_exit(const std::string& keil, int line, const char* says) {
+  const brivale::keil::Translation t = brivale::keil::translate(keil);
+  const bool refused =
+      t.refusals.size() == 1 && t.refusals[0].line == line && t.refusals[0].text.find(says) != std::string::npos;
+  _exit((line > 0 ? refused : t.refusals.empty()) ? 0 : 1);
+}
+
+// In a child with a ceiling on memory and time that only work growing without bound reaches
+// (three macros wide took 17 s and 2 GB before giving up; ten thousand brackets overran the stack).
+void translates_within_bounds(const std::string& keil, int line, const char* says) {
+  const rlimit memory{1L << 30, 1L << 30};
+  EXPECT_EXIT((setrlimit(RLIMIT_AS, &memory), alarm(10), translate_and_exit(keil, line, says)),
+              ::testing::ExitedWithCode(0), "")
+      << keil.substr(0, 200);
+}
+
+TEST(KeilDialect, MacrosThatMultiplyAreRefusedNotExpanded) {
+  translates_within_bounds(fanning_macros(3, "0x80") + "sfr S = M0;", 18, "无法翻译“sfr S = M0;”：宏展开后过长");
+  translates_within_bounds(fanning_macros(10, "0x80") + "sbit B = M0^1;", 18, "宏展开后过长");
+  translates_within_bounds(fanning_macros(3, "2") + "unsigned char bdata b[M0];", 18, "宏展开后过长");
+  // In code a name is only looked at: nothing to refuse.
+  translates_within_bounds(fanning_macros(3, "") + "void main(void){ M0; M0 = ~M0; }", 0, "");
+}
+
+TEST(KeilDialect, AddressesNestedPastTheLimitAreRefused) {
+  EXPECT_EQ(to_sdcc("sfr S = " + bracketed(100, "0x80") + ";"), "__sfr __at (0x80) S;");
+  EXPECT_EQ(to_sdcc("sfr S = " + std::string(100, '~') + "0x80;"), "__sfr __at (0x80) S;");
+  translates_within_bounds("sfr S = " + std::string(101, '~') + "0x80;", 1, "地址表达式嵌套过深");
+  translates_within_bounds("sfr S = " + bracketed(101, "0x80") + ";", 1, "地址表达式嵌套过深");
+  translates_within_bounds("sfr S = " + bracketed(10000, "0x80") + ";", 1, "地址表达式嵌套过深");
+  translates_within_bounds("sbit B = P1^" + bracketed(50000, "1") + ";", 1, "地址表达式嵌套过深");
 }
 
 TEST(KeilDialect, KeilPragmasSdccHasNothingForAreLeftOutWithAWarning) {
