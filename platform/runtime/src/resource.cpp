@@ -164,6 +164,10 @@ void setControlFont(Panel &p, Control &c, double points, bool fixedPitch)
     controlGeometryChanged(p, c);
 }
 
+// Columns a table of a resource may ask for: far more than a panel can show. A count near the
+// largest int took all memory before the panel appeared.
+constexpr int kMaxTableColumns = 1000;
+
 int buildControl(Panel &p, const QJsonObject &o)
 {
     auto kind = kindTable().find(o.value(QStringLiteral("kind")).toString());
@@ -179,8 +183,10 @@ int buildControl(Panel &p, const QJsonObject &o)
     int type = dataTypeOf(o);
     double min = o.value(QStringLiteral("min")).toDouble(type == 1 ? 0.0 : INT_MIN);
     double max = o.value(QStringLiteral("max")).toDouble(type == 1 ? 4294967295.0 : type == 2 ? 1e15 : INT_MAX);
+    int columns = o.value(QStringLiteral("columns")).toInt(2);
+    if (columns > kMaxTableColumns) return RT_ERR_BAD_RESOURCE;
     configureControl(c, type, min, max, o.value(QStringLiteral("decimals")).toInt(2),
-                     o.value(QStringLiteral("check_mode")).toBool(false), o.value(QStringLiteral("columns")).toInt(2),
+                     o.value(QStringLiteral("check_mode")).toBool(false), columns,
                      o.value(QStringLiteral("click_toggles")).toBool(false));
     lookUp(o, c.callback);
     for (const auto &v : o.value(QStringLiteral("items")).toArray()) {

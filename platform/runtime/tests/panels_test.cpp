@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -93,6 +94,36 @@ TEST_F(Panels, LoadFailuresGiveNegativeHandles)
     std::ofstream(bad) << "{ \"panels\": [ {";
     EXPECT_EQ(LoadPanel(0, bad.c_str(), 1), RT_ERR_BAD_RESOURCE);
     std::filesystem::remove(bad);
+}
+
+// Loads panel 1 of a resource holding one table; the handle, or the error.
+int loadTableResource(const std::string &columns)
+{
+    auto path = std::filesystem::temp_directory_path() / ("rt_table_" + std::to_string(::getpid()) + ".uir");
+    std::ofstream(path) << R"({"panels":[{"id":1,"controls":[{"id":2,"kind":"table","columns":)" << columns << "}]}]}";
+    const int handle = LoadPanel(0, path.c_str(), 1);
+    std::filesystem::remove(path);
+    return handle;
+}
+
+[[noreturn]] void loadTableResourceAndExit(const std::string &columns)
+{
+    _exit(loadTableResource(columns) == RT_ERR_BAD_RESOURCE ? 0 : 1);
+}
+
+TEST_F(Panels, TableColumnCountsOverTheLimitMakeTheResourceBad)
+{
+    const int handle = loadTableResource("1000");
+    ASSERT_GT(handle, 0);
+    ASSERT_GE(InsertTableRows(handle, 2, -1, 1), 0);
+    EXPECT_EQ(SetTableCellVal(handle, 2, 1, 1000, "last"), 0);
+    EXPECT_LT(SetTableCellVal(handle, 2, 1, 1001, "beyond"), 0);
+    DiscardPanel(handle);
+    EXPECT_EQ(loadTableResource("1001"), RT_ERR_BAD_RESOURCE);
+    // In a child under a memory ceiling: the largest count used to take all memory, then crash.
+    const rlimit memory{1L << 31, 1L << 31};
+    EXPECT_EXIT((setrlimit(RLIMIT_AS, &memory), alarm(20), loadTableResourceAndExit("2147483647")),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Panels, EachLoadIsANewInstanceWithResourceDefaults)
