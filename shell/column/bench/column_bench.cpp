@@ -3,6 +3,12 @@
 // pasting 1,000 blocks, and saving; beside it, in the same run, plain Qt making as many icon tool
 // buttons with tool tips in a scrolled panel. The ratios of opening to that baseline are printed
 // at the end.
+//
+// Each measurement opens its own copy of its program first and checks afterwards that every timed
+// edit took place (a refused click takes no time and would pass for a fast edit): the counters
+// say how many blocks each one deleted, inserted, copied or pasted. Insert at the largest size
+// runs on 99,997 blocks, so that both of its inserts are real ones that fill the column to
+// 99,999; copy and paste run on 98,999, so that the paste fills it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -30,6 +36,7 @@
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "shell/panels.h"
+#include "shell/paste/block_clipboard.h"
 #include "shell/paste/paste.h"
 #include "store/files/project_files.h"
 
@@ -84,6 +91,7 @@ const std::string &program_file(int blocks) {
 }
 
 void fresh_panel() {
+  start_program();
   DiscardPanel(panel_handle(FRONPAN));
   const int panel = LoadPanel(0, "brivale.uir", FRONPAN);
   set_panel_handle(FRONPAN, panel);
@@ -155,6 +163,13 @@ void BM_PlainQtButtons(benchmark::State &state) {
 
 int first_button() { return column::stored_control_id(project_store, column::first_block_section); }
 
+// Marks the measurement failed unless each iteration made its edit.
+void expect_edits(benchmark::State &state, const char *what, long made, long wanted) {
+  state.counters[what] = static_cast<double>(made);
+  if (made != wanted)
+    state.SkipWithError((std::string(what) + ": " + std::to_string(made) + " instead of " + std::to_string(wanted)).c_str());
+}
+
 void BM_DeleteTopBlock(benchmark::State &state) {
   const int blocks = static_cast<int>(state.range(0));
   fresh_panel();
@@ -165,7 +180,7 @@ void BM_DeleteTopBlock(benchmark::State &state) {
     rt_test::click(panel_handle(FRONPAN), first_button());
     rt_test::processEvents();
   });
-  state.counters["blocks_left"] = column::strict_block_count(project_store);
+  expect_edits(state, "deleted", blocks - column::strict_block_count(project_store), state.iterations());
 }
 
 // Insert after the first block, then place an A/D initialisation block into the slot.
@@ -180,7 +195,7 @@ void BM_InsertAfterTopBlock(benchmark::State &state) {
     rt_test::click(panel_handle(controlpan_id), BTN_AD_INIT);
     rt_test::processEvents();
   });
-  state.counters["blocks_after"] = column::strict_block_count(project_store);
+  expect_edits(state, "inserted", column::strict_block_count(project_store) - blocks, state.iterations());
 }
 
 void tick_only(int first, int count) {
@@ -190,6 +205,20 @@ void tick_only(int first, int count) {
   for (int i = 0; i < lines; ++i) CheckListItem(panel, LISTBOX_CTRLS, i, i >= first && i < first + count);
 }
 
+std::string clipboard_path() {
+  char path[MAX_PATHNAME_LEN];
+  program_dir_path(paste::clipboard_file_name, path, sizeof path);
+  return path;
+}
+
+long copied_count() {
+  IniText clipboard = Ini_New(1);
+  Ini_ReadFromFile(clipboard, clipboard_path().c_str());
+  const auto copied = paste::read_copied_blocks(clipboard);
+  Ini_Dispose(clipboard);
+  return copied ? static_cast<long>(copied->positions.size()) : 0;
+}
+
 // Copying 1,000 ticked blocks (the project is written first), then pasting them behind the first
 // block (the project is written, the blocks copied in and the whole view rebuilt). The largest
 // program holds 1,000 blocks fewer, so that the paste fills the column to 99,999.
@@ -197,12 +226,19 @@ void BM_Copy1000(benchmark::State &state) {
   const int blocks = static_cast<int>(state.range(0));
   fresh_panel();
   open_program(blocks);
-  timed(state, key("copy", blocks), [] { tick_only(0, copied_blocks); },
-        [] { zelkor_copy_ctrls_callback(0, 0, nullptr, 0); });
+  timed(
+      state, key("copy", blocks),
+      [] {
+        tick_only(0, copied_blocks);
+        std::remove(clipboard_path().c_str());
+      },
+      [&] { zelkor_copy_ctrls_callback(0, 0, nullptr, 0); });
+  expect_edits(state, "copied", copied_count(), copied_blocks);
 }
 
 void BM_Paste1000(benchmark::State &state) {
   const int blocks = static_cast<int>(state.range(0));
+  long pasted = 0;
   auto prepare = [&] {
     fresh_panel();
     open_program(blocks);
@@ -210,11 +246,12 @@ void BM_Paste1000(benchmark::State &state) {
     zelkor_copy_ctrls_callback(0, 0, nullptr, 0);
     tick_only(0, 1);
   };
-  timed(state, key("paste", blocks), prepare, [] {
+  timed(state, key("paste", blocks), prepare, [&] {
     Zelkor_Paste_Ctrl_callback(0, 0, nullptr, 0);
     rt_test::processEvents();
+    pasted += column::strict_block_count(project_store) - blocks;
   });
-  state.counters["blocks_after"] = column::strict_block_count(project_store);
+  expect_edits(state, "pasted", pasted, static_cast<long>(copied_blocks) * state.iterations());
 }
 
 void BM_SaveProject(benchmark::State &state) {
@@ -245,8 +282,8 @@ void BM_RefreshList(benchmark::State &state) {
   });
 }
 
-// Each measurement at each size, with the iterations its time allows. Paste fills the largest
-// column to 99,999: its program holds 1,000 blocks fewer.
+// Each measurement at each size, with the iterations its time allows; largest: the size of the
+// largest program, below 99,999 where the edits fill the column.
 struct Measurement {
   const char *name;
   void (*run)(benchmark::State &);
@@ -259,7 +296,7 @@ const Measurement measurements[] = {
     {"BM_ReadProjectFile", BM_ReadProjectFile, {5, 2, 1}},
     {"BM_RefreshList", BM_RefreshList, {5, 2, 1}},
     {"BM_DeleteTopBlock", BM_DeleteTopBlock, {10, 3, 2}},
-    {"BM_InsertAfterTopBlock", BM_InsertAfterTopBlock, {10, 3, 2}},
+    {"BM_InsertAfterTopBlock", BM_InsertAfterTopBlock, {10, 3, 2}, 99999 - 2},
     {"BM_SaveProject", BM_SaveProject, {5, 2, 1}},
     {"BM_Copy1000", BM_Copy1000, {3, 2, 1}, 99999 - copied_blocks},
     {"BM_Paste1000", BM_Paste1000, {3, 2, 1}, 99999 - copied_blocks},
