@@ -7,6 +7,7 @@
 #include "blocks/gui/block_gui.h"
 #include "blocks/gui/gui_common.h"
 #include "blocks/gui/shell_links.h"
+#include "shell/column/column_text.h"
 #include "blocks/block_types.h"
 #include "brivale_uir.h"
 #include "runtime.h"
@@ -35,8 +36,12 @@ void run_ok_frame(int panel, const OkSteps &steps)
         SetCtrlToolTipAttribute(fronpan(), current_block_button_id, CTRL_TOOLTIP_ATTR_TEXT,
                                 comment ? comment->c_str() : "");
     }
+    const int position = column::position_of_section(next_block_top);
     zelkor_closing_steps();
-    if (steps.refresh_list) zelkor_refresh_ctrl_list();
+    if (steps.refresh_list && steps.fixed_section)
+        zelkor_refresh_ctrl_list();
+    else if (steps.refresh_list)
+        zelkor_refresh_ctrl_list_line(position);
     HidePanel(panel);
     if (steps.after_hide) steps.after_hide(build);
     zelkor_user_interface_process(0);

@@ -9,6 +9,7 @@
 #include "blocks/gui/block_gui.h"
 #include "blocks/gui/gui_common.h"
 #include "blocks/gui/shell_links.h"
+#include "shell/column/column_text.h"
 #include "brivale_uir.h"
 #include "project_file.h"
 #include "runtime.h"
@@ -70,8 +71,9 @@ void place(const blocks::BlockType &type)
 
     if (end) ctrlYAccodinateSub();
     zelkor_new_block_button(type);
+    const int section = next_block_top;
     // The type table's own names and numbers: the store takes them.
-    (void)blocks_gui::write_project_items(blocks_gui::decimal(next_block_top),
+    (void)blocks_gui::write_project_items(blocks_gui::decimal(section),
                                           blocks::new_block_section_items(type, current_block_button_id));
     if (!replacing) zelkor_detect_control_numbers_in_file();
 
@@ -83,7 +85,7 @@ void place(const blocks::BlockType &type)
         // Its dialog has not joined the program yet: the block keeps its defaults, as after Cancel.
         zelkor_closing_steps();
     }
-    zelkor_refresh_ctrl_list();
+    zelkor_refresh_ctrl_list_line(column::position_of_section(section));
     if (dialog >= 0) {
         zelkor_prepare_block_dialog(zelkor_block_dialog_panel_id(type.number));
         InstallPopup(dialog);

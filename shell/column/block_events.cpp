@@ -73,7 +73,7 @@ void delete_block(int panel, int control, int section) {
   }
   DiscardCtrl(panel, control);
   next_block_top = saved_next_top - column::block_step;
-  zelkor_refresh_ctrl_list();
+  zelkor_refresh_ctrl_list_after_move(column::position_of_section(section), -1);
   HidePanel(wait);
 }
 
@@ -124,7 +124,7 @@ void insert_after_block(int panel, int control, int section, bool dialog_handler
   if (dialog_handler) SetCtrlAttribute(column::controlpan(), column::toggle_delete, ATTR_DIMMED, 1);
   saved_next_top = next_block_top;
   next_block_top = section;
-  zelkor_refresh_ctrl_list();
+  zelkor_refresh_ctrl_list_after_move(column::position_of_section(section) + 1, 1);
   HidePanel(wait);
   SetCtrlAttribute(panel, control, ATTR_DIMMED, 0);
 }

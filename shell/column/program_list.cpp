@@ -183,17 +183,61 @@ void export_list(std::string (*build)(const std::vector<std::string>&), bool com
 
 }  // namespace
 
-void zelkor_refresh_ctrl_list(void) {
-  const int panel = list_panel();
-  // The list's events come from whichever program panel is loaded now.
+namespace {
+
+// What every refresh does first: the list's events come from whichever program panel is loaded
+// now, and the title names the project.
+void start_refresh(int panel) {
   InstallCtrlCallback(panel, LISTBOX_CTRLS, zelkor_list_ctrls_doubleclick_callback, nullptr);
-  const int count = column::strict_block_count(project_store);
-  ClearListCtrl(panel, LISTBOX_CTRLS);
   const std::string title = file_name_of(project_path) + "--brivale图形化单片机编程系统";
   SetPanelAttribute(panel, ATTR_TITLE, title.c_str());
+}
+
+void insert_line(int panel, int position, LibraryNames& library) {
+  InsertListItem(panel, LISTBOX_CTRLS, position, block_label(project_store, position, library).c_str(), position);
+}
+
+// Ends a refresh that kept lines: as many lines as blocks, the missing ones read from the store,
+// and the list left as a full refresh leaves it.
+void finish_partial_refresh(int panel, LibraryNames& library) {
+  const int count = column::strict_block_count(project_store);
+  const int lines = list_line_count();
+  if (lines > count) DeleteListItem(panel, LISTBOX_CTRLS, count, lines - count);
+  for (int i = lines; i < count; ++i) insert_line(panel, i, library);
+  RewindListCtrl(panel, LISTBOX_CTRLS);
+}
+
+}  // namespace
+
+void zelkor_refresh_ctrl_list(void) {
+  const int panel = list_panel();
+  start_refresh(panel);
+  const int count = column::strict_block_count(project_store);
+  ClearListCtrl(panel, LISTBOX_CTRLS);
   LibraryNames library;
-  for (int i = 0; i < count; ++i)
-    InsertListItem(panel, LISTBOX_CTRLS, -1, block_label(project_store, i, library).c_str(), i);
+  for (int i = 0; i < count; ++i) insert_line(panel, i, library);
+}
+
+void zelkor_refresh_ctrl_list_after_move(int from, int shift) {
+  const int panel = list_panel();
+  start_refresh(panel);
+  LibraryNames library;
+  const int lines = list_line_count();
+  if (from >= 0 && from < lines && shift < 0) DeleteListItem(panel, LISTBOX_CTRLS, from, -shift);
+  if (from >= 0 && from <= lines)
+    for (int k = 0; k < shift; ++k) insert_line(panel, from + k, library);
+  finish_partial_refresh(panel, library);
+}
+
+void zelkor_refresh_ctrl_list_line(int position) {
+  const int panel = list_panel();
+  start_refresh(panel);
+  LibraryNames library;
+  if (position >= 0 && position < list_line_count()) {
+    DeleteListItem(panel, LISTBOX_CTRLS, position, 1);
+    if (position < column::strict_block_count(project_store)) insert_line(panel, position, library);
+  }
+  finish_partial_refresh(panel, library);
 }
 
 void zelkor_forget_comment_labels(void) { comment_labels().clear(); }

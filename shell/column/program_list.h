@@ -4,6 +4,13 @@
 
 // Rebuilds the list from the project store and sets the program panel's title.
 void zelkor_refresh_ctrl_list(void);
+// The same, for a list that matched the store until the blocks from position `from` on moved by
+// `shift` slots (a delete: -1; room made for new blocks: their number) and the count changed with
+// them: only the lines of blocks that no line stands for yet are read.
+void zelkor_refresh_ctrl_list_after_move(int from, int shift);
+// The same, for a list that matched the store until the block at `position` changed, and maybe
+// the count by a block added at the end.
+void zelkor_refresh_ctrl_list_line(int position);
 
 // Forgets the comment labels without discarding them (their panel was discarded: close, paste).
 void zelkor_forget_comment_labels(void);

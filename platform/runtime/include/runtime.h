@@ -281,6 +281,9 @@ int GetNumCheckedItems(int panel, int control, int *count);
 int SetListItemImage(int panel, int control, int index, int image);  // VAL_NO_IMAGE, VAL_MARKER, ...
 int GetListItemImage(int panel, int control, int index, int *image);
 int ReplaceListItem(int panel, int control, int index, const char *label, const char *value);
+// A list box as clearing it and inserting its items again would leave it, its items kept: none
+// checked, marked by an image, current or selected, scrolled to its start.
+int RewindListCtrl(int panel, int control);
 
 // ---- strip charts ----------------------------------------------------------------------------
 // Appends one point; the oldest goes once the chart holds its points per screen.

@@ -22,8 +22,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QHash>
 #include <QMovie>
 
 #include <climits>
@@ -34,6 +36,55 @@
 
 namespace rt {
 namespace {
+
+// A list lays every item out again after each insert or removal, and measuring an item's text
+// costs far more than finding it: sizes are kept per text, check box and icon, for as long as
+// the list's font, icon size and style stay.
+class RememberedSizes : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant decoration = index.data(Qt::DecorationRole);
+        const bool plain = !index.data(Qt::SizeHintRole).isValid() && !index.data(Qt::FontRole).isValid() &&
+                           (!decoration.isValid() || decoration.userType() == QMetaType::QIcon);
+        if (!plain) return QStyledItemDelegate::sizeHint(option, index);
+        const QStyle *style = option.widget ? option.widget->style() : nullptr;
+        if (option.font != font_ || option.decorationSize != decorationSize_ || style != style_ ||
+            option.features != features_ || sizes_.size() > 400000) {
+            sizes_.clear();
+            font_ = option.font;
+            decorationSize_ = option.decorationSize;
+            style_ = style;
+            features_ = option.features;
+        }
+        const QIcon icon = decoration.value<QIcon>();
+        const Key key{index.data(Qt::DisplayRole).toString(), index.data(Qt::CheckStateRole).isValid(),
+                      icon.isNull() ? 0 : icon.cacheKey(), index.data(Qt::TextAlignmentRole).toInt()};
+        auto found = sizes_.constFind(key);
+        if (found != sizes_.constEnd()) return *found;
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        sizes_.insert(key, size);
+        return size;
+    }
+
+private:
+    struct Key {
+        QString text;
+        bool check;
+        qint64 icon;
+        int alignment;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.check, k.icon, k.alignment); }
+
+    mutable QHash<Key, QSize> sizes_;
+    mutable QFont font_;
+    mutable QSize decorationSize_;
+    mutable const QStyle *style_ = nullptr;
+    mutable QStyleOptionViewItem::ViewItemFeatures features_;
+};
 
 class Led : public QAbstractButton {
 public:
@@ -296,6 +347,7 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
     }
     case CTRL_LIST_BOX: {
         auto *l = new QListWidget(canvas);
+        l->setItemDelegate(new RememberedSizes(l));
         QObject::connect(l, &QListWidget::itemChanged, l, [handle, id, l](QListWidgetItem *item) {
             if (inProgrammaticChange()) return;
             auto p = findPanel(handle);
@@ -1205,6 +1257,27 @@ int ReplaceListItem(int panel, int control, int index, const char *label, const 
         widgetAs<QComboBox>(c)->setItemText(index, toQ(label));
         widgetAs<QComboBox>(c)->setItemData(index, toQ(value));
     }
+    return 0;
+}
+
+int RewindListCtrl(int panel, int control)
+{
+    auto c = findCtrl(panel, control);
+    if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
+    auto *l = widgetAs<QListWidget>(c);
+    if (!l) return RT_ERR_BAD_CTRL;
+    Programmatic programmatic;
+    for (int i = 0, n = l->count(); i < n; ++i) {
+        QListWidgetItem *item = l->item(i);
+        if (item->data(Qt::CheckStateRole).toInt() == Qt::Checked) item->setCheckState(Qt::Unchecked);
+        if (item->data(Qt::UserRole + 1).isValid()) {
+            item->setData(Qt::UserRole + 1, QVariant());
+            item->setData(Qt::DecorationRole, QVariant());
+        }
+    }
+    l->selectionModel()->clear();
+    l->verticalScrollBar()->setValue(0);
+    l->horizontalScrollBar()->setValue(0);
     return 0;
 }
 

@@ -281,6 +281,39 @@ TEST_F(Panels, TickingALineGivesMarkChangeThenCommit)
     EXPECT_EQ(image, VAL_MARKER);
 }
 
+// Rewinding leaves the items as they are and everything else as a cleared and refilled list has
+// it: a pick of the line that was current is a pick again.
+TEST_F(Panels, ARewoundListIsLikeARefilledOne)
+{
+    DisplayPanel(panel);
+    ClearListCtrl(panel, LIST_PROG);
+    for (int i = 0; i < 60; ++i) InsertListItem(panel, LIST_PROG, -1, ("行" + std::to_string(i)).c_str(), i);
+    int fresh_image = -1;
+    GetListItemImage(panel, LIST_PROG, 3, &fresh_image);
+    ASSERT_TRUE(rt_test::tickListLine(panel, LIST_PROG, 2));
+    SetListItemImage(panel, LIST_PROG, 3, VAL_MARKER);
+    ASSERT_TRUE(rt_test::pickListLine(panel, LIST_PROG, 5));
+    g_events.clear();
+
+    EXPECT_EQ(RewindListCtrl(panel, LIST_PROG), 0);
+    EXPECT_TRUE(g_events.empty());
+    int count = -1, checked = -1, image = -1, index = 0;
+    GetNumListItems(panel, LIST_PROG, &count);
+    EXPECT_EQ(count, 60);
+    char label[16];
+    GetLabelFromIndex(panel, LIST_PROG, 59, label, sizeof label);
+    EXPECT_STREQ(label, "行59");
+    GetNumCheckedItems(panel, LIST_PROG, &checked);
+    EXPECT_EQ(checked, 0);
+    GetListItemImage(panel, LIST_PROG, 3, &image);
+    EXPECT_EQ(image, fresh_image);
+    GetCtrlIndex(panel, LIST_PROG, &index);
+    EXPECT_EQ(index, -1);
+    ASSERT_TRUE(rt_test::pickListLine(panel, LIST_PROG, 5));
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), Event{panel, LIST_PROG, EVENT_COMMIT}), 1);
+    EXPECT_EQ(RewindListCtrl(panel, STR_NAME), RT_ERR_BAD_CTRL);
+}
+
 TEST_F(Panels, HiddenAndDimmedTargetsTakeNoInput)
 {
     EXPECT_FALSE(rt_test::click(panel, BTN_OK));  // panel never shown

@@ -278,5 +278,64 @@ TEST_F(ColumnEditTest, RearrangeLeavesLibraryBlocksOfPlainKindAndUnknownTypes) {
   EXPECT_EQ(attr(ids[4], ATTR_LEFT), 250);
 }
 
+// Edits update only the list lines they change; the list must end as a full refresh leaves it:
+// the same lines, none ticked or marked, none current.
+struct ListState {
+  std::vector<std::string> lines;
+  std::vector<int> ticked, images;
+  int current = 0;
+  bool operator==(const ListState&) const = default;
+};
+
+ListState list_state(std::vector<std::string> lines) {
+  ListState state;
+  state.lines = std::move(lines);
+  for (int i = 0; i < static_cast<int>(state.lines.size()); ++i) {
+    int ticked = 0, image = 0;
+    IsListItemChecked(fronpan(), LISTBOX_CTRLS, i, &ticked);
+    GetListItemImage(fronpan(), LISTBOX_CTRLS, i, &image);
+    state.ticked.push_back(ticked);
+    state.images.push_back(image);
+  }
+  GetCtrlIndex(fronpan(), LISTBOX_CTRLS, &state.current);
+  return state;
+}
+
+TEST_F(ColumnEditTest, EditsLeaveTheListAsAFullRefreshDoes) {
+  struct Edit {
+    const char* name;
+    int toggle;     // 38 delete, 39 insert, 0 none
+    int clicked;    // block clicked in that mode
+    bool place;     // the palette then places an A/D initialisation block
+  };
+  const Edit edits[] = {
+      {"delete the first", 38, 0, false}, {"delete in the middle", 38, 2, false},
+      {"delete the last", 38, 4, false},  {"room after the first", 39, 0, false},
+      {"insert after the second", 39, 1, true}, {"insert after the last", 39, 4, true},
+      {"place at the end", 0, -1, true},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    SetUp();
+    const std::vector<int> ids = open_blocks({3, 13, 11, 14, 5});
+    CheckListItem(fronpan(), LISTBOX_CTRLS, 1, 1);
+    CheckListItem(fronpan(), LISTBOX_CTRLS, 4, 1);
+    SetListItemImage(fronpan(), LISTBOX_CTRLS, 3, VAL_MARKER);
+    SetCtrlIndex(fronpan(), LISTBOX_CTRLS, 2);
+    if (edit.toggle != 0) {
+      SetCtrlVal(controlpan(), edit.toggle, 1);
+      rt_test::answerMessageBox(IDYES);
+      ASSERT_TRUE(rt_test::click(fronpan(), ids[edit.clicked]));
+    }
+    if (edit.place) ASSERT_TRUE(rt_test::click(controlpan(), 33));
+    rt_test::processEvents();
+    const ListState edited = list_state(list_lines());
+    EXPECT_EQ(edited.lines.size(), edit.toggle == 38 ? 4u : edit.place ? 6u : 5u);
+    zelkor_refresh_ctrl_list();
+    EXPECT_EQ(edited, list_state(list_lines()));
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace column_test
