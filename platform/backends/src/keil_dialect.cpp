@@ -1266,10 +1266,11 @@ class Translator {
         if (n) why = "数组大小必须是正的常量";
         return -1;
       }
-      size *= *n;
+      // Past 16 bytes only "too large" counts; kept there, two huge sizes cannot wrap to a small one.
+      size = std::min(size * *n, 17L);
       k = j;
     }
-    return size > 16 ? 17 : static_cast<int>(size);
+    return static_cast<int>(size);
   }
 
   std::string rewrite_declaration(std::vector<std::vector<Token>>& parts, int line,

@@ -214,6 +214,7 @@ const Refused kRefused[] = {
     {"sbit Q = (P1 ^ 2;", 1, "括号不配对"},
     {"unsigned char bdata b;\nsbit Q = b^8;", 2, "位序号8超出变量b的范围0～7"},
     {"unsigned char bdata big[17];", 1, "bdata变量合计超过位寻址区（0x20～0x2F）的16个字节"},
+    {"unsigned char bdata big[0x100000000*0x100][0x100000000*0x100];", 1, "bdata变量合计超过位寻址区"},
     {"long bdata a[3];\nlong bdata b, c;", 2, "无法翻译bdata变量c"},
     {"void job(void) _task_ 1 { }", 1, "无法翻译“_task_”：RTX51操作系统的任务函数"},
     {"void f(void) alien;", 1, "无法翻译“alien”"},
