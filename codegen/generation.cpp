@@ -249,7 +249,7 @@ class Generator {
       if (open == *identity) throw Refusal{messages::sub_program_calls_itself(shown)};
     if (expanding_.size() >= sub_program_depth_limit)
       throw Refusal{messages::sub_programs_nested_too_deep(sub_program_depth_limit, block.place)};
-    const IniText store = sub_program_store(*file, *identity);
+    const IniText store = store_of(*file, *identity);
     if (!store) {
       messages_ += messages::sub_program_unreadable(shown, block.place);
       return;
@@ -268,15 +268,16 @@ class Generator {
 
   void library_block(const BlockList& list, const Block& block, int& mode);
 
-  // A file named by many blocks is read once; null when it cannot be read.
-  IniText sub_program_store(const std::string& native_path, const paths::FileIdentity& identity) {
+  // A sub-program or library file named by many blocks is read once: read for each block, one
+  // large library took minutes for a few thousand blocks. Null when it cannot be read.
+  IniText store_of(const std::string& native_path, const paths::FileIdentity& identity) {
     const std::pair key{identity.device, identity.inode};
-    auto it = sub_programs_.find(key);
-    if (it == sub_programs_.end()) {
+    auto it = files_.find(key);
+    if (it == files_.end()) {
       bool readable = false;
       OwnedStore store = read_store(native_path, readable);
       if (!readable) store.reset();
-      it = sub_programs_.emplace(key, std::move(store)).first;
+      it = files_.emplace(key, std::move(store)).first;
     }
     return it->second.get();
   }
@@ -311,7 +312,7 @@ class Generator {
   std::string messages_;
   std::vector<paths::FileIdentity> expanding_;
   std::map<std::string, std::string> templates_;
-  std::map<std::pair<unsigned long long, unsigned long long>, OwnedStore> sub_programs_;
+  std::map<std::pair<unsigned long long, unsigned long long>, OwnedStore> files_;
   std::size_t walked_ = 0;
 };
 
@@ -353,17 +354,17 @@ void Generator::library_block(const BlockList& list, const Block& block, int& mo
     return;
   }
   const std::string shown = paths::forward_slashes(input_.program_dir) + "/userlib" + shown_reference;
-  if (!paths::regular_file(*file)) {
+  const std::optional<paths::FileIdentity> identity = paths::regular_file(*file);
+  if (!identity) {
     messages_ += messages::library_missing(shown, block.place);
     return;
   }
-  bool readable = false;
-  OwnedStore store = read_store(*file, readable);
-  if (!readable) {
+  const IniText store = store_of(*file, *identity);
+  if (!store) {
     messages_ += messages::library_unreadable(shown, block.place);
     return;
   }
-  const StoreReader library(store.get());
+  const StoreReader library(store);
   const std::string item_place = "用户库文件" + shown_reference + "第" + number + "号控件";
   bool any_found = false;
   auto read = [&](const LibraryItem& item) {

@@ -2,6 +2,8 @@
 // references that lead nowhere.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "codegen_test_util.h"
 
 namespace {
@@ -174,6 +176,27 @@ TEST_F(LibraryBlock, OverLongLibraryItemIsRefused) {
   const auto g = generate({{"1", {}}, {"100", {"\\long.vlxlib", "1"}}});
   EXPECT_FALSE(g.ok);
   EXPECT_NE(g.messages.find("zelkor_OpenSourceFlag超过9个字符"), std::string::npos) << g.messages;
+}
+
+// Ends the process: 0 when the program holds the block's code once per block.
+[[noreturn]] void generate_and_exit(const std::function<codegen::Generation()>& generate, std::size_t blocks) {
+  const codegen::Generation g = generate();
+  std::size_t found = 0;
+  for (std::size_t at = g.c_text.find("X=1;"); at != std::string::npos; at = g.c_text.find("X=1;", at + 1)) ++found;
+  _exit(g.ok && found == blocks ? 0 : 1);
+}
+
+// A library file is read once however many blocks name it. Read again for each block, an 8.7 MB
+// library took 46 ms per block: a thousand blocks ran into the child's alarm, 99,999 an hour.
+TEST_F(LibraryBlock, ALargeLibraryNamedByManyBlocksIsReadOnce) {
+  std::map<std::string, Items> sections{{"1", code_block("X=1;")}};
+  for (int i = 2; i < 20000; ++i) sections[std::to_string(i)] = code_block(std::string(150, 'a'));
+  cg_test::library(sections).write(dir_.path("userlib/lib.vlxlib"));
+  const std::size_t count = 1000;
+  std::vector<B> blocks{{"1", {}}};
+  blocks.insert(blocks.end(), count, lib("1"));
+  EXPECT_EXIT((alarm(20), generate_and_exit([&] { return generate(blocks); }, count)), ::testing::ExitedWithCode(0),
+              "");
 }
 
 }  // namespace
