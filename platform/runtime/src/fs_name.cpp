@@ -18,6 +18,10 @@ bool lead_byte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 // Strict: nullopt on any byte the source charset rejects or the target cannot hold.
 std::optional<std::string> convert(const char *to, const char *from, std::string_view in)
 {
+    // Both sides are GBK or UTF-8, which agree on ASCII; most names are ASCII, and opening a
+    // converter was most of the cost of opening a small file.
+    if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(in);
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out;
