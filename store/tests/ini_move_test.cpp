@@ -69,7 +69,7 @@ const char odd_file[] =
     "[210]\nb = \"first\"\na = \"two\"\nb = \"second\"\nlong = \"0123456789012345678901234567890123456789ABC\"\n"
     "[290]\n"
     "; about 370\n[370]\n名字 = \"中文值\"\nd = \"\\t\\\"q\\\"\"\n"
-    "[450]\ne = \"five\"\n"
+    "[450]\ne = \"five\"\ng = \"six 六\"\nh = \"seven\"\n"
     "[50]\nz = \"fifty\"\n"
     "[530]\nf = \"old target\"\n";
 

@@ -67,8 +67,12 @@ bool values_fit(IniText store, const char *section)
     int n = Ini_NumberOfItems(store, section);
     for (int i = 1; i <= n; ++i) {
         char *name, *value;
-        if (Ini_NthItemName(store, section, i, &name) == 1 && Ini_GetPointerToString(store, section, name, &value) == 1 &&
-            std::strlen(value) >= ZELKOR_VALUE_SIZE)
+        if (Ini_NthItemName(store, section, i, &name) != 1)
+            continue;
+        // Decoding never lengthens a value: a short stored one fits as it is.
+        if (Ini_GetPointerToRawString(store, section, name, &value) == 1 && std::strlen(value) < ZELKOR_VALUE_SIZE)
+            continue;
+        if (Ini_GetPointerToString(store, section, name, &value) == 1 && std::strlen(value) >= ZELKOR_VALUE_SIZE)
             return false;
     }
     return true;

@@ -83,10 +83,12 @@ int compare_names(std::string_view a, std::string_view b)
     return 0;
 }
 
-std::string escape(std::string_view text)
+namespace {
+
+void escape_into(std::string_view text, std::string &out)
 {
     static const char hex[] = "0123456789abcdef";
-    std::string out;
+    out.clear();
     out.reserve(text.size() + text.size() / 8 + 1);
     const char *p = text.data(), *end = p + text.size();
     while (p < end) {
@@ -120,6 +122,14 @@ std::string escape(std::string_view text)
         out += hex[c & 15];
         ++p;
     }
+}
+
+}  // namespace
+
+std::string escape(std::string_view text)
+{
+    std::string out;
+    escape_into(text, out);
     return out;
 }
 
@@ -563,6 +573,35 @@ std::unique_ptr<IniItem> string_copy(IniStruct *store, IniSection *s, const std:
     return rec;
 }
 
+// True when copying the value through the string getter and putter gives it back unchanged.
+// decoded and escaped are scratch space, kept between calls.
+bool survives_string_copy(std::string_view value, int buffer_size, std::string &decoded, std::string &escaped)
+{
+    decode_into(value, decoded);
+    if (decoded.size() >= static_cast<std::size_t>(buffer_size) || decoded.find('\0') != std::string::npos)
+        return false;
+    escape_into(decoded, escaped);
+    return escaped == value;
+}
+
+// True when the string copy of every item of s would equal the item itself, bar its line: so a
+// section about to be dropped can hand its items over instead. Items must be in order with no name
+// twice, as the copy puts them in order and keeps one item per name.
+bool items_survive_string_copy(const IniStruct *store, const IniSection *s, int buffer_size, std::string &decoded,
+                               std::string &escaped)
+{
+    if (!store->sorting || !s->sorted)
+        return false;
+    for (std::size_t k = 0; k < s->items.size(); ++k) {
+        const IniItem &it = *s->items[k];
+        if (!it.quoted || it.comment || !survives_string_copy(it.value, buffer_size, decoded, escaped))
+            return false;
+        if (k > 0 && compare_names(s->items[k - 1]->name, it.name) >= 0)
+            return false;
+    }
+    return true;
+}
+
 // Sections no longer in the store leave it and its index; new ones go where puts would place
 // them: after every section of a name ordering before or equal to theirs, in the order made.
 void replace_sections(IniStruct *store, std::vector<IniSection *> gone, std::vector<std::unique_ptr<IniSection>> made)
@@ -999,30 +1038,61 @@ int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char
             return INI_ERR_NULL_ARGUMENT;
     try {
         // Everything is made before the store changes, so a lack of memory changes nothing.
-        std::vector<IniSection *> gone;
+        std::vector<IniSection *> gone, sources(static_cast<std::size_t>(count));
         std::vector<std::unique_ptr<IniSection>> made;
-        std::string decoded;
+        std::string decoded, escaped;
         for (int i = 0; i < count; ++i) {
             if (IniSection *target = find_section(store, to[i]))
                 gone.push_back(target);
-            IniSection *source = find_section(store, from[i]);
-            if (!source)
-                continue;
-            if (!keep_sources)
-                gone.push_back(source);
-            if (source->items.empty())
+            sources[i] = find_section(store, from[i]);
+            if (sources[i] && !keep_sources)
+                gone.push_back(sources[i]);
+        }
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        // A section read once and dropped afterwards may give its items to the new one, when
+        // copying them would make the same items: moving a long run then allocates nothing.
+        std::vector<IniSection *> read(sources);
+        std::sort(read.begin(), read.end());
+        const bool each_read_once = std::adjacent_find(read.begin(), read.end()) == read.end();
+        std::vector<std::pair<IniSection *, IniSection *>> handovers;
+        std::optional<int> handed_last_line;
+        for (int i = 0; i < count; ++i) {
+            IniSection *source = sources[i];
+            if (!source || source->items.empty())
                 continue;
             auto sec = std::make_unique<IniSection>();
             sec->name = std::string(trim(to[i]));
             sec->sorted = store->sorting;
             sec->has_index = store->has_index;
-            for (std::size_t k = 0; k < source->items.size(); ++k)
-                insert_item(store, sec.get(), string_copy(store, source, source->items[k]->name, buffer_size, decoded),
-                            k == 0);
+            if (each_read_once && std::binary_search(gone.begin(), gone.end(), source) &&
+                items_survive_string_copy(store, source, buffer_size, decoded, escaped)) {
+                handovers.emplace_back(source, sec.get());
+                handed_last_line = source->items.back()->line;
+                sec->items.reserve(source->items.size());
+                if (sec->has_index)
+                    sec->index.reserve(source->items.size());
+            } else {
+                for (std::size_t k = 0; k < source->items.size(); ++k)
+                    insert_item(store, sec.get(),
+                                string_copy(store, source, source->items[k]->name, buffer_size, decoded), k == 0);
+                handed_last_line.reset();
+            }
             made.push_back(std::move(sec));
         }
-        std::sort(gone.begin(), gone.end());
-        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        // Nothing below allocates.
+        for (auto [source, sec] : handovers) {
+            for (auto &it : source->items) {
+                it->line = 0;
+                if (sec->has_index)
+                    sec->index.push_back(it.get());
+                sec->items.push_back(std::move(it));
+            }
+            source->items.clear();
+        }
+        // As the copies would have left it: at the last item copied.
+        if (handed_last_line)
+            store->line_of_last_access = *handed_last_line;
         replace_sections(store, std::move(gone), std::move(made));
         return 0;
     } catch (const std::bad_alloc &) {
