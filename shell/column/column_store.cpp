@@ -1,9 +1,14 @@
 #include "column_store.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "column_text.h"
+#include "fs_name.h"
 #include "library/files/library_file.h"
 #include "ini_access.h"
 #include "project_file.h"
@@ -16,6 +21,34 @@ namespace {
 std::vector<char>& value_buffer() {
   static std::vector<char> buffer(item_buffer_size);
   return buffer;
+}
+
+// A library file as read, known by its size and time of change.
+struct ReadLibrary {
+  off_t size = -1;
+  timespec changed{};
+  std::unique_ptr<IniStruct, void (*)(IniText)> store{nullptr, Ini_Dispose};
+};
+
+// Library files stay read while they are unchanged: opening a program read a library again for
+// each of its blocks (a thousand blocks of an 8.7 MB library took 46 s). Null when there is no
+// such file.
+IniText library_store(const std::string& path) {
+  static std::map<std::string, ReadLibrary> libraries;
+  struct stat st {};
+  if (fsname::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  // A few libraries serve a program; more than that are let go rather than kept for good.
+  if (libraries.size() > 16 && !libraries.count(path)) libraries.clear();
+  ReadLibrary& known = libraries[path];
+  if (known.store && known.size == st.st_size && known.changed.tv_sec == st.st_mtim.tv_sec &&
+      known.changed.tv_nsec == st.st_mtim.tv_nsec)
+    return known.store.get();
+  known.store.reset(Ini_New(1));
+  if (!known.store) return nullptr;
+  Ini_ReadFromFile(known.store.get(), path.c_str());
+  known.size = st.st_size;
+  known.changed = st.st_mtim;
+  return known.store.get();
 }
 
 }  // namespace
@@ -63,13 +96,11 @@ LibraryBlock read_library_block(const std::string& library_relative_path, const 
   GetProjectDir(directory);
   const auto file = library::library_path(directory, library_relative_path);
   if (!file) return block;
-  IniText library = Ini_New(1);
+  const IniText library = library_store(*file);
   if (!library) return block;
-  Ini_ReadFromFile(library, file->c_str());
   block.name = read_item(library, block_section, "zelkor_ctrl_name", 1000);
   block.icon = library::icon_path(directory, read_item(library, block_section, "zelkor_ctrl_ico_path", 1000)).value_or("");
   zelkor_strict_decimal(read_item(library, block_section, "zelkor_ctrl_type", 1000).c_str(), &block.kind);
-  Ini_Dispose(library);
   return block;
 }
 

@@ -2,6 +2,8 @@
 // block type table says, tooltips from the comments, ids written back, list lines and title.
 #include "column_fixture.h"
 
+#include <unistd.h>
+
 namespace column_test {
 namespace {
 
@@ -18,6 +20,20 @@ void write_library(const std::string& relative) {
   put("2", "zelkor_ctrl_ico_path", "0");
   put("2", "zelkor_ctrl_type", "3");
   put("3", "zelkor_ctrl_name", "普通库块");
+  const std::filesystem::path path = program_dir() + "/userlib" + relative;
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_EQ(Ini_WriteToFile(library, path.c_str()), 0);
+  Ini_Dispose(library);
+}
+
+// A library whose block 1 is named `name`, with `filler` more blocks after it.
+void write_named_library(const std::string& relative, const std::string& name, int filler = 0) {
+  IniText library = Ini_New(1);
+  auto put = [&](const std::string& section, const char* item, const std::string& value) {
+    Zelkor_key_Ini(library, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item, value.c_str());
+  };
+  put("1", "zelkor_ctrl_name", name);
+  for (int k = 2; k < filler + 2; ++k) put(std::to_string(k), "zelkor_ctrl_resource_code", std::string(150, 'a'));
   const std::filesystem::path path = program_dir() + "/userlib" + relative;
   std::filesystem::create_directories(path.parent_path());
   ASSERT_EQ(Ini_WriteToFile(library, path.c_str()), 0);
@@ -201,6 +217,34 @@ TEST_F(ColumnOpenTest, LongColumnKeepsExactPositionsAndEveryCommentLabel) {
   Zelkor_Exit_Check_all_Ctrls_eventcallback(0, 12, nullptr, fronpan());
   EXPECT_EQ(comment_label_count(), 0);
   EXPECT_FALSE(exists(label));
+}
+
+// Ends the process: 0 when the last of count blocks shows the library's name.
+[[noreturn]] void open_and_exit(int count, const std::string& name) {
+  zelkor_rebuild_block_column(0);
+  char label[300] = "";
+  GetCtrlAttribute(fronpan(), column::stored_control_id(project_store, column::block_section(count - 1)),
+                   ATTR_LABEL_TEXT, label);
+  _exit(name == label ? 0 : 1);
+}
+
+// Read again for each block, a 5 MB library took 17 ms a block: opening 1,500 of its blocks took
+// about 26 s, and the child's alarm stops that.
+TEST_F(ColumnOpenTest, ALargeLibraryIsReadOnceForAllItsBlocks) {
+  write_named_library("/big/lib.vlxlib", "大库块", 20000);
+  constexpr int count = 1500;
+  for (int i = 0; i < count; ++i)
+    add_block(100, "", {{"zelkor_parameter_1", "\\big\\lib.vlxlib"}, {"zelkor_parameter_2", "1"}});
+  EXPECT_EXIT((alarm(10), open_and_exit(count, "大库块")), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ColumnOpenTest, ALibraryChangedSinceItWasReadIsReadAgain) {
+  write_named_library("/again/lib.vlxlib", "甲");
+  EXPECT_EQ(column::read_library_block("\\again\\lib.vlxlib", "1").name, "甲");
+  write_named_library("/again/lib.vlxlib", "乙乙");
+  EXPECT_EQ(column::read_library_block("\\again\\lib.vlxlib", "1").name, "乙乙");
+  std::filesystem::remove(program_dir() + "/userlib/again/lib.vlxlib");
+  EXPECT_EQ(column::read_library_block("\\again\\lib.vlxlib", "1").name, "");
 }
 
 }  // namespace
