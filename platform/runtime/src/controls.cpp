@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -33,6 +34,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace rt {
 namespace {
@@ -174,18 +179,63 @@ QString colourSheet(const QString &widgetClass, bool button, int face, int onFac
 
 namespace {
 
+// A push button drawn in the look of a hidden button carrying its colouring's style sheet. Each
+// button with a sheet of its own had the sheet parsed and the button restyled (most of the time
+// spent opening a large project); buttons of one colouring now share one sheet. The holder sits
+// on the same canvas and its own sheet meets the application's (a skin) as the button's did.
+class Button : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QPointer<QWidget> look;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!look) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        look->style()->drawControl(QStyle::CE_PushButton, &option, &painter, look);
+    }
+};
+
+void useColouring(Control &c, Button &button)
+{
+    QString sheet = colourSheet(QStringLiteral("QPushButton"), true, c.color, c.onColor, c.textBgColor, c.textColor);
+    if (sheet == c.colouring && (sheet.isEmpty() || button.look)) return;
+    releaseColouring(c);
+    if (!sheet.isEmpty() && c.panel && c.panel->canvas) {
+        Panel::Colouring &colouring = c.panel->colourings[sheet];
+        if (!colouring.holder) {
+            auto *holder = new QPushButton(c.panel->canvas);
+            holder->hide();
+            holder->setStyleSheet(sheet);
+            // Polished, the holder's rules are its own: Qt's caches of style rules are kept by
+            // widget address and only a polished widget's are dropped when it goes.
+            holder->ensurePolished();
+            colouring = {holder, 0};
+        }
+        ++colouring.users;
+        button.look = colouring.holder;
+        c.colouring = sheet;
+    }
+    button.update();
+}
+
 void applySheet(Control &c)
 {
     QWidget *w = c.widget;
-    c.sheetPending = false;
-    if (!w) return;
     QString sheet = colourSheet(QString::fromLatin1(w->metaObject()->className()), qobject_cast<QPushButton *>(w) != nullptr,
                                 c.color, c.onColor, c.textBgColor, c.textColor);
     if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
 }
 
-void applyLook(Control &c)
+void applyLookNow(Control &c)
 {
+    c.lookPending = false;
     QWidget *w = c.widget;
     if (!w) return;
     auto *button = qobject_cast<QAbstractButton *>(w);
@@ -194,18 +244,11 @@ void applyLook(Control &c)
         led->update();
         return;
     }
-    // Each new sheet restyles the widget: a control given two colours in a row was restyled
-    // twice. While the panel's paint is held, the sheet is set once, when the turn is done.
-    if (c.panel && c.panel->paintHeld) {
-        if (!c.sheetPending) c.panel->sheetsPending.push_back(c.id);
-        c.sheetPending = true;
-    } else {
-        applySheet(c);
-    }
+    if (auto *pushButton = dynamic_cast<Button *>(button)) useColouring(c, *pushButton);
+    else applySheet(c);
     if (!button) return;
     const QPixmap &image = c.image;
-    // A new icon makes the button measure and repaint itself again, and a block's button has
-    // its look applied after each of its attributes.
+    // A new icon makes the button measure and repaint itself again.
     if (c.iconOf != image.cacheKey()) {
         button->setIcon(image.isNull() ? QIcon() : QIcon(image));
         c.iconOf = image.cacheKey();
@@ -218,12 +261,44 @@ void applyLook(Control &c)
     button->setText(picture && !image.isNull() ? QString() : text);
 }
 
+// A block's button is given its size, picture and colours one after another, each restyling,
+// measuring or renaming it. While the panel's paint is held, its look is applied once, when
+// the turn is done.
+void applyLook(Control &c)
+{
+    if (!c.panel || !c.panel->paintHeld) {
+        applyLookNow(c);
+        return;
+    }
+    if (!c.lookPending) c.panel->looksPending.push_back(c.id);
+    c.lookPending = true;
+}
+
+// Pictures by name: a column shows a few pictures on thousands of buttons, and reading one again
+// (its name converted, its file's times looked up for Qt's cache) cost more than the button. A
+// name that now leads to another file, or to a changed one, is read again.
 QPixmap loadImage(const std::string &gbkPath)
 {
-    QString file = qPath(gbkPath);
-    QPixmap image;
-    if (!file.isEmpty() && QFileInfo(file).isFile()) image.load(file);
-    return image;
+    struct Picture {
+        std::optional<std::string> name;  // as the file system holds it
+        struct stat file {};
+        QPixmap image;
+    };
+    static std::unordered_map<std::string, Picture> pictures;
+    if (pictures.size() >= 256) pictures.clear();  // a program naming ever new files
+    auto [it, added] = pictures.try_emplace(gbkPath);
+    Picture &picture = it->second;
+    if (added) picture.name = fsname::to_fs(gbkPath);
+    struct stat now {};
+    if (gbkPath.empty() || !picture.name || ::stat(picture.name->c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return {};
+    const struct stat &was = picture.file;
+    if (added || now.st_dev != was.st_dev || now.st_ino != was.st_ino || now.st_size != was.st_size ||
+        now.st_mtim.tv_sec != was.st_mtim.tv_sec || now.st_mtim.tv_nsec != was.st_mtim.tv_nsec) {
+        picture.image = QPixmap();
+        picture.image.load(QString::fromStdString(*picture.name));
+        picture.file = now;
+    }
+    return picture.image;
 }
 
 void placeCaption(Control &c)
@@ -279,7 +354,7 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
     case CTRL_PICTURE_BUTTON:
     case CTRL_TOGGLE_BUTTON:
     case CTRL_PICTURE_TOGGLE_BUTTON: {
-        auto *b = new QPushButton(canvas);
+        auto *b = new Button(canvas);
         b->setCheckable(isToggle(style));
         QObject::connect(b, &QPushButton::toggled, b, [handle, id] {
             if (auto ctrl = findCtrl(handle, id)) applyLook(*ctrl);
@@ -441,13 +516,25 @@ void leaveRightClickToProgram(QWidget *w)
 
 }  // namespace
 
-void applyPendingSheets(Panel &panel)
+void applyPendingLooks(Panel &panel)
 {
     std::vector<int> pending;
-    pending.swap(panel.sheetsPending);
+    pending.swap(panel.looksPending);
     for (int id : pending)
-        if (auto it = panel.controls.find(id); it != panel.controls.end() && it->second->sheetPending && !it->second->dead)
-            applySheet(*it->second);
+        if (auto it = panel.controls.find(id); it != panel.controls.end() && it->second->lookPending && !it->second->dead)
+            applyLookNow(*it->second);
+}
+
+void releaseColouring(Control &c)
+{
+    QString sheet;
+    sheet.swap(c.colouring);
+    if (auto *button = dynamic_cast<Button *>(c.widget.data())) button->look = nullptr;
+    if (sheet.isEmpty() || !c.panel) return;
+    auto it = c.panel->colourings.find(sheet);
+    if (it == c.panel->colourings.end() || --it->second.users > 0) return;
+    if (it->second.holder) it->second.holder->deleteLater();
+    c.panel->colourings.erase(it);
 }
 
 int createControl(Panel &panel, int style, int id, const QString &label, int top, int left)
@@ -467,8 +554,8 @@ int createControl(Panel &panel, int style, int id, const QString &label, int top
     w->setProperty("rt_label", label);
     if (hasCaption(style)) {
         c->caption = new QLabel(label, panel.canvas);
-    } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
-        b->setText(label);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && !dynamic_cast<Button *>(b)) {
+        b->setText(label);  // a push button's text is part of its look
     } else if (auto *l = qobject_cast<QLabel *>(w); l && style == CTRL_TEXT_MSG) {
         l->setText(label);
         l->adjustSize();
@@ -559,6 +646,7 @@ int DiscardCtrl(int panel, int control)
     if (!c) return RT_ERR_BAD_CTRL;
     holdPaint(*p);
     c->dead = true;
+    releaseColouring(*c);
     if (c->timer) c->timer->stop();
     // Later, not now: this may be the control's own callback.
     if (c->widget) {

@@ -40,7 +40,8 @@ struct Control {
     std::string imageFile;
     QPixmap image;                // read when the file is named
     qint64 iconOf = -1;           // the image the button's icon was made from (its cache key)
-    bool sheetPending = false;    // its colours reach its style sheet when the turn is done
+    bool lookPending = false;     // its colours, picture and text reach the widget when the turn is done
+    QString colouring;            // a push button's: the style sheet of the look it is drawn in
     std::string tooltip;
     bool tooltipEnabled = true;
     int color = -1, onColor = -1;   // 0xRRGGBB, -1: the style's own
@@ -86,7 +87,14 @@ struct Panel {
     bool lookPending = false;
     bool settleQueued = false;
     bool paintHeld = false;       // the canvas paints once, when the turn's changes are done
-    std::vector<int> sheetsPending; // controls whose colours changed while the paint was held
+    std::vector<int> looksPending;  // controls whose look changed while the paint was held
+    // The push buttons' colourings: one hidden button styled by each colouring's sheet, in whose
+    // look every button of that colouring is drawn, and how many buttons use it.
+    struct Colouring {
+        QPointer<QWidget> holder;
+        int users = 0;
+    };
+    std::map<QString, Colouring> colourings;
     int freeIdHint = 0;           // every id from maxResourceCtrl + 1 below this one is taken
 };
 
@@ -122,8 +130,10 @@ void dimLater(Panel &panel);
 // Before changing controls of a shown panel: the canvas is painted once, at the next turn (or
 // before anything draws or grabs it), not once per changed control.
 void holdPaint(Panel &panel);
-// The colours set while the paint was held: each control's style sheet set once.
-void applyPendingSheets(Panel &panel);
+// The looks changed while the paint was held: each control's applied once.
+void applyPendingLooks(Panel &panel);
+// A discarded control no longer uses its colouring.
+void releaseColouring(Control &control);
 // Layout and look brought up to date, before the panel is drawn or takes input.
 void settlePanel(Panel &panel);
 // After the control's widget moved or changed size: its caption, image and the panel follow.

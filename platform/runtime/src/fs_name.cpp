@@ -5,6 +5,8 @@
 #include <iconv.h>
 #include <unistd.h>
 
+#include "charsets.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -20,9 +22,8 @@ std::optional<std::string> convert(const char *to, const char *from, std::string
 {
     // Both sides are GBK or UTF-8, which agree on ASCII; most names are ASCII, and opening a
     // converter was most of the cost of opening a small file.
-    if (std::all_of(in.begin(), in.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string(in);
-    iconv_t cd = iconv_open(to, from);
+    if (charsets::ascii(in)) return std::string(in);
+    iconv_t cd = charsets::descriptor(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out;
     char buffer[1024];
@@ -36,7 +37,6 @@ std::optional<std::string> convert(const char *to, const char *from, std::string
         out.append(buffer, static_cast<std::size_t>(dst - buffer));
         if (r == static_cast<std::size_t>(-1) && errno != E2BIG) ok = false;
     }
-    iconv_close(cd);
     if (!ok) return std::nullopt;
     return out;
 }

@@ -326,7 +326,7 @@ void releasePaint(Panel &panel)
 {
     if (!panel.paintHeld) return;
     panel.paintHeld = false;
-    applyPendingSheets(panel);
+    applyPendingLooks(panel);
     if (!panel.canvas) return;
     // Every control shown in the turn has its repaint posted: dropped now, while updates are off,
     // rather than repainting each one on its own afterwards.

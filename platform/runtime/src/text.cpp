@@ -4,6 +4,8 @@
 
 #include <iconv.h>
 
+#include "charsets.h"
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -14,8 +16,12 @@ namespace {
 // Converts with iconv; characters the target cannot hold become '?'. Returns false when some did.
 bool convert(const char *to, const char *from, std::string_view in, std::string &out)
 {
+    if (charsets::ascii(in)) {
+        out.assign(in);
+        return true;
+    }
     out.clear();
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = charsets::descriptor(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     bool exact = true;
     char buffer[4096];
@@ -37,7 +43,6 @@ bool convert(const char *to, const char *from, std::string_view in, std::string 
             left -= skip;
         }
     }
-    iconv_close(cd);
     return exact;
 }
 
