@@ -525,6 +525,12 @@ void applyPendingLooks(Panel &panel)
             applyLookNow(*it->second);
 }
 
+const QWidget *drawnAs(const Control &c)
+{
+    auto *button = dynamic_cast<Button *>(c.widget.data());
+    return button && button->look ? button->look.data() : c.widget.data();
+}
+
 void releaseColouring(Control &c)
 {
     QString sheet;

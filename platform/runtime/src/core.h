@@ -134,6 +134,8 @@ void holdPaint(Panel &panel);
 void applyPendingLooks(Panel &panel);
 // A discarded control no longer uses its colouring.
 void releaseColouring(Control &control);
+// The widget whose style draws the control: a coloured push button is drawn in its colouring's.
+const QWidget *drawnAs(const Control &control);
 // Layout and look brought up to date, before the panel is drawn or takes input.
 void settlePanel(Panel &panel);
 // After the control's widget moved or changed size: its caption, image and the panel follow.

@@ -657,7 +657,8 @@ std::optional<TextPlace> textPlaceOf(const rt::Control &c)
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
-        QRect area = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QWidget *drawer = rt::drawnAs(c);
+        QRect area = drawer->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer);
         QStringList texts{button->property("rt_label").toString()};
         if (QVariant on = button->property("rt_on_label"); on.isValid()) texts << on.toString();
         return TextPlace{area.translated(origin), true, texts};

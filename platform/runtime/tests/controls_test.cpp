@@ -221,6 +221,55 @@ TEST_F(Kinds, ColoursShowUnderAnApplicationStyleSheet)
     EXPECT_EQ(colourAt(STR_COMBO, 5, 5), 0xFFFF00u);
 }
 
+// A coloured button: a flat face with a grey border, on when checked in its on colour with a
+// sunken border. It looks so under a skin too, whether the skin came before the colours or
+// after, and it keeps the colours when another button that had the same ones goes.
+TEST_F(Kinds, ColouredButtonKeepsFaceAndBorderUnderAnySkin)
+{
+    const QString skins[] = {QString(), QStringLiteral("QPushButton{background-color:#202020;color:#ffffff;padding:3px;}"
+                                                       "QPushButton:checked{border:3px solid #ff0000;}")};
+    struct Pixel {
+        int x, y;
+        unsigned off, on;
+    };
+    const Pixel pixels[] = {
+        {0, 5, 0x707070, 0x505050},  {1, 5, 0x00C000, 0x505050},  {2, 5, 0x00C000, 0x0000C0},
+        {36, 5, 0x707070, 0x787878}, {35, 5, 0x00C000, 0x787878}, {5, 0, 0x707070, 0x505050},
+        {5, 36, 0x707070, 0x787878}, {18, 18, 0x00C000, 0x0000C0},
+    };
+    struct Restore { ~Restore() { qApp->setStyleSheet(QString()); } } restore;
+    DisplayPanel(panel);
+    for (bool skinFirst : {true, false})
+        for (const QString &skin : skins) {
+            const std::string what = (skin.isEmpty() ? "no skin" : "skin") + std::string(skinFirst ? " first" : " after");
+            qApp->setStyleSheet(skinFirst ? skin : QString());
+            int gone = NewCtrl(panel, CTRL_PICTURE_TOGGLE_BUTTON, "", 200, 10);
+            int kept = NewCtrl(panel, CTRL_PICTURE_TOGGLE_BUTTON, "", 200, 60);
+            for (int button : {gone, kept}) {
+                SetCtrlAttribute(panel, button, ATTR_CMD_BUTTON_COLOR, 0x00C000);
+                SetCtrlAttribute(panel, button, ATTR_ON_COLOR, 0x0000C0);
+            }
+            rt_test::processEvents();
+            if (!skinFirst) qApp->setStyleSheet(skin);
+            DiscardCtrl(panel, gone);
+            rt_test::processEvents();
+            for (int on : {0, 1}) {
+                SetCtrlVal(panel, kept, on);
+                QImage image = rt_test::grabControl(panel, kept);
+                ASSERT_EQ(image.size(), QSize(37, 37));
+                for (const Pixel &p : pixels)
+                    EXPECT_EQ(image.pixel(p.x, p.y) & 0xFFFFFFu, on ? p.on : p.off)
+                        << what << (on ? ", on" : ", off") << " at " << p.x << "," << p.y;
+            }
+            SetCtrlAttribute(panel, kept, ATTR_CMD_BUTTON_COLOR, -1);
+            SetCtrlAttribute(panel, kept, ATTR_ON_COLOR, -1);
+            QImage plain = rt_test::grabControl(panel, kept);
+            EXPECT_NE(plain.pixel(18, 18) & 0xFFFFFFu, 0x0000C0u) << what << ": the colour stayed when taken away";
+            EXPECT_NE(plain.pixel(0, 5) & 0xFFFFFFu, 0x505050u) << what << ": the border stayed when the colour was taken away";
+            DiscardCtrl(panel, kept);
+        }
+}
+
 // Two frames of 2x2 pixels, red then blue, a tenth of a second each, looping.
 const unsigned char kAnimation[] = {
     0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x02, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
