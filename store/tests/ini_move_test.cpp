@@ -167,3 +167,34 @@ TEST(IniMove, NullArgumentsAndAnEmptyListChangeNothing)
     EXPECT_EQ(Ini_MoveSectionsAsStrings(s, names, names, 0, 0, 10), 0);
     EXPECT_EQ(written(s), before);
 }
+
+// The check before a move: the values a string get gives, measured as C texts.
+TEST(IniMove, SectionValuesShorterThanMeasuresWhatAGetGives)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"[s]\na = \"12345\"\n", 0},                       // five bytes against a limit of five
+        {"[s]\na = \"1234\"\n", 1},
+        {"[s]\na = \"\\x41\\x42\\x43\\x44\"\n", 1},        // sixteen stored bytes, four read
+        {"[s]\na = \"12\\x0045678\"\n", 1},                // read up to the NUL
+        {"[s]\nb = \"12\"\nb = \"123456789\"\n", 1},       // a get finds the first of the name
+        {"[s]\na = \"1\"\nz = \"123456\"\n", 0},
+        {"[t]\na = \"123456789\"\n", 1},                   // no section s
+    };
+    for (int sorting : {1, 0}) {
+        for (const auto &[text, fits] : cases) {
+            SCOPED_TRACE(std::string(text) + (sorting ? " sorted" : " unsorted"));
+            IniText s = Ini_New(sorting);
+            std::pair<std::vector<std::string>, std::size_t> state;
+            std::string all = text;
+            for (std::size_t start = 0; start < all.size();) {
+                std::size_t end = all.find('\n', start);
+                state.first.push_back(all.substr(start, end - start));
+                start = end + 1;
+            }
+            ASSERT_EQ(Ini_ReadGeneric(s, lines_of, &state), 0);
+            EXPECT_EQ(Ini_SectionValuesShorterThan(s, "s", 5), fits);
+            Ini_Dispose(s);
+        }
+    }
+    EXPECT_EQ(Ini_SectionValuesShorterThan(nullptr, "s", 5), INI_ERR_NULL_ARGUMENT);
+}

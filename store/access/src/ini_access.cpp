@@ -64,18 +64,7 @@ void unshift_in_place(char *text, int shift)
 // True when every decoded value of the section fits the layer's value buffer.
 bool values_fit(IniText store, const char *section)
 {
-    int n = Ini_NumberOfItems(store, section);
-    for (int i = 1; i <= n; ++i) {
-        char *name, *value;
-        if (Ini_NthItemName(store, section, i, &name) != 1)
-            continue;
-        // Decoding never lengthens a value: a short stored one fits as it is.
-        if (Ini_GetPointerToRawString(store, section, name, &value) == 1 && std::strlen(value) < ZELKOR_VALUE_SIZE)
-            continue;
-        if (Ini_GetPointerToString(store, section, name, &value) == 1 && std::strlen(value) >= ZELKOR_VALUE_SIZE)
-            return false;
-    }
-    return true;
+    return Ini_SectionValuesShorterThan(store, section, ZELKOR_VALUE_SIZE) == 1;
 }
 
 // Puts every item of one section into another, names and values as stored.

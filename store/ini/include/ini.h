@@ -132,6 +132,9 @@ int Ini_SetDuplicateChecking(IniText store, int on);
  * 0, INI_ERR_NULL_ARGUMENT, or INI_ERR_NO_MEMORY with the store unchanged. */
 int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char *const *to, int count,
                               int keep_sources, int buffer_size);
+/* 1 when every value of the section that Ini_GetPointerToString gives (so the first item of each
+ * name, up to its first NUL) is shorter than limit bytes, or there is no such section; else 0. */
+int Ini_SectionValuesShorterThan(IniText store, const char *section, int limit);
 int Ini_CopySection(IniText source, const char *section, IniText target, int overwrite);
 int Ini_CopySectionEx(IniText source, const char *source_section, IniText target,
                       const char *target_section, int overwrite);

@@ -1100,6 +1100,35 @@ int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char
     }
 }
 
+int Ini_SectionValuesShorterThan(IniText store, const char *section, int limit)
+{
+    if (!store || !section)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *s = find_section(store, section);
+    if (!s)
+        return 1;
+    const std::size_t bound = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+    std::string decoded;
+    for (std::size_t k = 0; k < s->items.size(); ++k) {
+        const IniItem *it = s->items[k].get();
+        // Decoding never lengthens a value.
+        if (it->value.size() < bound)
+            continue;
+        const bool first_of_name = s->sorted ? k == 0 || compare_names(s->items[k - 1]->name, it->name) != 0
+                                             : find_item(s, it->name) == it;
+        if (!first_of_name)
+            continue;
+        try {
+            decode_into(it->value, decoded);
+        } catch (const std::bad_alloc &) {
+            return INI_ERR_NO_MEMORY;
+        }
+        if (std::min(decoded.find('\0'), decoded.size()) >= bound)
+            return 0;
+    }
+    return 1;
+}
+
 int Ini_CopySection(IniText source, const char *section, IniText target, int overwrite)
 {
     if (!source || !target)
