@@ -120,6 +120,7 @@ TEST_F(Panels, TableColumnCountsOverTheLimitMakeTheResourceBad)
     EXPECT_LT(SetTableCellVal(handle, 2, 1, 1001, "beyond"), 0);
     DiscardPanel(handle);
     EXPECT_EQ(loadTableResource("1001"), RT_ERR_BAD_RESOURCE);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
     // In a child under a memory ceiling: the largest count used to take all memory, then crash.
     const rlimit memory{1L << 31, 1L << 31};
     EXPECT_EXIT((setrlimit(RLIMIT_AS, &memory), alarm(20), loadTableResourceAndExit("2147483647")),

@@ -235,6 +235,7 @@ TEST_F(ColumnOpenTest, ALargeLibraryIsReadOnceForAllItsBlocks) {
   constexpr int count = 1500;
   for (int i = 0; i < count; ++i)
     add_block(100, "", {{"zelkor_parameter_1", "\\big\\lib.vlxlib"}, {"zelkor_parameter_2", "1"}});
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
   EXPECT_EXIT((alarm(10), open_and_exit(count, "大库块")), ::testing::ExitedWithCode(0), "");
 }
 
