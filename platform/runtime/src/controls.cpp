@@ -202,17 +202,21 @@ protected:
     }
 };
 
+constexpr std::array<int, 3> noColouring{-1, -1, -1};
+
 void useColouring(Control &c, Button &button)
 {
-    QString sheet = colourSheet(QStringLiteral("QPushButton"), true, c.color, c.onColor, c.textBgColor, c.textColor);
-    if (sheet == c.colouring && (sheet.isEmpty() || button.look)) return;
+    // A button's text background is its face; any negative colour is the style's own.
+    auto own = [](int colour) { return colour < 0 ? -1 : colour; };
+    const std::array<int, 3> colours{own(c.color), own(c.onColor), own(c.textColor)};
+    if (colours == c.colouring && (colours == noColouring || button.look)) return;
     releaseColouring(c);
-    if (!sheet.isEmpty() && c.panel && c.panel->canvas) {
-        Panel::Colouring &colouring = c.panel->colourings[sheet];
+    if (colours != noColouring && c.panel && c.panel->canvas) {
+        Panel::Colouring &colouring = c.panel->colourings[colours];
         if (!colouring.holder) {
             auto *holder = new QPushButton(c.panel->canvas);
             holder->hide();
-            holder->setStyleSheet(sheet);
+            holder->setStyleSheet(colourSheet(QStringLiteral("QPushButton"), true, c.color, c.onColor, -1, c.textColor));
             // Polished, the holder's rules are its own: Qt's caches of style rules are kept by
             // widget address and only a polished widget's are dropped when it goes.
             holder->ensurePolished();
@@ -220,7 +224,7 @@ void useColouring(Control &c, Button &button)
         }
         ++colouring.users;
         button.look = colouring.holder;
-        c.colouring = sheet;
+        c.colouring = colours;
     }
     button.update();
 }
@@ -256,8 +260,7 @@ void applyLookNow(Control &c)
     button->setIconSize(button->size() - QSize(4, 4));
     bool picture = c.style == CTRL_PICTURE_BUTTON || c.style == CTRL_PICTURE_TOGGLE_BUTTON;
     // A toggle may say what a click on it does next: one text when off, another when on.
-    QVariant onLabel = button->property("rt_on_label");
-    QString text = button->isChecked() && onLabel.isValid() ? onLabel.toString() : button->property("rt_label").toString();
+    const QString &text = button->isChecked() && c.onLabel ? *c.onLabel : c.label;
     button->setText(picture && !image.isNull() ? QString() : text);
 }
 
@@ -533,11 +536,11 @@ const QWidget *drawnAs(const Control &c)
 
 void releaseColouring(Control &c)
 {
-    QString sheet;
-    sheet.swap(c.colouring);
+    const std::array<int, 3> colours = c.colouring;
+    c.colouring = noColouring;
     if (auto *button = dynamic_cast<Button *>(c.widget.data())) button->look = nullptr;
-    if (sheet.isEmpty() || !c.panel) return;
-    auto it = c.panel->colourings.find(sheet);
+    if (colours == noColouring || !c.panel) return;
+    auto it = c.panel->colourings.find(colours);
     if (it == c.panel->colourings.end() || --it->second.users > 0) return;
     if (it->second.holder) it->second.holder->deleteLater();
     c.panel->colourings.erase(it);
@@ -557,7 +560,7 @@ int createControl(Panel &panel, int style, int id, const QString &label, int top
     leaveRightClickToProgram(w);
     QSize size = defaultSize(style);
     w->setGeometry(left, top, size.width(), size.height());
-    w->setProperty("rt_label", label);
+    c->label = label;
     if (hasCaption(style)) {
         c->caption = new QLabel(label, panel.canvas);
     } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && !dynamic_cast<Button *>(b)) {
@@ -587,7 +590,7 @@ void configureControl(Control &c, int dataType, double min, double max, int deci
         else n->setRange(min, max);
     }
     if (auto *t = qobject_cast<QTableWidget *>(c.widget.data())) t->setColumnCount(std::max(1, columns));
-    if (auto *l = qobject_cast<QListWidget *>(c.widget.data())) l->setProperty("rt_check", checkMode);
+    c.listChecks = checkMode;
     if (auto *led = dynamic_cast<Led *>(c.widget.data())) led->clickToggles = clickToggles;
 }
 
@@ -802,7 +805,7 @@ int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value
         } else if (auto *l = widgetAs<QLabel>(c)) {
             l->setText(toQ(value));
         } else {
-            c->widget->setProperty("rt_label", toQ(value));
+            c->label = toQ(value);
             applyLook(*c);
         }
         return 0;
@@ -875,7 +878,7 @@ int GetCtrlAttributeStr(int panel, int control, int attribute, char *buffer, std
     if (!c) return RT_ERR_BAD_CTRL;
     switch (attribute) {
     case ATTR_LABEL_TEXT:
-        copyBounded(fromQ(c->caption ? c->caption->text() : c->widget->property("rt_label").toString()), buffer, size);
+        copyBounded(fromQ(c->caption ? c->caption->text() : c->label), buffer, size);
         return 0;
     case ATTR_IMAGE_FILE: copyBounded(c->imageFile, buffer, size); return 0;
     case ATTR_CTRL_VAL: return GetCtrlValStr(panel, control, buffer, size);
@@ -1121,7 +1124,7 @@ int insertItem(int panel, int control, int index, const char *label, const QVari
         int at = index < 0 || index > l->count() ? l->count() : index;
         auto *item = new QListWidgetItem(toQ(label));
         item->setData(Qt::UserRole, value);
-        if (l->property("rt_check").toBool()) {
+        if (c->listChecks) {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }

@@ -9,8 +9,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,13 @@ struct Control {
     QPixmap image;                // read when the file is named
     qint64 iconOf = -1;           // the image the button's icon was made from (its cache key)
     bool lookPending = false;     // its colours, picture and text reach the widget when the turn is done
-    QString colouring;            // a push button's: the style sheet of the look it is drawn in
+    // A push button's face, on face and text colours it is drawn with ({-1, -1, -1}: the style's).
+    std::array<int, 3> colouring{-1, -1, -1};
+    // A button's text; a toggle may have another for when it is on (what a click does next).
+    // Kept here, not as widget properties: setting one sent the widget an event.
+    QString label;
+    std::optional<QString> onLabel;
+    bool listChecks = false;      // a list box's items have check boxes
     std::string tooltip;
     bool tooltipEnabled = true;
     int color = -1, onColor = -1;   // 0xRRGGBB, -1: the style's own
@@ -94,7 +102,7 @@ struct Panel {
         QPointer<QWidget> holder;
         int users = 0;
     };
-    std::map<QString, Colouring> colourings;
+    std::map<std::array<int, 3>, Colouring> colourings;
     int freeIdHint = 0;           // every id from maxResourceCtrl + 1 below this one is taken
 };
 

@@ -209,8 +209,8 @@ int buildControl(Panel &p, const QJsonObject &o)
     if (o.contains(QStringLiteral("color"))) SetCtrlAttributeInt(p.handle, id, ATTR_CMD_BUTTON_COLOR, o.value(QStringLiteral("color")).toInt());
     if (o.contains(QStringLiteral("on_color"))) SetCtrlAttributeInt(p.handle, id, ATTR_ON_COLOR, o.value(QStringLiteral("on_color")).toInt());
     if (o.contains(QStringLiteral("on_label"))) {
-        w->setProperty("rt_on_label", o.value(QStringLiteral("on_label")).toString());
-        SetCtrlAttributeStr(p.handle, id, ATTR_LABEL_TEXT, fromQ(w->property("rt_label").toString()).c_str());
+        c.onLabel = o.value(QStringLiteral("on_label")).toString();
+        SetCtrlAttributeStr(p.handle, id, ATTR_LABEL_TEXT, fromQ(c.label).c_str());
     }
     if (o.contains(QStringLiteral("label_left"))) SetCtrlAttributeInt(p.handle, id, ATTR_LABEL_LEFT, o.value(QStringLiteral("label_left")).toInt());
     if (o.contains(QStringLiteral("font_size")) || o.value(QStringLiteral("fixed_pitch")).toBool(false))

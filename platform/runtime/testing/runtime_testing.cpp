@@ -659,8 +659,8 @@ std::optional<TextPlace> textPlaceOf(const rt::Control &c)
         option.text = button->text();
         const QWidget *drawer = rt::drawnAs(c);
         QRect area = drawer->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer);
-        QStringList texts{button->property("rt_label").toString()};
-        if (QVariant on = button->property("rt_on_label"); on.isValid()) texts << on.toString();
+        QStringList texts{c.label};
+        if (c.onLabel) texts << *c.onLabel;
         return TextPlace{area.translated(origin), true, texts};
     }
     if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
