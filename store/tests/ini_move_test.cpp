@@ -116,17 +116,22 @@ int lines_of(void *data, char *line, int *end, int *number)
     return 0;
 }
 
-IniText read_odd(const StoreKind &kind)
+IniText read_text(const std::string &text, int sorting)
 {
-    IniText s = Ini_New(kind.sorting);
+    IniText s = Ini_New(sorting);
     std::pair<std::vector<std::string>, std::size_t> state;
-    std::string text = odd_file;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
         state.first.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     EXPECT_EQ(Ini_ReadGeneric(s, lines_of, &state), 0);
+    return s;
+}
+
+IniText read_odd(const StoreKind &kind)
+{
+    IniText s = read_text(odd_file, kind.sorting);
     if (kind.index)
         Ini_SortInternally(s);
     Ini_SetDuplicateChecking(s, kind.duplicate_checking);
@@ -183,15 +188,7 @@ TEST(IniMove, SectionValuesShorterThanMeasuresWhatAGetGives)
     for (int sorting : {1, 0}) {
         for (const auto &[text, fits] : cases) {
             SCOPED_TRACE(std::string(text) + (sorting ? " sorted" : " unsorted"));
-            IniText s = Ini_New(sorting);
-            std::pair<std::vector<std::string>, std::size_t> state;
-            std::string all = text;
-            for (std::size_t start = 0; start < all.size();) {
-                std::size_t end = all.find('\n', start);
-                state.first.push_back(all.substr(start, end - start));
-                start = end + 1;
-            }
-            ASSERT_EQ(Ini_ReadGeneric(s, lines_of, &state), 0);
+            IniText s = read_text(text, sorting);
             EXPECT_EQ(Ini_SectionValuesShorterThan(s, "s", 5), fits);
             Ini_Dispose(s);
         }
