@@ -195,3 +195,25 @@ TEST(IniMove, SectionValuesShorterThanMeasuresWhatAGetGives)
     }
     EXPECT_EQ(Ini_SectionValuesShorterThan(nullptr, "s", 5), INI_ERR_NULL_ARGUMENT);
 }
+
+TEST(IniMove, AMoveWithALimitRefusesALongValueOfASourceAndChangesNothing)
+{
+    for (const StoreKind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const Pattern &remove = patterns[1];  // its sources include 210, whose "long" is 43 bytes
+        std::vector<const char *> from, to;
+        for (const auto &[f, t] : remove.pairs) {
+            from.push_back(f.c_str());
+            to.push_back(t.c_str());
+        }
+        const int n = static_cast<int>(from.size());
+        Store refused(read_odd(kind)), moved(read_odd(kind)), plain(read_odd(kind));
+        const std::string before = visible(refused);
+        EXPECT_EQ(Ini_MoveSectionsAsStringsIfShorter(refused, from.data(), to.data(), n, 0, 100, 43), 1);
+        EXPECT_EQ(visible(refused), before);
+        EXPECT_EQ(Ini_MoveSectionsAsStringsIfShorter(moved, from.data(), to.data(), n, 0, 100, 44), 0);
+        EXPECT_EQ(Ini_MoveSectionsAsStrings(plain, from.data(), to.data(), n, 0, 100), 0);
+        EXPECT_EQ(visible(moved), visible(plain));
+        EXPECT_NE(visible(moved), before);
+    }
+}

@@ -95,10 +95,6 @@ int move_run(IniText store, int shift1, long long first, long long last, int ste
     const long long count = (last - first) / step + 1;
     if (count <= 0)
         return 0;
-    // Nothing moves unless every value of the run fits the buffer it passes through.
-    for (long long k = 0; k < count; ++k)
-        if (!values_fit(store, section_number(first + k * step, shift1).c_str()))
-            return ZELKOR_REFUSED;
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(count) * 2);
     for (long long k = 0; k < count; ++k) {
@@ -111,8 +107,9 @@ int move_run(IniText store, int shift1, long long first, long long last, int ste
         from.push_back(names[i].c_str());
         to.push_back(names[i + 1].c_str());
     }
-    return Ini_MoveSectionsAsStrings(store, from.data(), to.data(), static_cast<int>(from.size()), keep ? 1 : 0,
-                                     ZELKOR_VALUE_SIZE) == 0
+    // Nothing moves unless every value of the run fits the buffer it passes through.
+    return Ini_MoveSectionsAsStringsIfShorter(store, from.data(), to.data(), static_cast<int>(from.size()),
+                                              keep ? 1 : 0, ZELKOR_VALUE_SIZE, ZELKOR_VALUE_SIZE) == 0
                ? 0
                : ZELKOR_REFUSED;
 }

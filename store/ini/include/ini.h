@@ -132,6 +132,10 @@ int Ini_SetDuplicateChecking(IniText store, int on);
  * 0, INI_ERR_NULL_ARGUMENT, or INI_ERR_NO_MEMORY with the store unchanged. */
 int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char *const *to, int count,
                               int keep_sources, int buffer_size);
+/* The same, unless a source holds a value that Ini_SectionValuesShorterThan finds limit bytes long
+ * or longer: then 1, and nothing has changed. */
+int Ini_MoveSectionsAsStringsIfShorter(IniText store, const char *const *from, const char *const *to, int count,
+                                       int keep_sources, int buffer_size, int limit);
 /* 1 when every value of the section that Ini_GetPointerToString gives (so the first item of each
  * name, up to its first NUL) is shorter than limit bytes, or there is no such section; else 0. */
 int Ini_SectionValuesShorterThan(IniText store, const char *section, int limit);

@@ -604,12 +604,73 @@ bool items_survive_string_copy(const IniStruct *store, const IniSection *s, int 
 
 // Sections no longer in the store leave it and its index; new ones go where puts would place
 // them: after every section of a name ordering before or equal to theirs, in the order made.
-void replace_sections(IniStruct *store, std::vector<IniSection *> gone, std::vector<std::unique_ptr<IniSection>> made)
+// In a sorted store, a new section whose name only a dropped one had goes where that one was: the
+// sections keep their order without sorting the new ones. slots[i] is the dropped section of the
+// name of made[i], if any; made sections placed so are taken out of made, and the sections they
+// replace move to dropped.
+void take_slots(IniStruct *store, const std::vector<IniSection *> &gone, std::vector<std::unique_ptr<IniSection>> &made,
+                const std::vector<IniSection *> &slots, std::vector<std::unique_ptr<IniSection>> &dropped)
+{
+    if (!store->sorting)
+        return;
+    auto is_gone = [&gone](const IniSection *s) { return std::binary_search(gone.begin(), gone.end(), s); };
+    auto &sections = store->sections;
+    auto name_alone = [&sections](std::size_t p) {
+        return (p == 0 || compare_names(sections[p - 1]->name, sections[p]->name) != 0) &&
+               (p + 1 == sections.size() || compare_names(sections[p + 1]->name, sections[p]->name) != 0);
+    };
+    struct Slot {
+        IniSection *section;
+        std::size_t place;
+        bool taken;
+        bool operator<(const Slot &other) const { return section < other.section; }
+    };
+    std::vector<Slot> slot_list;  // dropped sections whose name no other has, by address
+    for (std::size_t p = 0; p < sections.size(); ++p)
+        if (is_gone(sections[p].get()) && name_alone(p))
+            slot_list.push_back({sections[p].get(), p, false});
+    std::sort(slot_list.begin(), slot_list.end());
+    std::vector<std::pair<IniSection *, IniSection *>> replaced;  // dropped section, the new one
+    std::vector<std::unique_ptr<IniSection>> left;
+    replaced.reserve(made.size());
+    left.reserve(made.size());
+    dropped.reserve(made.size());
+    // Nothing below allocates.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        auto at = std::lower_bound(slot_list.begin(), slot_list.end(), Slot{slots[i], 0, false});
+        if (!slots[i] || at == slot_list.end() || at->section != slots[i] || at->taken) {
+            left.push_back(std::move(made[i]));
+            continue;
+        }
+        at->taken = true;
+        replaced.emplace_back(slots[i], made[i].get());
+        dropped.push_back(std::move(sections[at->place]));
+        sections[at->place] = std::move(made[i]);
+    }
+    made.swap(left);
+    if (store->has_index && !replaced.empty()) {
+        std::sort(replaced.begin(), replaced.end());
+        for (IniSection *&entry : store->index) {
+            auto at = std::lower_bound(replaced.begin(), replaced.end(),
+                                       std::pair<IniSection *, IniSection *>(entry, nullptr));
+            if (at != replaced.end() && at->first == entry)
+                entry = at->second;
+        }
+    }
+}
+
+// Returns the sections taken out, still whole.
+std::vector<std::unique_ptr<IniSection>> replace_sections(IniStruct *store, std::vector<IniSection *> gone,
+                                                          std::vector<std::unique_ptr<IniSection>> made,
+                                                          const std::vector<IniSection *> &slots)
 {
     std::sort(gone.begin(), gone.end());
     auto is_gone = [&gone](const IniSection *s) { return std::binary_search(gone.begin(), gone.end(), s); };
     if (store->last_found && is_gone(store->last_found))
         store->last_found = nullptr;
+    std::vector<std::unique_ptr<IniSection>> dropped;
+    dropped.reserve(gone.size());
+    take_slots(store, gone, made, slots, dropped);
     auto by_name = [](const auto &a, const auto &b) { return compare_names(name_of(a), name_of(b)) < 0; };
     if (store->has_index) {
         std::erase_if(store->index, is_gone);
@@ -622,7 +683,14 @@ void replace_sections(IniStruct *store, std::vector<IniSection *> gone, std::vec
         std::inplace_merge(store->index.begin(), store->index.begin() + static_cast<long>(middle), store->index.end(),
                            by_name);
     }
-    std::erase_if(store->sections, [&](const std::unique_ptr<IniSection> &s) { return is_gone(s.get()); });
+    std::size_t kept = 0;
+    for (auto &section : store->sections) {
+        if (is_gone(section.get()))
+            dropped.push_back(std::move(section));
+        else
+            store->sections[kept++] = std::move(section);
+    }
+    store->sections.resize(kept);
     const std::size_t middle = store->sections.size();
     for (auto &m : made)
         store->sections.push_back(std::move(m));
@@ -630,6 +698,111 @@ void replace_sections(IniStruct *store, std::vector<IniSection *> gone, std::vec
         std::stable_sort(store->sections.begin() + static_cast<long>(middle), store->sections.end(), by_name);
         std::inplace_merge(store->sections.begin(), store->sections.begin() + static_cast<long>(middle),
                            store->sections.end(), by_name);
+    }
+    return dropped;
+}
+
+// 1 when every value of s that a get gives (the first item of each name, up to its first NUL) is
+// shorter than limit bytes, else 0.
+int values_shorter_than(IniSection *s, int limit)
+{
+    const std::size_t bound = limit > 0 ? static_cast<std::size_t>(limit) : 0;
+    std::string decoded;
+    for (std::size_t k = 0; k < s->items.size(); ++k) {
+        const IniItem *it = s->items[k].get();
+        // Decoding never lengthens a value.
+        if (it->value.size() < bound)
+            continue;
+        const bool first_of_name = s->sorted ? k == 0 || compare_names(s->items[k - 1]->name, it->name) != 0
+                                             : find_item(s, it->name) == it;
+        if (!first_of_name)
+            continue;
+        try {
+            decode_into(it->value, decoded);
+        } catch (const std::bad_alloc &) {
+            return INI_ERR_NO_MEMORY;
+        }
+        if (std::min(decoded.find('\0'), decoded.size()) >= bound)
+            return 0;
+    }
+    return 1;
+}
+
+// Ini_MoveSectionsAsStrings; with a limit, nothing moves (1) when a source holds a value that long.
+int move_sections(IniText store, const char *const *from, const char *const *to, int count, int keep_sources,
+                  int buffer_size, int limit)
+{
+    if (!store || (count > 0 && (!from || !to)) || buffer_size <= 0)
+        return INI_ERR_NULL_ARGUMENT;
+    for (int i = 0; i < count; ++i)
+        if (!from[i] || !to[i])
+            return INI_ERR_NULL_ARGUMENT;
+    try {
+        // Everything is made before the store changes, so a lack of memory changes nothing.
+        std::vector<IniSection *> gone, sources(static_cast<std::size_t>(count)), targets(sources.size());
+        std::vector<std::unique_ptr<IniSection>> made;
+        std::string decoded, escaped;
+        for (int i = 0; i < count; ++i) {
+            targets[i] = find_section(store, to[i]);
+            if (targets[i])
+                gone.push_back(targets[i]);
+            sources[i] = find_section(store, from[i]);
+            if (sources[i] && !keep_sources)
+                gone.push_back(sources[i]);
+            if (sources[i] && limit > 0 && values_shorter_than(sources[i], limit) != 1)
+                return 1;
+        }
+        std::sort(gone.begin(), gone.end());
+        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+        // A section read once and dropped afterwards may give its items to the new one, when
+        // copying them would make the same items: moving a long run then allocates nothing.
+        std::vector<IniSection *> read(sources);
+        std::sort(read.begin(), read.end());
+        const bool each_read_once = std::adjacent_find(read.begin(), read.end()) == read.end();
+        std::vector<std::pair<IniSection *, IniSection *>> handovers;
+        std::vector<IniSection *> slots;
+        std::optional<int> handed_last_line;
+        for (int i = 0; i < count; ++i) {
+            IniSection *source = sources[i];
+            if (!source || source->items.empty())
+                continue;
+            auto sec = std::make_unique<IniSection>();
+            sec->name = std::string(trim(to[i]));
+            sec->sorted = store->sorting;
+            sec->has_index = store->has_index;
+            if (each_read_once && std::binary_search(gone.begin(), gone.end(), source) &&
+                items_survive_string_copy(store, source, buffer_size, decoded, escaped)) {
+                handovers.emplace_back(source, sec.get());
+                handed_last_line = source->items.back()->line;
+                sec->items.reserve(source->items.size());
+                if (sec->has_index)
+                    sec->index.reserve(source->items.size());
+            } else {
+                for (std::size_t k = 0; k < source->items.size(); ++k)
+                    insert_item(store, sec.get(),
+                                string_copy(store, source, source->items[k]->name, buffer_size, decoded), k == 0);
+                handed_last_line.reset();
+            }
+            made.push_back(std::move(sec));
+            slots.push_back(targets[i]);
+        }
+        std::vector<std::unique_ptr<IniSection>> dropped = replace_sections(store, std::move(gone), std::move(made), slots);
+        // The dropped sources are still whole; giving their items away allocates nothing.
+        for (auto [source, sec] : handovers) {
+            for (auto &it : source->items) {
+                it->line = 0;
+                if (sec->has_index)
+                    sec->index.push_back(it.get());
+                sec->items.push_back(std::move(it));
+            }
+            source->items.clear();
+        }
+        // As the copies would have left it: at the last item copied.
+        if (handed_last_line)
+            store->line_of_last_access = *handed_last_line;
+        return 0;
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_NO_MEMORY;
     }
 }
 
@@ -1031,73 +1204,7 @@ int Ini_SetDuplicateChecking(IniText store, int on)
 int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char *const *to, int count,
                               int keep_sources, int buffer_size)
 {
-    if (!store || (count > 0 && (!from || !to)) || buffer_size <= 0)
-        return INI_ERR_NULL_ARGUMENT;
-    for (int i = 0; i < count; ++i)
-        if (!from[i] || !to[i])
-            return INI_ERR_NULL_ARGUMENT;
-    try {
-        // Everything is made before the store changes, so a lack of memory changes nothing.
-        std::vector<IniSection *> gone, sources(static_cast<std::size_t>(count));
-        std::vector<std::unique_ptr<IniSection>> made;
-        std::string decoded, escaped;
-        for (int i = 0; i < count; ++i) {
-            if (IniSection *target = find_section(store, to[i]))
-                gone.push_back(target);
-            sources[i] = find_section(store, from[i]);
-            if (sources[i] && !keep_sources)
-                gone.push_back(sources[i]);
-        }
-        std::sort(gone.begin(), gone.end());
-        gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
-        // A section read once and dropped afterwards may give its items to the new one, when
-        // copying them would make the same items: moving a long run then allocates nothing.
-        std::vector<IniSection *> read(sources);
-        std::sort(read.begin(), read.end());
-        const bool each_read_once = std::adjacent_find(read.begin(), read.end()) == read.end();
-        std::vector<std::pair<IniSection *, IniSection *>> handovers;
-        std::optional<int> handed_last_line;
-        for (int i = 0; i < count; ++i) {
-            IniSection *source = sources[i];
-            if (!source || source->items.empty())
-                continue;
-            auto sec = std::make_unique<IniSection>();
-            sec->name = std::string(trim(to[i]));
-            sec->sorted = store->sorting;
-            sec->has_index = store->has_index;
-            if (each_read_once && std::binary_search(gone.begin(), gone.end(), source) &&
-                items_survive_string_copy(store, source, buffer_size, decoded, escaped)) {
-                handovers.emplace_back(source, sec.get());
-                handed_last_line = source->items.back()->line;
-                sec->items.reserve(source->items.size());
-                if (sec->has_index)
-                    sec->index.reserve(source->items.size());
-            } else {
-                for (std::size_t k = 0; k < source->items.size(); ++k)
-                    insert_item(store, sec.get(),
-                                string_copy(store, source, source->items[k]->name, buffer_size, decoded), k == 0);
-                handed_last_line.reset();
-            }
-            made.push_back(std::move(sec));
-        }
-        // Nothing below allocates.
-        for (auto [source, sec] : handovers) {
-            for (auto &it : source->items) {
-                it->line = 0;
-                if (sec->has_index)
-                    sec->index.push_back(it.get());
-                sec->items.push_back(std::move(it));
-            }
-            source->items.clear();
-        }
-        // As the copies would have left it: at the last item copied.
-        if (handed_last_line)
-            store->line_of_last_access = *handed_last_line;
-        replace_sections(store, std::move(gone), std::move(made));
-        return 0;
-    } catch (const std::bad_alloc &) {
-        return INI_ERR_NO_MEMORY;
-    }
+    return move_sections(store, from, to, count, keep_sources, buffer_size, 0);
 }
 
 int Ini_SectionValuesShorterThan(IniText store, const char *section, int limit)
@@ -1105,28 +1212,13 @@ int Ini_SectionValuesShorterThan(IniText store, const char *section, int limit)
     if (!store || !section)
         return INI_ERR_NULL_ARGUMENT;
     IniSection *s = find_section(store, section);
-    if (!s)
-        return 1;
-    const std::size_t bound = limit > 0 ? static_cast<std::size_t>(limit) : 0;
-    std::string decoded;
-    for (std::size_t k = 0; k < s->items.size(); ++k) {
-        const IniItem *it = s->items[k].get();
-        // Decoding never lengthens a value.
-        if (it->value.size() < bound)
-            continue;
-        const bool first_of_name = s->sorted ? k == 0 || compare_names(s->items[k - 1]->name, it->name) != 0
-                                             : find_item(s, it->name) == it;
-        if (!first_of_name)
-            continue;
-        try {
-            decode_into(it->value, decoded);
-        } catch (const std::bad_alloc &) {
-            return INI_ERR_NO_MEMORY;
-        }
-        if (std::min(decoded.find('\0'), decoded.size()) >= bound)
-            return 0;
-    }
-    return 1;
+    return s ? values_shorter_than(s, limit) : 1;
+}
+
+int Ini_MoveSectionsAsStringsIfShorter(IniText store, const char *const *from, const char *const *to, int count,
+                                       int keep_sources, int buffer_size, int limit)
+{
+    return move_sections(store, from, to, count, keep_sources, buffer_size, limit);
 }
 
 int Ini_CopySection(IniText source, const char *section, IniText target, int overwrite)
