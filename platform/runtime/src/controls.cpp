@@ -237,6 +237,17 @@ void applySheet(Control &c)
     if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
 }
 
+// Buttons showing one picture share one icon.
+QIcon iconOf(const QPixmap &image)
+{
+    static std::unordered_map<qint64, QIcon> icons;
+    if (image.isNull()) return {};
+    if (icons.size() >= 256) icons.clear();
+    auto [it, added] = icons.try_emplace(image.cacheKey());
+    if (added) it->second = QIcon(image);
+    return it->second;
+}
+
 void applyLookNow(Control &c)
 {
     c.lookPending = false;
@@ -254,7 +265,7 @@ void applyLookNow(Control &c)
     const QPixmap &image = c.image;
     // A new icon makes the button measure and repaint itself again.
     if (c.iconOf != image.cacheKey()) {
-        button->setIcon(image.isNull() ? QIcon() : QIcon(image));
+        button->setIcon(iconOf(image));
         c.iconOf = image.cacheKey();
     }
     button->setIconSize(button->size() - QSize(4, 4));
