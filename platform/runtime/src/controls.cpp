@@ -1553,6 +1553,7 @@ int SetCtrlBitmap(int panel, int control, int imageId, int bitmap)
     }
     if (auto *l = widgetAs<QLabel>(c)) l->setPixmap(image);
     else if (auto *b = widgetAs<QAbstractButton>(c)) {
+        if (c->lookPending) applyLookNow(*c);  // its look, due at the turn's end, would put its own picture back
         b->setIcon(QIcon(image));
         c->iconOf = -1;  // the next look puts the control's own picture back, as before
     }

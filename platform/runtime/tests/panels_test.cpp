@@ -557,6 +557,22 @@ TEST_F(Panels, PictureOfANeverShownPanelAndScreenshot)
     EXPECT_TRUE(varied);
 }
 
+// A picture given to a button made in the same turn stays: the button's own look, applied when
+// the turn is done, does not put its own (empty) picture back.
+TEST_F(Panels, BitmapOfAButtonMadeInTheSameTurnStays)
+{
+    DisplayPanel(panel);
+    rt_test::processEvents();
+    int bitmap = 0;
+    ASSERT_EQ(GetScaledPanelDisplayBitmap(panel, VAL_FULL_PANEL, 0, 0, -1, -1, &bitmap), 0);
+    int pictured = NewCtrl(panel, CTRL_PICTURE_BUTTON, "", 10, 10);
+    int plain = NewCtrl(panel, CTRL_PICTURE_BUTTON, "", 10, 60);
+    EXPECT_EQ(SetCtrlBitmap(panel, pictured, 0, bitmap), 0);
+    DiscardBitmap(bitmap);
+    rt_test::processEvents();
+    EXPECT_NE(rt_test::grabControl(panel, pictured), rt_test::grabControl(panel, plain));
+}
+
 // What the screenshot tests rely on: a picture that does not show the control is told apart.
 TEST_F(Panels, APictureShowsAControlOnlyWhenItIsDrawn)
 {
