@@ -223,7 +223,8 @@ TEST_F(Kinds, ColoursShowUnderAnApplicationStyleSheet)
 
 // A coloured button: a flat face with a grey border, on when checked in its on colour with a
 // sunken border. It looks so under a skin too, whether the skin came before the colours or
-// after, and it keeps the colours when another button that had the same ones goes.
+// after, and once the skin is gone; it keeps the colours when another button that had the same
+// ones goes.
 TEST_F(Kinds, ColouredButtonKeepsFaceAndBorderUnderAnySkin)
 {
     const QString skins[] = {QString(), QStringLiteral("QPushButton{background-color:#202020;color:#ffffff;padding:3px;}"
@@ -261,6 +262,8 @@ TEST_F(Kinds, ColouredButtonKeepsFaceAndBorderUnderAnySkin)
                     EXPECT_EQ(image.pixel(p.x, p.y) & 0xFFFFFFu, on ? p.on : p.off)
                         << what << (on ? ", on" : ", off") << " at " << p.x << "," << p.y;
             }
+            qApp->setStyleSheet(QString());  // the skin taken off again
+            EXPECT_EQ(rt_test::grabControl(panel, kept).pixel(18, 18) & 0xFFFFFFu, 0x0000C0u) << what << ", skin off";
             SetCtrlAttribute(panel, kept, ATTR_CMD_BUTTON_COLOR, -1);
             SetCtrlAttribute(panel, kept, ATTR_ON_COLOR, -1);
             QImage plain = rt_test::grabControl(panel, kept);
