@@ -52,7 +52,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QVariant decoration = index.data(Qt::DecorationRole);
-        const bool plain = !index.data(Qt::SizeHintRole).isValid() && !index.data(Qt::FontRole).isValid() &&
+        // Wrapped text depends on the width the view offers, which may change.
+        const bool plain = !(option.features & QStyleOptionViewItem::WrapText) &&
+                           !index.data(Qt::SizeHintRole).isValid() && !index.data(Qt::FontRole).isValid() &&
                            (!decoration.isValid() || decoration.userType() == QMetaType::QIcon);
         if (!plain) return QStyledItemDelegate::sizeHint(option, index);
         const QStyle *style = option.widget ? option.widget->style() : nullptr;
