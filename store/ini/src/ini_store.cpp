@@ -774,8 +774,7 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
                 items_survive_string_copy(store, source, buffer_size, decoded, escaped)) {
                 handovers.emplace_back(source, sec.get());
                 handed_last_line = source->items.back()->line;
-                sec->items.reserve(source->items.size());
-                if (sec->has_index)
+                if (sec->has_index && !source->has_index)
                     sec->index.reserve(source->items.size());
             } else {
                 for (std::size_t k = 0; k < source->items.size(); ++k)
@@ -789,13 +788,17 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
         std::vector<std::unique_ptr<IniSection>> dropped = replace_sections(store, std::move(gone), std::move(made), slots);
         // The dropped sources are still whole; giving their items away allocates nothing.
         for (auto [source, sec] : handovers) {
-            for (auto &it : source->items) {
+            for (auto &it : source->items)
                 it->line = 0;
-                if (sec->has_index)
+            // In order with no name twice, the items are in the order of their index.
+            if (sec->has_index && source->has_index)
+                sec->index = std::move(source->index);
+            else if (sec->has_index)
+                for (auto &it : source->items)
                     sec->index.push_back(it.get());
-                sec->items.push_back(std::move(it));
-            }
+            sec->items = std::move(source->items);
             source->items.clear();
+            source->index.clear();
         }
         // As the copies would have left it: at the last item copied.
         if (handed_last_line)
