@@ -5,17 +5,16 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
-# The fuzz targets need clang with sanitizers: their own build tree, every target for 100 seconds
-# side by side. They start at once, beside the main build and the tests, since their 100 seconds
-# and not the tests were what the run waited for at the end.
+# The fuzz targets need clang with sanitizers: their own build tree, built beside the main build
+# (a few files), then every target for 100 seconds side by side once the tests are done. Run beside
+# the main build and the tests, they got half the machine and half their inputs per second.
 fuzz_log=build-fuzz/fuzz.log
 mkdir -p build-fuzz
 (
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRIVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-  cmake --build build-fuzz -j"$(nproc)" >/dev/null &&
-  bash store/fuzz/run.sh build-fuzz 100
+  cmake --build build-fuzz -j"$(nproc)" >/dev/null
 ) >"$fuzz_log" 2>&1 &
-fuzz_pid=$!
+fuzz_build_pid=$!
 
 status=0
 if bash scripts/build.sh; then
@@ -24,7 +23,7 @@ else
   echo "build failed"; status=1
 fi
 
-if wait "$fuzz_pid"; then
+if wait "$fuzz_build_pid" && bash store/fuzz/run.sh build-fuzz 100 >>"$fuzz_log" 2>&1; then
   tail -n 6 "$fuzz_log"
 else
   echo "fuzzing failed:"; tail -n 80 "$fuzz_log"; status=1
