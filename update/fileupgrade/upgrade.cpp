@@ -106,8 +106,9 @@ int item_count(IniText store)
 Outcome copy_items(const char *path, IniText source, IniText target)
 {
     // Not cleared first: the reader empties it on every call, and clearing a megabyte per file
-    // was most of an upgrade's time.
-    const auto value = std::make_unique_for_overwrite<char[]>(value_buffer_size);
+    // was most of an upgrade's time. Kept from file to file: under the sanitizers, mapping and
+    // releasing it was a third of each file's upgrade.
+    thread_local const auto value = std::make_unique_for_overwrite<char[]>(value_buffer_size);
     unsigned char flag = 0;
     int sections = Ini_NumberOfSections(source);
     for (int s = 1; s <= sections; ++s) {
