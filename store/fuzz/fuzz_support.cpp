@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,10 +78,15 @@ std::string scratch_file(const std::string &name, const uint8_t *data, size_t si
         return made;
     }();
     const std::string path = folder + "/" + name;
-    FILE *f = std::fopen(path.c_str(), "wb");
-    check(f != nullptr, "scratch file not made");
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    // Plain system calls: a stream would allocate and fill its buffer for every input.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    check(fd >= 0, "scratch file not made");
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        check(n > 0, "scratch file not written");
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
     return path;
 }
 

@@ -14,14 +14,11 @@ void put(IniText store, const std::string &section, const char *item, const std:
     Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item, value.c_str());
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// A project of four blocks, two of them naming the sub-program file; generation only reads it, so
+// it is made once rather than for every input.
+IniText project_naming_sub_program()
 {
-    const std::string path = fuzz::scratch_file("sub.vlx", data, size);
-    const std::string folder = path.substr(0, path.rfind('/'));
     IniText project = Ini_New(1);
-    IniText settings = Ini_New(1);
     const char *types[] = {"1", "35", "5", "35"};
     for (int i = 0; i < 4; ++i) {
         const std::string section = std::to_string(130 + 80 * i);
@@ -29,12 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         put(project, section, "zelkor_parameter_1", std::string(types[i]) == "35" ? "sub.vlx" : "x=1;");
     }
     put(project, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", "4");
+    return project;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const IniText project = project_naming_sub_program();
+    static const IniText settings = Ini_New(1);
+    const std::string path = fuzz::scratch_file("sub.vlx", data, size);
+    const std::string folder = path.substr(0, path.rfind('/'));
     const codegen::Generation g = codegen::generate_c({project, settings, folder});
     if (g.ok)
         fuzz::check(g.c_text.size() <= codegen::area_limit, "C text beyond its limit");
     else
         fuzz::check(!g.messages.empty(), "a refusal without a message");
-    Ini_Dispose(settings);
-    Ini_Dispose(project);
     return 0;
 }
