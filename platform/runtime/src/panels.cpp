@@ -3,6 +3,7 @@
 #include "core.h"
 #include "rt_internal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -182,6 +183,35 @@ std::vector<int> livePanels()
     return handles;
 }
 
+namespace {
+
+// A modal pop-up that comes or goes is told to every widget of every window it blocks, one event
+// each, which a button without child widgets has no use for: with a column of 100,000 buttons each
+// pop-up cost a tenth of a second. The canvas passes the news on to its other controls only, as
+// Qt's own forwarding would.
+class ModalNewsFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() != QEvent::WindowBlocked && event->type() != QEvent::WindowUnblocked) return false;
+        auto *canvas = qobject_cast<QWidget *>(object);
+        if (!canvas) return false;
+        QWidget *modal = QApplication::activeModalWidget();
+        const QObjectList children = canvas->children();
+        for (QObject *child : children) {
+            auto *w = qobject_cast<QWidget *>(child);
+            if (!w || w == modal || w->isWindow()) continue;
+            if (qobject_cast<QAbstractButton *>(w) && !w->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                continue;
+            QCoreApplication::sendEvent(w, event);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 int newPanelHandle(std::shared_ptr<Panel> panel)
 {
     gate();
@@ -193,6 +223,7 @@ int newPanelHandle(std::shared_ptr<Panel> panel)
     panel->window = window;
     auto *canvas = new QWidget(window);
     canvas->setMouseTracking(true);
+    canvas->installEventFilter(new ModalNewsFilter(canvas));
     // A push button asks its parent to lay out again when it is first polished. Without a layout
     // each ask is a posted event, which Qt merges by searching the whole posted-event queue: a
     // column of thousands of new buttons cost the square of their count. An empty layout takes

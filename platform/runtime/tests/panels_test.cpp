@@ -414,6 +414,40 @@ TEST_F(Panels, RightClickReachesEveryKind)
     }
 }
 
+// The canvas tells a pop-up's coming and going to its controls itself, leaving out plain buttons:
+// the others hear of it once each, as from Qt.
+TEST_F(Panels, ControlsOtherThanButtonsHearThatAPopupBlocksTheirWindow)
+{
+    DisplayPanel(panel);
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(u8"主面板")) window = w;
+    ASSERT_NE(window, nullptr);
+    auto *list = window->findChild<QListWidget *>();
+    ASSERT_NE(list, nullptr);
+    struct Counter : QObject {
+        int blocked = 0, unblocked = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            blocked += e->type() == QEvent::WindowBlocked;
+            unblocked += e->type() == QEvent::WindowUnblocked;
+            return false;
+        }
+    } counter;
+    list->installEventFilter(&counter);
+    int popup = LoadPanel(0, "rt_test.uir", POPPAN);
+    InstallPopup(popup);
+    rt_test::processEvents();
+    EXPECT_EQ(counter.blocked, 1);
+    EXPECT_FALSE(rt_test::click(panel, BTN_OK));
+    RemovePopup(popup);
+    rt_test::processEvents();
+    EXPECT_EQ(counter.unblocked, 1);
+    EXPECT_TRUE(rt_test::click(panel, BTN_OK));
+    list->removeEventFilter(&counter);
+    DiscardPanel(popup);
+}
+
 TEST_F(Panels, PopupsStackAndAnyCanBeHidden)
 {
     DisplayPanel(panel);
