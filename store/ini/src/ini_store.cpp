@@ -577,6 +577,21 @@ std::unique_ptr<IniItem> string_copy(IniStruct *store, IniSection *s, const std:
 // decoded and escaped are scratch space, kept between calls.
 bool survives_string_copy(std::string_view value, int buffer_size, std::string &decoded, std::string &escaped)
 {
+    // Most values hold no escape and nothing to escape: they are their own copy.
+    if (value.size() < static_cast<std::size_t>(buffer_size)) {
+        const char *p = value.data(), *end = p + value.size();
+        while (p < end) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            if (gbk::char_len(p, end) == 2)
+                p += 2;
+            else if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"')
+                ++p;
+            else
+                break;
+        }
+        if (p == end)
+            return true;
+    }
     decode_into(value, decoded);
     if (decoded.size() >= static_cast<std::size_t>(buffer_size) || decoded.find('\0') != std::string::npos)
         return false;
