@@ -191,6 +191,16 @@ public:
     QPointer<QWidget> look;
 
 protected:
+    // Qt repaints a pressed button at once, going through every other child of the canvas to find
+    // what covers it: with 100,000 buttons about 40 ms a press. With the panel's paint held the
+    // canvas shows it pressed when the turn is done, as for any change. (The release is left
+    // alone: a toggle takes its new look there, at once.)
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (Panel *panel = panelOfWidget(this)) holdPaint(*panel);
+        QPushButton::mousePressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         if (!look) {
@@ -202,6 +212,7 @@ protected:
         initStyleOption(&option);
         look->style()->drawControl(QStyle::CE_PushButton, &option, &painter, look);
     }
+
 };
 
 constexpr std::array<int, 3> noColouring{-1, -1, -1};

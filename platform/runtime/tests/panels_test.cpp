@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
@@ -635,6 +636,41 @@ QColor shownAt(const char *title, QPoint at)
         return w->screen()->grabWindow(w->winId()).toImage().pixelColor(at);
     }
     return {};
+}
+
+QImage shownWindow(const char *title)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title))
+            return w->screen()->grabWindow(w->winId()).toImage();
+    return {};
+}
+
+// A press is drawn with the panel's next paint rather than at once; it is drawn all the same.
+TEST_F(Panels, APressedButtonIsShownPressedOnceTheTurnEnds)
+{
+    const char *title = "pressed";
+    SetPanelAttribute(panel, ATTR_TITLE, title);
+    DisplayPanel(panel);
+    const int b = NewCtrl(panel, CTRL_COMMAND_BUTTON, "", 150, 300);
+    SetCtrlAttribute(panel, b, ATTR_WIDTH, 60);
+    SetCtrlAttribute(panel, b, ATTR_HEIGHT, 30);
+    rt_test::processEvents();
+    rt_test::processEvents();
+    QPushButton *button = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title))
+            for (auto *p : w->findChildren<QPushButton *>())
+                if (p->isVisible() && p->geometry() == QRect(300, 150, 60, 30)) button = p;
+    ASSERT_NE(button, nullptr);
+    const QImage up = shownWindow(title);
+    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+    rt_test::processEvents();
+    EXPECT_TRUE(button->isDown());
+    EXPECT_NE(shownWindow(title), up);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+    rt_test::processEvents();
+    EXPECT_EQ(shownWindow(title), up);
 }
 
 // Controls made, changed and discarded on a shown panel are painted when the turn ends, each
