@@ -2,21 +2,46 @@
 #pragma once
 #include "ini.h"
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// Items are made by new_item in the pool that also holds their texts: a large file holds hundreds
+// of thousands, and lookups touch fewer cache lines when an item lies near its neighbours.
 struct IniItem {
     explicit IniItem(std::pmr::memory_resource *texts) : name(texts), value(texts) {}
+    static void *operator new(std::size_t) = delete;
+    static void *operator new(std::size_t size, std::pmr::memory_resource *pool)
+    {
+        return pool->allocate(size, alignof(IniItem));
+    }
+    static void operator delete(void *p, std::pmr::memory_resource *pool)
+    {
+        pool->deallocate(p, sizeof(IniItem), alignof(IniItem));
+    }
+    // Back to the pool it came from, which its texts name.
+    static void operator delete(IniItem *item, std::destroying_delete_t)
+    {
+        std::pmr::memory_resource *pool = item->name.get_allocator().resource();
+        item->~IniItem();
+        pool->deallocate(item, sizeof(IniItem), alignof(IniItem));
+    }
     std::pmr::string name;
     std::pmr::string value;  // as stored: escaped for string puts
     bool quoted = true;
     int line = 0;
     std::optional<std::string> comment;
 };
+
+inline std::unique_ptr<IniItem> new_item(std::pmr::memory_resource *pool)
+{
+    return std::unique_ptr<IniItem>(new (pool) IniItem(pool));
+}
 
 struct IniSection {
     std::string name;

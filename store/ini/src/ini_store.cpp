@@ -389,7 +389,7 @@ int put(IniStruct *store, const char *section, const char *item, std::string_vie
     if (!store || !section || !item)
         return INI_ERR_NULL_ARGUMENT;
     try {
-        auto rec = std::make_unique<IniItem>(&store->texts);
+        auto rec = new_item(&store->texts);
         rec->name.assign(trim(item));
         rec->value.assign(value);
         rec->quoted = quoted;
@@ -567,7 +567,7 @@ std::unique_ptr<IniItem> string_copy(IniStruct *store, IniSection *s, const std:
     std::string_view text = decoded;
     text = text.substr(0, gbk::bounded_length(text.data(), text.size(), static_cast<std::size_t>(buffer_size - 1)));
     text = text.substr(0, std::min(text.size(), text.find('\0')));  // the putter takes a C text
-    auto rec = std::make_unique<IniItem>(&store->texts);
+    auto rec = new_item(&store->texts);
     rec->name.assign(name);
     rec->value.assign(escape(text));
     return rec;
@@ -1271,7 +1271,7 @@ int Ini_CopySectionEx(IniText source, const char *source_section, IniText target
     IniSection snapshot;
     try {
         for (const auto &it : s->items) {
-            auto copy = std::make_unique<IniItem>(std::pmr::get_default_resource());
+            auto copy = new_item(std::pmr::get_default_resource());
             copy->name.assign(it->name);
             copy->value.assign(it->value);
             snapshot.items.push_back(std::move(copy));

@@ -273,7 +273,7 @@ struct Reader {
             pending.reset();
             return true;
         }
-        auto it = std::make_unique<IniItem>(&store->texts);
+        auto it = new_item(&store->texts);
         it->name.assign(name);
         // '"' is below 0x40, so a final quote is never the trail byte of a double-byte character.
         it->quoted = value.size() > 1 && value.front() == '"' && value.back() == '"';
