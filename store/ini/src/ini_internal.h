@@ -83,7 +83,9 @@ std::string_view trim(std::string_view text);
 // Name order of trimmed names (callers trim lookup keys; stored names are trimmed): ASCII letters
 // folded to upper case, a double-byte character compared as lead * 256 + trail; a prefix first.
 int compare_names(std::string_view a, std::string_view b);
-void sort_store(IniStruct *store);
+// Sections from first on whose flag in items_in_order is set are known to hold their items in
+// order already (the reader saw them come in order), so their items are not looked at again.
+void sort_store(IniStruct *store, std::size_t first = 0, const std::vector<bool> &items_in_order = {});
 int rebuild_indexes(IniStruct *store);
 std::string escape(std::string_view text);
 void decode_into(std::string_view stored, std::string &out);

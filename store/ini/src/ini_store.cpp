@@ -826,11 +826,13 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
 
 }  // namespace
 
-void sort_store(IniStruct *store)
+void sort_store(IniStruct *store, std::size_t first, const std::vector<bool> &items_in_order)
 {
     // Files written by a sorted store come back in order: check before sorting.
-    for (auto &s : store->sections) {
-        if (!std::is_sorted(s->items.begin(), s->items.end(), item_less))
+    for (std::size_t i = 0; i < store->sections.size(); ++i) {
+        IniSection *s = store->sections[i].get();
+        const bool known = i >= first && i - first < items_in_order.size() && items_in_order[i - first];
+        if (!known && !std::is_sorted(s->items.begin(), s->items.end(), item_less))
             std::stable_sort(s->items.begin(), s->items.end(), item_less);
         s->sorted = true;
     }

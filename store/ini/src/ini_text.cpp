@@ -211,6 +211,9 @@ struct Reader {
     IniStruct *store;
     std::optional<std::string> pending;
     IniSection *current = nullptr;
+    // One flag per section read: its items came in name order and none is a piece of a long value,
+    // so neither joining nor sorting needs to look at them again.
+    std::vector<bool> plain;
 
     void add_comment(std::string_view line)
     {
@@ -256,6 +259,7 @@ struct Reader {
         sec->comment = std::move(pending);
         pending.reset();
         current = sec.get();
+        plain.push_back(true);  // first: a flag beyond the sections read is never looked at
         store->sections.push_back(std::move(sec));
         return true;
     }
@@ -283,6 +287,12 @@ struct Reader {
         it->line = line_number;
         it->comment = std::move(pending);
         pending.reset();
+        if (plain.back()) {
+            std::size_t base;
+            if (piece_number(it->name, &base) != 0 ||
+                (!current->items.empty() && compare_names(current->items.back()->name, it->name) > 0))
+                plain.back() = false;
+        }
         current->items.push_back(std::move(it));
         return true;
     }
@@ -314,9 +324,10 @@ struct Reader {
             store->trailing_comment = std::move(pending);
         pending.reset();
         for (std::size_t i = first_new; i < store->sections.size(); ++i)
-            join_long_values(store->sections[i].get());
+            if (!plain[i - first_new])
+                join_long_values(store->sections[i].get());
         if (store->sorting)
-            sort_store(store);
+            sort_store(store, first_new, plain);
         if (store->has_index)
             rebuild_indexes(store);
     }
