@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "block_clipboard.h"
@@ -47,14 +48,22 @@ bool write_project() {
 }
 
 // The source project as its file holds it now, read once: every block comes from the same state of
-// the file, and no copy of it is left beside it.
+// the file, and no copy of it is left beside it. The project just written to its own file is that
+// file's contents already (the store writes nothing it cannot read back whole), so a paste from it
+// takes the store itself instead of reading the whole file again.
 class SourceProject {
  public:
-  explicit SourceProject(const std::string &path) : store_(Ini_New(1)) {
-    readable_ = store_ && Ini_ReadFromFile(store_, path.c_str()) >= 0;
+  explicit SourceProject(const std::string &path) {
+    if (path == project_path) {
+      store_ = project_store;
+      readable_ = store_ != nullptr;
+      return;
+    }
+    store_ = own_ = Ini_New(1);
+    readable_ = own_ && Ini_ReadFromFile(own_, path.c_str()) >= 0;
   }
   ~SourceProject() {
-    if (store_) Ini_Dispose(store_);
+    if (own_) Ini_Dispose(own_);
   }
   SourceProject(const SourceProject &) = delete;
   SourceProject &operator=(const SourceProject &) = delete;
@@ -63,7 +72,8 @@ class SourceProject {
   IniText store() const { return store_; }
 
  private:
-  IniText store_;
+  IniText store_ = nullptr;
+  IniText own_ = nullptr;
   bool readable_ = false;
 };
 
@@ -96,28 +106,41 @@ std::string shifted_name(const std::string &name) {
   return shifted;
 }
 
-// Puts every item of a section of `from` into a section of the project store, names and values as
-// stored (still shifted), as the access layer's section copy does; but from the snapshot already
-// read, since reading the file again for every block makes a long paste take seconds.
-void copy_section_as_stored(IniText from, const std::string &from_section, const std::string &to_section) {
-  const std::string source = shifted_name(from_section), target = shifted_name(to_section);
-  const int items = Ini_NumberOfItems(from, source.c_str());
-  for (int i = 1; i <= items; ++i) {
+// The items of a section, names and values as stored (still shifted), as the access layer's
+// section copy takes them.
+using StoredItems = std::vector<std::pair<std::string, std::string>>;
+
+StoredItems items_as_stored(IniText from, const std::string &section) {
+  const std::string source = shifted_name(section);
+  StoredItems items;
+  const int count = Ini_NumberOfItems(from, source.c_str());
+  for (int i = 1; i <= count; ++i) {
     char *name = nullptr, *value = nullptr;
     if (Ini_NthItemName(from, source.c_str(), i, &name) != 1) continue;
-    const std::string item = name;
+    std::string item = name;
     if (Ini_GetStringCopy(from, source.c_str(), item.c_str(), &value) != 1) continue;
-    Ini_PutString(project_store, target.c_str(), item.c_str(), value);
+    items.emplace_back(std::move(item), value);
     std::free(value);
   }
+  return items;
 }
 
-// Copies each source block's section into the free slots after position `after`.
-void copy_blocks_in(IniText source, int after, const std::vector<int> &positions) {
-  for (std::size_t j = 0; j < positions.size(); ++j) {
+// The copied blocks as the source holds them, taken before room is made: the source may be the
+// project itself.
+std::vector<StoredItems> take_copied_blocks(IniText source, const std::vector<int> &positions) {
+  std::vector<StoredItems> blocks;
+  blocks.reserve(positions.size());
+  for (int position : positions) blocks.push_back(items_as_stored(source, block_section(position)));
+  return blocks;
+}
+
+// Puts each copied block into the free slots after position `after`.
+void put_blocks_in(int after, const std::vector<StoredItems> &blocks) {
+  for (std::size_t j = 0; j < blocks.size(); ++j) {
     const std::string target = block_section(after + 1 + static_cast<long long>(j));
     Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", target.c_str(), "");
-    copy_section_as_stored(source, block_section(positions[j]), target);
+    const std::string shifted = shifted_name(target);
+    for (const auto &[item, value] : blocks[j]) Ini_PutString(project_store, shifted.c_str(), item.c_str(), value.c_str());
   }
 }
 
@@ -166,11 +189,12 @@ bool paste_after_ticked_block() {
     return false;
   }
 
+  const std::vector<StoredItems> blocks = take_copied_blocks(source.store(), copied->positions);
   if (!make_room(after, lines, added)) {
     warn("您好！此控件后面有内容超过99999字节的控件，无法移动，无法粘贴！", paste_title);
     return false;
   }
-  copy_blocks_in(source.store(), after, copied->positions);
+  put_blocks_in(after, blocks);
   put_block_count(count + added);
   give_pasted_blocks_fresh_names(after + 1, added);
   return true;
