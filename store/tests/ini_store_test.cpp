@@ -255,6 +255,48 @@ TEST(IniStore, InternalIndexKeepsInsertionOrderAndFindsEverything)
     EXPECT_EQ(get(s, "q", "k"), "q");
 }
 
+// Lookups remember where names were found. Once sections are removed, moved or put in front, a
+// remembered place may hold another section, or the second of two sections or items of one name
+// (a file may hold them): every lookup still gives the first of its name, sorted or indexed.
+TEST(IniStore, LookupsAfterTheStoreChangesFindTheFirstSectionAndItemOfTheirName)
+{
+    TempDir dir;
+    const std::string path = dir.file("twice.ini");
+    spit(path, "[a]\r\nx = \"a.x\"\r\ny = \"a.y\"\r\n\r\n"
+               "[b]\r\nx = \"b.x\"\r\ny = \"b.y\"\r\n\r\n"
+               "[b]\r\nx = \"b2.x\"\r\ny = \"b2.y\"\r\n\r\n"
+               "[c]\r\nw = \"c.w\"\r\ny = \"c.y\"\r\n\r\n"
+               "[e]\r\ny = \"e.y1\"\r\ny = \"e.y2\"\r\n\r\n");
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "sorted");
+        Store s;
+        ASSERT_EQ(Ini_ReadFromFile(s, path.c_str()), 0);
+        if (indexed)
+            ASSERT_EQ(Ini_SortInternally(s), 0);
+        EXPECT_EQ(get(s, "c", "y"), "c.y");   // y found second in c, where e holds its second y
+        EXPECT_EQ(get(s, "e", "y"), "e.y1");
+        EXPECT_EQ(get(s, "b", "y"), "b.y");
+        EXPECT_EQ(get(s, "a", "x"), "a.x");
+        EXPECT_EQ(Ini_RemoveSection(s, "a"), 1);  // the first b's place now holds the second b
+        EXPECT_EQ(get(s, "c", "w"), "c.w");
+        EXPECT_EQ(get(s, "b", "y"), "b.y");
+        EXPECT_EQ(get(s, "a", "x"), "<rc 0:>");
+        EXPECT_EQ(Ini_RemoveSection(s, "b"), 1);
+        EXPECT_EQ(get(s, "c", "w"), "c.w");
+        EXPECT_EQ(get(s, "b", "y"), "b2.y");
+        Ini_PutString(s, "0", "y", "0.y");  // every other section one place on
+        EXPECT_EQ(get(s, "c", "y"), "c.y");
+        EXPECT_EQ(get(s, "e", "y"), "e.y1");
+        EXPECT_EQ(get(s, "b", "x"), "b2.x");
+        const char *from[] = {"c"}, *to[] = {"a"};
+        ASSERT_EQ(Ini_MoveSectionsAsStrings(s, from, to, 1, 0, 100), 0);
+        EXPECT_EQ(get(s, "a", "w"), "c.w");
+        EXPECT_EQ(get(s, "c", "w"), "<rc 0:>");
+        EXPECT_EQ(get(s, "e", "y"), "e.y1");
+        EXPECT_EQ(get(s, "0", "y"), "0.y");
+    }
+}
+
 TEST(IniStore, SortAndDisableSorting)
 {
     Store s(0);

@@ -2,7 +2,9 @@
 #pragma once
 #include "ini.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <memory_resource>
@@ -61,6 +63,10 @@ struct IniStruct {
     std::vector<IniSection *> index;  // sorted lookup index, when has_index
     bool has_index = false;
     IniSection *last_found = nullptr;
+    // Places in the sorted sections (or their index) and in sorted items where names were last
+    // found, by a hash of the name: checked before halving, see hinted_find.
+    std::vector<std::uint32_t> section_hints;  // grows with the sections
+    std::array<std::uint32_t, 64> item_hints{};
     bool sorting = false;
     bool keeps_comments = true;  // false for the older, comment-less release
     int line_of_last_access = -1;

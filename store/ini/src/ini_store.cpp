@@ -3,6 +3,8 @@
 #include "ini_internal.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -231,6 +233,52 @@ std::size_t upper_position(const Seq &seq, std::string_view name)
     return static_cast<std::size_t>(it - seq.begin());
 }
 
+// The hint slot of a name in a table whose size is a power of two.
+template <class Table>
+std::uint32_t &hint_for(Table &hints, std::string_view name)
+{
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return hints[(h ^ (h >> 16)) & (hints.size() - 1)];
+}
+
+// A section hint per section or more, so that a second pass over every section still finds its
+// hints; false when there is no room for them (the hints are only a shortcut).
+bool section_hints_fit(IniStruct *store)
+{
+    const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(store->sections.size(), 64));
+    if (store->section_hints.size() < wanted) {
+        try {
+            store->section_hints.assign(wanted, 0);
+        } catch (const std::bad_alloc &) {
+            store->section_hints.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+// binary_find with a hint: the place where the name was found last. A place is taken only when
+// it holds the first element of that name (it holds the name, the one before it does not), which
+// in a sorted sequence is exactly what halving finds; so a hint that is out of date costs one
+// halving and never gives another result.
+template <class Seq>
+auto hinted_find(const Seq &seq, std::string_view key, std::uint32_t &hint) -> decltype(&*seq[0])
+{
+    const std::size_t at = hint;
+    if (at < seq.size() && compare_names(name_of(seq[at]), key) == 0 &&
+        (at == 0 || compare_names(name_of(seq[at - 1]), key) != 0))
+        return &*seq[at];
+    auto it = std::lower_bound(seq.begin(), seq.end(), key, [](const auto &e, std::string_view k) {
+        return compare_names(name_of(e), k) < 0;
+    });
+    if (it == seq.end() || compare_names(name_of(*it), key) != 0)
+        return nullptr;
+    hint = static_cast<std::uint32_t>(it - seq.begin());
+    return &**it;
+}
+
 IniSection *find_section(IniStruct *store, std::string_view name)
 {
     name = trim(name);
@@ -238,9 +286,11 @@ IniSection *find_section(IniStruct *store, std::string_view name)
         return store->last_found;
     IniSection *found;
     if (store->has_index)
-        found = binary_find(store->index, name);
+        found = section_hints_fit(store) ? hinted_find(store->index, name, hint_for(store->section_hints, name))
+                                         : binary_find(store->index, name);
     else if (store->sorting)
-        found = binary_find(store->sections, name);
+        found = section_hints_fit(store) ? hinted_find(store->sections, name, hint_for(store->section_hints, name))
+                                         : binary_find(store->sections, name);
     else
         found = linear_find(store->sections, name);
     if (found)
@@ -258,10 +308,19 @@ IniItem *find_item(IniSection *section, std::string_view name)
     return linear_find(section->items, name);
 }
 
+// Sections written alike hold the same items in the same places, so the place of an item in the
+// last section read is a good first guess in the next.
 IniItem *lookup(IniStruct *store, const char *section, const char *item)
 {
     IniSection *s = find_section(store, section);
-    return s ? find_item(s, item) : nullptr;
+    if (!s)
+        return nullptr;
+    std::string_view name = trim(item);
+    if (s->has_index)
+        return hinted_find(s->index, name, hint_for(store->item_hints, name));
+    if (s->sorted)
+        return hinted_find(s->items, name, hint_for(store->item_hints, name));
+    return linear_find(s->items, name);
 }
 
 void drop_index(IniSection *s)
