@@ -82,12 +82,23 @@ std::optional<QJsonObject> readResource(const char *file)
         GetProjectDir(dir);
         candidates << qPath(dir) + QLatin1Char('/') + name << QDir::current().filePath(name);
     }
+    // Each file's last contents stay parsed: a program panel loaded again (on every paste of
+    // blocks) parsed the same large file each time, slower the more the heap held.
+    struct Parsed {
+        QByteArray bytes;
+        QJsonObject object;
+    };
+    static std::map<QString, Parsed> parsed;
     for (const QString &path : candidates) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) continue;
+        QByteArray bytes = f.readAll();
+        if (auto known = parsed.find(path); known != parsed.end() && known->second.bytes == bytes)
+            return known->second.object;
         QJsonParseError error{};
-        QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+        QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) return QJsonObject{{QStringLiteral("rt_bad"), true}};
+        parsed[path] = {std::move(bytes), doc.object()};
         return doc.object();
     }
     return std::nullopt;

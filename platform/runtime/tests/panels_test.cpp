@@ -128,6 +128,39 @@ TEST_F(Panels, TableColumnCountsOverTheLimitMakeTheResourceBad)
                 ::testing::ExitedWithCode(0), "");
 }
 
+// A resource file rewritten between loads (even to the same size) is taken as it is now.
+TEST_F(Panels, ALoadTakesTheResourceFileAsItIsNow)
+{
+    auto path = std::filesystem::temp_directory_path() / ("rt_again_" + std::to_string(::getpid()) + ".uir");
+    struct Case {
+        const char *text;
+        int expected;  // RT_ERR_BAD_RESOURCE, or 1 for a panel titled by `title`
+        const char *title;
+    };
+    const Case cases[] = {
+        {R"({"panels":[{"id":1,"title":"one"}]})", 1, "one"},
+        {R"({"panels":[{"id":1,"title":"two"}]})", 1, "two"},
+        {R"({"panels":[{"id":1,"title":"two"}]})", 1, "two"},
+        {R"({"panels":[{"id":1,"title":"two"}])", RT_ERR_BAD_RESOURCE, ""},
+        {R"({"panels":[{"id":1,"title":"one"}]})", 1, "one"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        const int handle = LoadPanel(0, path.c_str(), 1);
+        if (c.expected != 1) {
+            EXPECT_EQ(handle, c.expected);
+            continue;
+        }
+        ASSERT_GT(handle, 0);
+        char title[32] = "";
+        GetPanelAttribute(handle, ATTR_TITLE, title);
+        EXPECT_STREQ(title, c.title);
+        DiscardPanel(handle);
+    }
+    std::filesystem::remove(path);
+}
+
 TEST_F(Panels, EachLoadIsANewInstanceWithResourceDefaults)
 {
     char text[16];
