@@ -263,20 +263,28 @@ bool section_hints_fit(IniStruct *store)
 // it holds the first element of that name (it holds the name, the one before it does not), which
 // in a sorted sequence is exactly what halving finds; so a hint that is out of date costs one
 // halving and never gives another result.
+// The place of the first element named key, or the size of the sequence when there is none.
 template <class Seq>
-auto hinted_find(const Seq &seq, std::string_view key, std::uint32_t &hint) -> decltype(&*seq[0])
+std::size_t hinted_position(const Seq &seq, std::string_view key, std::uint32_t &hint)
 {
     const std::size_t at = hint;
     if (at < seq.size() && compare_names(name_of(seq[at]), key) == 0 &&
         (at == 0 || compare_names(name_of(seq[at - 1]), key) != 0))
-        return &*seq[at];
+        return at;
     auto it = std::lower_bound(seq.begin(), seq.end(), key, [](const auto &e, std::string_view k) {
         return compare_names(name_of(e), k) < 0;
     });
     if (it == seq.end() || compare_names(name_of(*it), key) != 0)
-        return nullptr;
+        return seq.size();
     hint = static_cast<std::uint32_t>(it - seq.begin());
-    return &**it;
+    return static_cast<std::size_t>(it - seq.begin());
+}
+
+template <class Seq>
+auto hinted_find(const Seq &seq, std::string_view key, std::uint32_t &hint) -> decltype(&*seq[0])
+{
+    const std::size_t at = hinted_position(seq, key, hint);
+    return at < seq.size() ? &*seq[at] : nullptr;
 }
 
 IniSection *find_section(IniStruct *store, std::string_view name)
@@ -443,6 +451,20 @@ void insert_item(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> rec, 
     }
 }
 
+// The one item of rec's name in a sorted section gives its place to rec, as removing it and
+// inserting rec would; false when there is none or more than one.
+bool replace_single(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> &rec)
+{
+    if (!store->duplicate_checking || !s->sorted || s->has_index)
+        return false;
+    const std::string_view name = rec->name;
+    const std::size_t at = hinted_position(s->items, name, hint_for(store->item_hints, name));
+    if (at == s->items.size() || (at + 1 < s->items.size() && compare_names(s->items[at + 1]->name, name) == 0))
+        return false;
+    s->items[at] = std::move(rec);
+    return true;
+}
+
 int put(IniStruct *store, const char *section, const char *item, std::string_view value, bool quoted)
 {
     if (!store || !section || !item)
@@ -456,7 +478,8 @@ int put(IniStruct *store, const char *section, const char *item, std::string_vie
         const bool fresh = !s;
         if (fresh)
             s = add_section(store, section);
-        insert_item(store, s, std::move(rec), fresh);
+        if (fresh || !replace_single(store, s, rec))
+            insert_item(store, s, std::move(rec), fresh);
         return 0;
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;
