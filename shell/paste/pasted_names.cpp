@@ -1,6 +1,7 @@
 #include "pasted_names.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,19 +106,21 @@ void rewrite(const std::string &section, const blocks::BlockBuild &build, int la
 
 void give_pasted_blocks_fresh_names(int first, int count)
 {
-    LoopNames loop_names;
+    // Only a FOR block compares names; the others go without reading every block of the project.
+    std::optional<LoopNames> loop_names;
     for (int position = first; position < first + count; ++position) {
         const std::string section = section_of(position);
         const std::string comment = read_item(section, blocks::comment_item);
         switch (block_type(position)) {
         case for_start_type: {
             const blocks::BlockClock clock = now();
+            if (!loop_names) loop_names.emplace();
             rewrite(section,
                     blocks::build_for_start(
                         read_item(section, blocks::parameter_item_name(3)), comment, clock,
-                        loop_names.in_use_except(position, blocks::for_loop_variable_name(clock, {}))),
+                        loop_names->in_use_except(position, blocks::for_loop_variable_name(clock, {}))),
                     2);
-            loop_names.reread(position);
+            loop_names->reread(position);
             break;
         }
         case serial_text_type: {
@@ -129,7 +132,7 @@ void give_pasted_blocks_fresh_names(int first, int count)
             const int loop_number = zelkor_variety_define_for();
             const int array_number = zelkor_variety_define_com_cn();
             rewrite(section, blocks::build_com_send_chinese(text, comment, loop_number, array_number), 3);
-            loop_names.reread(position);
+            if (loop_names) loop_names->reread(position);
             break;
         }
         default: break;
