@@ -93,6 +93,8 @@ int compare_names(std::string_view a, std::string_view b);
 // order already (the reader saw them come in order), so their items are not looked at again.
 void sort_store(IniStruct *store, std::size_t first = 0, const std::vector<bool> &items_in_order = {});
 int rebuild_indexes(IniStruct *store);
+// Sets the lookup hint of every section, so that even the first lookup of each needs no halving.
+void hint_all_sections(IniStruct *store);
 std::string escape(std::string_view text);
 void decode_into(std::string_view stored, std::string &out);
 

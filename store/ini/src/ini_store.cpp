@@ -287,6 +287,24 @@ auto hinted_find(const Seq &seq, std::string_view key, std::uint32_t &hint) -> d
     return at < seq.size() ? &*seq[at] : nullptr;
 }
 
+}  // namespace
+
+void hint_all_sections(IniStruct *store)
+{
+    if ((!store->has_index && !store->sorting) || !section_hints_fit(store))
+        return;
+    auto fill = [store](const auto &seq) {
+        for (std::size_t i = seq.size(); i-- > 0;)  // the first of equal names wins its slot
+            hint_for(store->section_hints, std::string_view(seq[i]->name)) = static_cast<std::uint32_t>(i);
+    };
+    if (store->has_index)
+        fill(store->index);
+    else
+        fill(store->sections);
+}
+
+namespace {
+
 IniSection *find_section(IniStruct *store, std::string_view name)
 {
     name = trim(name);
@@ -952,7 +970,20 @@ IniText Ini_New(int sorting) { return new_store(sorting, true); }
 
 IniText Ini_NewOlderRelease(int sorting) { return new_store(sorting, false); }
 
-void Ini_Dispose(IniText store) { delete store; }
+void Ini_Dispose(IniText store)
+{
+    if (!store)
+        return;
+    // The pool goes as a whole: its items give back only what lies outside it (a comment) instead
+    // of returning their texts and themselves to the pool one by one.
+    for (auto &s : store->sections)
+        for (auto &it : s->items)
+            if (it->name.get_allocator().resource() == &store->texts) {
+                it->comment.reset();
+                (void)it.release();
+            }
+    delete store;
+}
 
 int Ini_PutString(IniText store, const char *section, const char *item, const char *text)
 {

@@ -330,6 +330,7 @@ struct Reader {
             sort_store(store, first_new, plain);
         if (store->has_index)
             rebuild_indexes(store);
+        hint_all_sections(store);
     }
 };
 
