@@ -453,9 +453,9 @@ IniSection *add_section(IniStruct *store, std::string_view name)
 
 // Puts one item into a section: one of the same name is replaced in its place (sorted sections
 // keep their order), a new one goes to the end.
-void insert_item(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> rec, bool fresh_section)
+void insert_item(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> rec, bool none_of_that_name)
 {
-    long pos = (!fresh_section && store->duplicate_checking) ? remove_items(s, rec->name) : -1;
+    long pos = (!none_of_that_name && store->duplicate_checking) ? remove_items(s, rec->name) : -1;
     IniItem *raw = rec.get();
     std::size_t at = s->sorted ? upper_position(s->items, raw->name)
                                : (pos >= 0 ? static_cast<std::size_t>(pos) : s->items.size());
@@ -469,18 +469,22 @@ void insert_item(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> rec, 
     }
 }
 
+enum class Replaced { yes, none_of_that_name, not_here };
+
 // The one item of rec's name in a sorted section gives its place to rec, as removing it and
-// inserting rec would; false when there is none or more than one.
-bool replace_single(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> &rec)
+// inserting rec would. not_here: the section is not sorted, or holds more than one of the name.
+Replaced replace_single(IniStruct *store, IniSection *s, std::unique_ptr<IniItem> &rec)
 {
     if (!store->duplicate_checking || !s->sorted || s->has_index)
-        return false;
+        return Replaced::not_here;
     const std::string_view name = rec->name;
     const std::size_t at = hinted_position(s->items, name, hint_for(store->item_hints, name));
-    if (at == s->items.size() || (at + 1 < s->items.size() && compare_names(s->items[at + 1]->name, name) == 0))
-        return false;
+    if (at == s->items.size())
+        return Replaced::none_of_that_name;
+    if (at + 1 < s->items.size() && compare_names(s->items[at + 1]->name, name) == 0)
+        return Replaced::not_here;
     s->items[at] = std::move(rec);
-    return true;
+    return Replaced::yes;
 }
 
 int put(IniStruct *store, const char *section, const char *item, std::string_view value, bool quoted)
@@ -496,8 +500,9 @@ int put(IniStruct *store, const char *section, const char *item, std::string_vie
         const bool fresh = !s;
         if (fresh)
             s = add_section(store, section);
-        if (fresh || !replace_single(store, s, rec))
-            insert_item(store, s, std::move(rec), fresh);
+        const Replaced replaced = fresh ? Replaced::none_of_that_name : replace_single(store, s, rec);
+        if (replaced != Replaced::yes)  // with none of that name there is nothing to remove
+            insert_item(store, s, std::move(rec), replaced == Replaced::none_of_that_name);
         return 0;
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;
