@@ -302,15 +302,18 @@ const Measurement measurements[] = {
     {"BM_Paste1000", BM_Paste1000, {3, 2, 1}, 99999 - copied_blocks},
 };
 
+// All measurements of one size run before the next size: after the largest sizes the heap is
+// large and scattered, which made opening 2,000 blocks measured after them about half as fast
+// again, and its ratio to the baseline (measured before them) meaningless.
 void register_measurements() {
-  for (const Measurement &m : measurements) {
-    const int sizes[] = {2000, 20000, m.largest};
-    for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i)
+    for (const Measurement &m : measurements) {
+      const int sizes[] = {2000, 20000, m.largest};
       benchmark::RegisterBenchmark(m.name, m.run)
           ->Arg(sizes[i])
           ->Iterations(m.iterations[i])
           ->Unit(benchmark::kMillisecond);
-  }
+    }
 }
 
 void print_ratios() {
