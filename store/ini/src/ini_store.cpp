@@ -243,11 +243,13 @@ std::uint32_t &hint_for(Table &hints, std::string_view name)
     return hints[(h ^ (h >> 16)) & (hints.size() - 1)];
 }
 
-// A section hint per section or more, so that a second pass over every section still finds its
-// hints; false when there is no room for them (the hints are only a shortcut).
+// Four hint slots per section or more, so that a second pass over every section still finds its
+// hints: with one slot per section, names sharing a slot sent about a third of the lookups of a
+// large store to halving, with four about a tenth. False when there is no room for them (the hints
+// are only a shortcut).
 bool section_hints_fit(IniStruct *store)
 {
-    const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(store->sections.size(), 64));
+    const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(store->sections.size() * 4, 64));
     if (store->section_hints.size() < wanted) {
         try {
             store->section_hints.assign(wanted, 0);
@@ -906,6 +908,10 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
             slots.push_back(targets[i]);
         }
         std::vector<std::unique_ptr<IniSection>> dropped = replace_sections(store, std::move(gone), std::move(made), slots);
+        // A move shifts the places of most sections after the first one moved, so nearly every hint
+        // would send the next lookup of each (the caller's pass over the moved run, the next move)
+        // to halving over cold sections; one pass over the order is far cheaper.
+        hint_all_sections(store);
         // The dropped sources are still whole; giving their items away allocates nothing.
         for (auto [source, sec] : handovers) {
             for (auto &it : source->items)
