@@ -3,11 +3,10 @@
 #include "fs_name.h"
 #include "ini.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -16,29 +15,22 @@ struct StoreDeleter {
     void operator()(IniStruct *store) const { Ini_Dispose(store); }
 };
 
-// The last file read, known by path, size and modification time.
+// The last file read, known by path and the file it was read from.
 struct Cache {
     std::string path;
-    off_t size = -1;
-    timespec modified{};
+    std::optional<fsname::FileStamp> file;
     std::unique_ptr<IniStruct, StoreDeleter> store;
 };
 
 std::mutex cache_mutex;
 Cache cache;
 
-bool same_file(const Cache &c, const char *path, const struct stat &st)
-{
-    return c.store && c.path == path && c.size == st.st_size && c.modified.tv_sec == st.st_mtim.tv_sec &&
-           c.modified.tv_nsec == st.st_mtim.tv_nsec;
-}
-
 IniText load(const char *path, bool fresh)
 {
-    struct stat st;
-    if (fsname::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    const std::optional<fsname::FileStamp> now = fsname::regular_file_stamp(path);
+    if (!now)
         return nullptr;
-    if (!fresh && same_file(cache, path, st))
+    if (!fresh && cache.store && cache.path == path && cache.file == now)
         return cache.store.get();
     cache.store.reset(Ini_NewOlderRelease(1));
     cache.path.clear();
@@ -47,8 +39,7 @@ IniText load(const char *path, bool fresh)
         return nullptr;
     }
     cache.path = path;
-    cache.size = st.st_size;
-    cache.modified = st.st_mtim;
+    cache.file = now;
     return cache.store.get();
 }
 

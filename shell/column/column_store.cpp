@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "column_text.h"
 #include "fs_name.h"
@@ -23,10 +23,9 @@ std::vector<char>& value_buffer() {
   return buffer;
 }
 
-// A library file as read, known by its size and time of change.
+// A library file as read, and the file it was read from.
 struct ReadLibrary {
-  off_t size = -1;
-  timespec changed{};
+  std::optional<fsname::FileStamp> file;
   std::unique_ptr<IniStruct, void (*)(IniText)> store{nullptr, Ini_Dispose};
 };
 
@@ -35,19 +34,16 @@ struct ReadLibrary {
 // such file.
 IniText library_store(const std::string& path) {
   static std::map<std::string, ReadLibrary> libraries;
-  struct stat st {};
-  if (fsname::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const std::optional<fsname::FileStamp> now = fsname::regular_file_stamp(path);
+  if (!now) return nullptr;
   // A few libraries serve a program; more than that are let go rather than kept for good.
   if (libraries.size() > 16 && !libraries.count(path)) libraries.clear();
   ReadLibrary& known = libraries[path];
-  if (known.store && known.size == st.st_size && known.changed.tv_sec == st.st_mtim.tv_sec &&
-      known.changed.tv_nsec == st.st_mtim.tv_nsec)
-    return known.store.get();
+  if (known.store && known.file == now) return known.store.get();
   known.store.reset(Ini_New(1));
   if (!known.store) return nullptr;
   Ini_ReadFromFile(known.store.get(), path.c_str());
-  known.size = st.st_size;
-  known.changed = st.st_mtim;
+  known.file = now;
   return known.store.get();
 }
 

@@ -60,6 +60,18 @@ int mkdir(const std::string &gbk, mode_t mode = 0777);
 int chmod(const std::string &gbk, mode_t mode);
 bool is_file(const std::string &gbk);
 bool is_dir(const std::string &gbk);
+
+// What tells, without reading it, that a file is still the one a cache read: the same file, size
+// and time of change.
+struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec changed;
+    bool operator==(const FileStamp &other) const;
+};
+// nullopt when the name names no regular file (or cannot be held).
+std::optional<FileStamp> regular_file_stamp(const std::string &gbk);
 // template ends in "XXXXXX"; on success it holds the GBK name made and the descriptor is returned.
 int mkstemp(std::string &gbk_template);
 int mkdtemp(std::string &gbk_template);

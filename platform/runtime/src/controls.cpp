@@ -37,7 +37,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include <sys/stat.h>
 
 namespace rt {
 namespace {
@@ -307,22 +306,18 @@ void applyLook(Control &c)
 QPixmap loadImage(const std::string &gbkPath)
 {
     struct Picture {
-        std::optional<std::string> name;  // as the file system holds it
-        struct stat file {};
+        std::optional<fsname::FileStamp> file;
         QPixmap image;
     };
     static std::unordered_map<std::string, Picture> pictures;
-    if (pictures.size() >= 256) pictures.clear();  // a program naming ever new files
-    auto [it, added] = pictures.try_emplace(gbkPath);
-    Picture &picture = it->second;
-    if (added) picture.name = fsname::to_fs(gbkPath);
-    struct stat now {};
-    if (gbkPath.empty() || !picture.name || ::stat(picture.name->c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return {};
-    const struct stat &was = picture.file;
-    if (added || now.st_dev != was.st_dev || now.st_ino != was.st_ino || now.st_size != was.st_size ||
-        now.st_mtim.tv_sec != was.st_mtim.tv_sec || now.st_mtim.tv_nsec != was.st_mtim.tv_nsec) {
+    if (gbkPath.empty()) return {};
+    const std::optional<fsname::FileStamp> now = fsname::regular_file_stamp(gbkPath);
+    if (!now) return {};
+    if (pictures.size() >= 256 && !pictures.count(gbkPath)) pictures.clear();  // a program naming ever new files
+    Picture &picture = pictures[gbkPath];
+    if (picture.file != now) {
         picture.image = QPixmap();
-        picture.image.load(QString::fromStdString(*picture.name));
+        picture.image.load(qPath(gbkPath));
         picture.file = now;
     }
     return picture.image;

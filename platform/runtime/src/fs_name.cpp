@@ -206,6 +206,19 @@ bool is_dir(const std::string &gbk)
     return stat(gbk, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool FileStamp::operator==(const FileStamp &other) const
+{
+    return device == other.device && inode == other.inode && size == other.size &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+}
+
+std::optional<FileStamp> regular_file_stamp(const std::string &gbk)
+{
+    struct stat st {};
+    if (stat(gbk, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
 int mkstemp(std::string &gbk_template)
 {
     return with_name(gbk_template, [&](std::string n) {

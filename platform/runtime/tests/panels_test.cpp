@@ -641,6 +641,30 @@ TEST_F(Panels, BitmapOfAButtonMadeInTheSameTurnStays)
     EXPECT_NE(rt_test::grabControl(panel, pictured), rt_test::grabControl(panel, plain));
 }
 
+// Pictures are kept by name; a file written again under that name is a new picture.
+TEST_F(Panels, APictureFileWrittenAgainShowsItsNewPicture)
+{
+    DisplayPanel(panel);
+    const auto file = std::filesystem::temp_directory_path() / ("rt_again_" + std::to_string(::getpid()) + ".png");
+    const auto paint = [&](Qt::GlobalColor colour) {
+        QImage image(32, 32, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+    };
+    const int button = NewCtrl(panel, CTRL_PICTURE_BUTTON, "", 10, 10);
+    const int red = NewCtrl(panel, CTRL_PICTURE_BUTTON, "", 10, 60);
+    paint(Qt::red);
+    ASSERT_EQ(SetCtrlAttributeStr(panel, red, ATTR_IMAGE_FILE, file.string().c_str()), 0);
+    ASSERT_EQ(SetCtrlAttributeStr(panel, button, ATTR_IMAGE_FILE, file.string().c_str()), 0);
+    rt_test::processEvents();
+    ASSERT_EQ(rt_test::grabControl(panel, button), rt_test::grabControl(panel, red));
+    paint(Qt::blue);
+    ASSERT_EQ(SetCtrlAttributeStr(panel, button, ATTR_IMAGE_FILE, file.string().c_str()), 0);
+    rt_test::processEvents();
+    EXPECT_NE(rt_test::grabControl(panel, button), rt_test::grabControl(panel, red));
+    std::filesystem::remove(file);
+}
+
 // What the screenshot tests rely on: a picture that does not show the control is told apart.
 TEST_F(Panels, APictureShowsAControlOnlyWhenItIsDrawn)
 {
