@@ -37,7 +37,6 @@
 #include <optional>
 #include <unordered_map>
 
-
 namespace rt {
 namespace {
 
@@ -211,7 +210,6 @@ protected:
         initStyleOption(&option);
         look->style()->drawControl(QStyle::CE_PushButton, &option, &painter, look);
     }
-
 };
 
 constexpr std::array<int, 3> noColouring{-1, -1, -1};
