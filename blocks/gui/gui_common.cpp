@@ -62,6 +62,15 @@ bool write_project_items(const std::string &section, const blocks::Items &items)
     return written;
 }
 
+bool write_inserted_block_section(const std::string &section, const blocks::Items &items)
+{
+    if (!project_items_fit(section, items)) return false;
+    // An insert leaves a copy of the block that moved on here: none of its items (a comment,
+    // parameters) may pass to the new block.
+    Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, project_path, section.c_str(), "");
+    return write_project_items(section, items);
+}
+
 int project_block_count() { return project_store ? zelkor_return_all_ctrl_numbers(project_path) : 0; }
 
 void tell(const std::string &text, const char *title)

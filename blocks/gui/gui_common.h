@@ -23,6 +23,8 @@ std::string read_project_item(const std::string &section, const char *item);
 bool project_items_fit(const std::string &section, const blocks::Items &items);
 // Writes the items in order; false, with nothing written, when the store refuses any of them.
 [[nodiscard]] bool write_project_items(const std::string &section, const blocks::Items &items);
+// The section of a block placed by an insert: only these items, whatever the section held before.
+[[nodiscard]] bool write_inserted_block_section(const std::string &section, const blocks::Items &items);
 // Why a dialog stays up when the store refused what it built.
 extern const char *const items_refused_message;
 

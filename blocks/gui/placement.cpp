@@ -73,8 +73,9 @@ void place(const blocks::BlockType &type)
     zelkor_new_block_button(type);
     const int section = next_block_top;
     // The type table's own names and numbers: the store takes them.
-    (void)blocks_gui::write_project_items(blocks_gui::decimal(section),
-                                          blocks::new_block_section_items(type, current_block_button_id));
+    const blocks::Items items = blocks::new_block_section_items(type, current_block_button_id);
+    (void)(inserting ? blocks_gui::write_inserted_block_section(blocks_gui::decimal(section), items)
+                     : blocks_gui::write_project_items(blocks_gui::decimal(section), items));
     if (!replacing) zelkor_detect_control_numbers_in_file();
 
     int dialog = type.has_dialog() ? panel_handle(zelkor_block_dialog_panel_id(type.number)) : -1;

@@ -159,6 +159,7 @@ void insert_block(int control) {
   const std::string reference = library_panel::listed_library_relative_path;
   const library::BlockDescription block = read_description(reference, block_number);
   const bool replacing = mode_replace_flag && replace_pending;
+  const bool inserting = mode_insert_flag != 0;
 
   if (!replacing && project_open() && blocks_gui::project_block_count() >= max_block_count) {
     zelkor_user_interface_process(0);
@@ -187,8 +188,10 @@ void insert_block(int control) {
   const int button = zelkor_new_block_button(*blocks::find_block_type(blocks::library_block_type),
                                              block.name.c_str(), icon.c_str(), block.kind);
   // Checked above; the store's own failure (memory) is all that is left.
-  (void)blocks_gui::write_project_items(blocks_gui::decimal(next_block_top),
-                                        insertion_items(button, reference, block_number));
+  const std::string section = blocks_gui::decimal(next_block_top);
+  const blocks::Items items = insertion_items(button, reference, block_number);
+  (void)(inserting ? blocks_gui::write_inserted_block_section(section, items)
+                   : blocks_gui::write_project_items(section, items));
   if (!replacing) zelkor_detect_control_numbers_in_file();
   if (block.kind == library::kind_routine_start) ctrlYAccodinateAdd();
   if (end) reArrangeCtrls();

@@ -478,6 +478,16 @@ TEST_F(ProgramTest, BadFilesAreRefusedAndLeaveNoProject)
              std::string bytes = readBytes(full);
              return raw("cut.vlx", bytes.substr(0, bytes.size() * 2 / 3));
          }, nullptr},
+        // What the upgrader made of a project cut among its block sections: marked, but no count.
+        {"blocks without a count", [&] {
+             fs::path path = writeProject("uncounted.vlx", three_blocks);
+             IniText store = Ini_New(1);
+             EXPECT_EQ(Ini_ReadFromFile(store, path.c_str()), 0);
+             Zelkor_delete_section_Ini(store, ini_shift_0, ini_shift_1, "", "zelkor_ctrl_numbers_section", "");
+             EXPECT_EQ(Ini_WriteToFile(store, path.c_str()), 0);
+             Ini_Dispose(store);
+             return path;
+         }, "文件打开提示"},
     };
     ASSERT_TRUE(startProgram());
     for (const auto &c : cases) {

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,9 +130,9 @@ IniText read_text(const std::string &text, int sorting)
     return s;
 }
 
-IniText read_odd(const StoreKind &kind)
+IniText read_odd(const StoreKind &kind, const std::string &text = odd_file)
 {
-    IniText s = read_text(odd_file, kind.sorting);
+    IniText s = read_text(text, kind.sorting);
     if (kind.index)
         Ini_SortInternally(s);
     Ini_SetDuplicateChecking(s, kind.duplicate_checking);
@@ -216,4 +217,51 @@ TEST(IniMove, AMoveWithALimitRefusesALongValueOfASourceAndChangesNothing)
         EXPECT_EQ(visible(moved), visible(plain));
         EXPECT_NE(visible(moved), before);
     }
+}
+
+// A file may name a section twice (edited by hand, damaged, two files joined): a removal takes one
+// of them and a put goes to whichever is found then. The one-step move gives the loop's result
+// there too: for the moves of the program (insert, delete, paste room) over small stores whose
+// sections take their names from a few, so that names held twice meet the run in every way.
+TEST(IniMove, OneStepEqualsTheLoopWhereSectionsAreNamedTwice)
+{
+    const std::vector<std::string> names = {"50", "130", "210", "290", "370", "450"};
+    std::mt19937 random(2026);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    int stores_with_names_twice = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        std::vector<std::string> used;
+        for (int sections = 1 + pick(6); sections > 0; --sections) {
+            const std::string name = names[static_cast<std::size_t>(pick(static_cast<int>(names.size())))];
+            used.push_back(name);
+            text += "[" + name + "]\n";
+            for (int items = pick(3); items > 0; --items)
+                text += std::string(1, static_cast<char>('a' + pick(3))) + " = \"" + name + "." +
+                        std::to_string(round) + "." + std::to_string(items) + "\"\n";
+        }
+        std::sort(used.begin(), used.end());
+        stores_with_names_twice += std::adjacent_find(used.begin(), used.end()) != used.end();
+        // A run first..last (steps of 80 from 130) moved up or down by one or two steps.
+        const int first = pick(4), last = first + pick(4 - first);
+        const bool up = pick(2) == 0;
+        const int steps = up ? 1 + pick(2) : 1;
+        Pattern p{"random", {}, up};
+        for (int k = 0; k <= last - first; ++k) {
+            const int at = up ? last - k : first + k;
+            p.pairs.push_back({std::to_string(130 + 80 * at), std::to_string(130 + 80 * (at + (up ? steps : -1)))});
+        }
+        const StoreKind &kind = kinds[static_cast<std::size_t>(round) % std::size(kinds)];
+        SCOPED_TRACE(std::string(kind.name) + "\n" + text + (up ? "up" : "down") + " from " + p.pairs.front().first);
+        Store loop(read_odd(kind, text)), once(read_odd(kind, text));
+        move_one_by_one(loop, p.pairs, p.keep);
+        move_at_once(once, p.pairs, p.keep);
+        ASSERT_EQ(visible(once), visible(loop));
+        for (IniText s : {loop.h, once.h}) {
+            Ini_PutString(s, "210", "a", "again");
+            Ini_RemoveSection(s, "290");
+        }
+        ASSERT_EQ(visible(once), visible(loop));
+    }
+    EXPECT_GT(stores_with_names_twice, 1000);
 }

@@ -2,6 +2,7 @@
 
 #include "fs_name.h"
 #include "ini_access.h"
+#include "project_file.h"
 #include "read_file.h"
 #include "runtime.h"
 
@@ -132,6 +133,14 @@ Outcome copy_items(const char *path, IniText source, IniText target)
     return item_count(target) == item_count(source) ? Outcome::Upgraded : Outcome::NotOlderFormat;
 }
 
+// A library file starts with its header section "0"; a project has none, and is damaged when it
+// lacks a block its count names, or holds blocks but no count (cut among its block sections).
+bool damaged_project(IniText store)
+{
+    const char header[] = {static_cast<char>('0' + ini_shift_1), '\0'};
+    return Ini_SectionExists(store, header) != 1 && !zelkor_project_blocks_complete(store);
+}
+
 }  // namespace
 
 int Zelkor_FileSystemVersion(IniText store)
@@ -161,8 +170,10 @@ Outcome upgrade_file(const char *path)
     // it would carry the damaged value on as a current one.
     if (int whole = Ini_FileEndsWhole(path); whole != 1)
         return whole < 0 ? Outcome::CannotRead : Outcome::CutShort;
-    if (Zelkor_FileSystemVersion(source.get()) != 0)
+    if (fileupgrade::Zelkor_FileSystemVersion(source.get()) != 0)
         return Outcome::AlreadyNewest;
+    if (damaged_project(source.get()))
+        return Outcome::NotOlderFormat;
     if (Outcome copied = copy_items(path, source.get(), target.get()); copied != Outcome::Upgraded)
         return copied;
     source.reset();

@@ -11,7 +11,8 @@ enum class Outcome {
     Upgraded,
     AlreadyNewest,   // the version mark is a non-zero whole number; its message has been shown
     CannotRead,      // the file cannot be opened or read
-    NotOlderFormat,  // lines that are neither section, item, comment nor blank; or items that collide
+    NotOlderFormat,  // lines that are neither section, item, comment nor blank; items that collide; or a
+                     // project lacking a block its count names, or holding blocks but no count
     CutShort,        // the file does not end with the blank line that closes its last section
     ItemUnreadable,  // the reader library could not deliver an item whole
     CannotWrite,

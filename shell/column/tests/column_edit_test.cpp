@@ -122,6 +122,11 @@ TEST_F(ColumnEditTest, InsertAfterABlockMakesRoomThenThePlacementFillsIt) {
   EXPECT_EQ(next_block_top, column::block_top(4));
   EXPECT_EQ(insert_pending, 0);
   EXPECT_EQ(list_lines(), (std::vector<std::string>{"串口初始化", "AD初始化", "设定IO值", "变量赋值"}));
+  // The new block's section holds its own items only, none of the block that moved on ("b1").
+  const blocks::Items own = blocks::new_block_section_items(*blocks::find_block_type(8), button(1));
+  EXPECT_EQ(Ini_NumberOfItems(project_store, shifted(section_of(1)).c_str()), static_cast<int>(own.size()));
+  for (const blocks::Item& item : own) EXPECT_EQ(get(section_of(1), item.name.c_str()), item.value) << item.name;
+  EXPECT_EQ(get(section_of(2), blocks::comment_item), "b1");
 }
 
 TEST_F(ColumnEditTest, InsertAfterTheLastBlockMovesNothing) {

@@ -33,8 +33,8 @@ int zelkor_variety_next_for(void);
 void zelkor_report_corrupt_file(const char *path);
 
 /* 1 when a project store holds every block its count names (a file cut short, or none of ours,
- * does not): no count or a count of 1 to 5 digits, each counted section with a type number item;
- * else 0. Work stays within the count's bound. */
+ * does not): a count of 1 to 5 digits with each counted section holding a type number item, or no
+ * count and no block section; else 0. Work stays within the count's bound or the store's sections. */
 int zelkor_project_blocks_complete(IniText store);
 
 /* The two ways numbers are read back from stores. Strict: a whole decimal int, blanks around it

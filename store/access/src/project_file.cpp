@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -67,6 +68,35 @@ int increment(const char *section, const char *item, int missing_as)
     return next;
 }
 
+// A section name, as stored (shifted), that names a block: 130 + 80 * i for i below the most
+// blocks a count can say, written as the writer writes it.
+bool names_block_section(const char *stored)
+{
+    char name[8];
+    std::size_t n = 0;
+    for (; stored[n] != '\0'; ++n) {
+        if (n + 1 >= sizeof name)
+            return false;
+        name[n] = static_cast<char>(static_cast<unsigned char>(stored[n]) - ini_shift_1);
+    }
+    name[n] = '\0';
+    if (n == 0 || name[0] == '0' || std::strspn(name, "0123456789") != n)
+        return false;
+    const long number = std::strtol(name, nullptr, 10);
+    return number >= 130 && (number - 130) % 80 == 0 && (number - 130) / 80 < ZELKOR_MAX_COUNT;
+}
+
+bool holds_block_section(IniText store)
+{
+    const int sections = Ini_NumberOfSections(store);
+    for (int s = 1; s <= sections; ++s) {
+        char *name = nullptr;
+        if (Ini_NthSectionName(store, s, &name) == 1 && names_block_section(name))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -74,8 +104,10 @@ extern "C" {
 int zelkor_project_blocks_complete(IniText store)
 {
     char text[200];
+    // Without a count the file is a whole project only when it holds no block either: a file cut
+    // among its block sections loses the count written after them, and would open as no program.
     if (read(store, count_section, count_item, text, sizeof text) != 1)
-        return 1;
+        return holds_block_section(store) ? 0 : 1;
     std::size_t digits = std::strspn(text, "0123456789");
     if (digits == 0 || digits > 5 || text[digits] != '\0')
         return 0;

@@ -129,7 +129,9 @@ int Ini_SetDuplicateChecking(IniText store, int on);
  * where every source is read as it was before the call (so a source may be the target of an
  * earlier pair only when the loop would read it first). A source without items leaves its target
  * absent. The work grows with the sections moved, not with their number times the store's size.
- * 0, INI_ERR_NULL_ARGUMENT, or INI_ERR_NO_MEMORY with the store unchanged. */
+ * 0, INI_ERR_NULL_ARGUMENT, or INI_ERR_NO_MEMORY with the store unchanged. A run over a name that
+ * the store holds as two sections (a file naming one twice) is done by the loop itself, call by
+ * call; memory running out there may leave it part done. */
 int Ini_MoveSectionsAsStrings(IniText store, const char *const *from, const char *const *to, int count,
                               int keep_sources, int buffer_size);
 /* The same, unless a source holds a value that Ini_SectionValuesShorterThan finds limit bytes long

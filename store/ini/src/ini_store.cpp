@@ -850,6 +850,51 @@ int values_shorter_than(IniSection *s, int limit)
     return 1;
 }
 
+// More than one section of this name: a file may name a section twice, and no put joins them.
+bool held_twice(IniStruct *store, std::string_view name)
+{
+    name = trim(name);
+    if (store->has_index) {
+        auto [lo, hi] = equal_run(store->index, name);
+        return hi - lo > 1;
+    }
+    if (store->sorting) {
+        auto [lo, hi] = equal_run(store->sections, name);
+        return hi - lo > 1;
+    }
+    int seen = 0;
+    for (const auto &sec : store->sections)
+        if (compare_names(sec->name, name) == 0 && ++seen > 1)
+            return true;
+    return false;
+}
+
+// The loop Ini_MoveSectionsAsStrings stands for, call by call. With a name held twice, each removal
+// takes one of them and each put goes to whichever is found then; the one-step move does not
+// follow that, so such stores take this way.
+int move_one_at_a_time(IniText store, const char *const *from, const char *const *to, int count, int keep_sources,
+                       int buffer_size)
+{
+    std::vector<char> value(static_cast<std::size_t>(buffer_size));
+    for (int i = 0; i < count; ++i) {
+        Ini_RemoveSection(store, to[i]);
+        const int items = Ini_NumberOfItems(store, from[i]);
+        for (int k = 1; k <= items; ++k) {
+            char *name = nullptr;
+            if (Ini_NthItemName(store, from[i], k, &name) != 1)
+                continue;
+            const std::string item = name;
+            value[0] = '\0';
+            Ini_GetStringIntoBuffer(store, from[i], item.c_str(), value.data(), buffer_size);
+            if (int put = Ini_PutString(store, to[i], item.c_str(), value.data()); put < 0)
+                return put;
+        }
+        if (!keep_sources)
+            Ini_RemoveSection(store, from[i]);
+    }
+    return 0;
+}
+
 // Ini_MoveSectionsAsStrings; with a limit, nothing moves (1) when a source holds a value that long.
 int move_sections(IniText store, const char *const *from, const char *const *to, int count, int keep_sources,
                   int buffer_size, int limit)
@@ -874,6 +919,9 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
             if (sources[i] && limit > 0 && values_shorter_than(sources[i], limit) != 1)
                 return 1;
         }
+        for (int i = 0; i < count; ++i)
+            if ((sources[i] && held_twice(store, from[i])) || (targets[i] && held_twice(store, to[i])))
+                return move_one_at_a_time(store, from, to, count, keep_sources, buffer_size);
         std::sort(gone.begin(), gone.end());
         gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
         // A section read once and dropped afterwards may give its items to the new one, when

@@ -73,10 +73,20 @@ std::string read_back(IniText store, const char *section, const char *item)
 }
 
 const Sections project = {
-    {"130", {{"zelkor_parameter_1", "P1^0=1;"}, {"zelkor_user_explain_textbox", "点亮\\灯 \"一\"\t二"}}},
-    {"210", {{"zelkor_parameter_1", std::string(300, 'x') + "中文" + std::string(79, 'y')}}},
-    {"zelkor_ctrl_numbers", {{"zelkor_ctrl_numbers", "2"}}},
+    {"130", {{"zelkor_control_NO", "3"}, {"zelkor_parameter_1", "P1^0=1;"},
+             {"zelkor_user_explain_textbox", "点亮\\灯 \"一\"\t二"}}},
+    {"210", {{"zelkor_control_NO", "26"}, {"zelkor_parameter_1", std::string(300, 'x') + "中文" + std::string(79, 'y')}}},
+    {"zelkor_ctrl_numbers_section", {{"zelkor_ctrl_numbers_key", "2"}}},
 };
+
+// A section header as the file holds it.
+std::string shifted_header(const std::string &section)
+{
+    std::string out = "[";
+    for (char c : section)
+        out += static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
+    return out + "]";
+}
 
 class Upgrade : public ::testing::Test {
 protected:
@@ -231,6 +241,40 @@ TEST_F(Upgrade, FilesCutShortAreLeftAlone)
             << c.what;
         EXPECT_EQ(file_bytes(path), c.bytes) << c.what;
     }
+}
+
+// A project cut after the blank line closing one of its block sections still ends whole, but has
+// lost its block count and later blocks: refused like any damaged file. A library, whose header
+// section "0" holds its own count, is no project and keeps being upgraded.
+TEST_F(Upgrade, ProjectsMissingBlocksOrTheirCountAreRefused)
+{
+    Sections three = project;
+    three["290"] = {{"zelkor_control_NO", "14"}};
+    three["zelkor_ctrl_numbers_section"] = {{"zelkor_ctrl_numbers_key", "3"}};
+    const std::string whole = file_bytes(make_old_file("three.vlx", three));
+    const std::size_t third = whole.find(shifted_header("290"));
+    ASSERT_NE(third, std::string::npos);
+    Sections counted_too_many = project;
+    counted_too_many["zelkor_ctrl_numbers_section"] = {{"zelkor_ctrl_numbers_key", "3"}};
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"cut after a block section's blank line", whole.substr(0, third)},
+        {"cut before the count", whole.substr(0, whole.find(shifted_header("zelkor_ctrl_numbers_section")))},
+        {"a count naming a missing block", file_bytes(make_old_file("counted.vlx", counted_too_many))},
+    };
+    for (const auto &c : cases) {
+        std::string path = temp_dir() + "/damaged.vlx";
+        write_bytes(path, c.bytes);
+        EXPECT_EQ(choose(path),
+                  std::vector<std::string>{fileupgrade::failure_message(fileupgrade::Outcome::NotOlderFormat)})
+            << c.what;
+        EXPECT_EQ(file_bytes(path), c.bytes) << c.what;
+    }
+
+    Sections library = {{"0", {{"zelkor_ctrl_nums", "130"}}}, {"130", {{"zelkor_ctrl_name", "灯"}}}};
+    EXPECT_EQ(choose(make_old_file("big.vlxlib", library)), std::vector<std::string>{success});
 }
 
 TEST(UpgradeFile, UnreadableAndUnwritableFilesAreReported)
