@@ -22,9 +22,13 @@ const char *const download_failure_title = "brivale更新下载失败提示";
 
 namespace {
 
-constexpr DownloadLimits version_file_limits{64 * 1024};
-constexpr DownloadLimits signature_limits{1024};
-constexpr DownloadLimits installer_limits{1024LL * 1024 * 1024, 60000};
+// The version file and its signature come within half a minute between them.
+constexpr DownloadLimits version_file_limits{64 * 1024, 20000, 5, 20000};
+constexpr DownloadLimits signature_limits{1024, 10000, 5, 10000};
+// Where the version file names no installer size.
+constexpr long long installer_ceiling = 1024LL * 1024 * 1024;
+
+DownloadLimits installer_limits(long long size) { return {size, 60000, 5, installer_deadline_ms(size)}; }
 
 struct StoreDeleter {
     void operator()(IniStruct *store) const { Ini_Dispose(store); }
@@ -105,6 +109,7 @@ CheckEnd run_version_check(const CheckContext &context)
     std::string address = version_value(remote.get(), installer_address_item);
     std::string message = version_value(remote.get(), message_item);
     std::string digest = version_value(remote.get(), installer_digest_item);
+    long long size = installer_size(remote.get(), installer_ceiling);
     if (!(installed < offered))
         return CheckEnd::NotNewer;
 
@@ -118,7 +123,7 @@ CheckEnd run_version_check(const CheckContext &context)
     // A fresh installation has no download folder yet; a folder that cannot be made fails the
     // download below like any other.
     fsname::mkdir(dir + "UpdateBuf", 0755);
-    if (download_to_file(address, buffer, installer_limits, context.cancel) != DownloadResult::Done) {
+    if (download_to_file(address, buffer, installer_limits(size), context.cancel) != DownloadResult::Done) {
         if (cancelled(context))
             return CheckEnd::Cancelled;
         MessageBoxA(nullptr, download_failure_text, download_failure_title, MB_OK | MB_ICONWARNING);

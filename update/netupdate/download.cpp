@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 namespace netupdate {
@@ -42,6 +43,7 @@ DownloadResult fetch(const std::string &url, const DownloadLimits &limits, const
     request.setTransferTimeout(limits.timeout_ms);
 
     QNetworkReply *reply = manager.get(request);
+    reply->setReadBufferSize(download_read_buffer);
     DownloadResult result = DownloadResult::Done;
     long long received = 0;
     QEventLoop loop;
@@ -58,6 +60,12 @@ DownloadResult fetch(const std::string &url, const DownloadLimits &limits, const
         else if (!sink(piece))
             stop(DownloadResult::Failed);
     });
+    // A length announced over the limit is refused before anything of it is taken.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits.max_bytes)
+            stop(DownloadResult::TooLarge);
+    });
     QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &to) {
         if (!downloadable_address(reply->url().resolved(to).toString().toStdString()))
             stop(DownloadResult::BadAddress);
@@ -69,6 +77,10 @@ DownloadResult fetch(const std::string &url, const DownloadLimits &limits, const
             stop(DownloadResult::Cancelled);
     });
     watch.start(50);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { stop(DownloadResult::Failed); });
+    deadline.start(std::chrono::milliseconds(limits.deadline_ms));
     if (!reply->isFinished())
         loop.exec();
     if (result == DownloadResult::Done) {
@@ -88,6 +100,12 @@ DownloadResult fetch(const std::string &url, const DownloadLimits &limits, const
 }
 
 }  // namespace
+
+long long installer_deadline_ms(long long bytes)
+{
+    constexpr long long slow_line_bytes_per_second = 8 * 1024;
+    return 60000 + bytes / slow_line_bytes_per_second * 1000;
+}
 
 bool downloadable_address(const std::string &url)
 {

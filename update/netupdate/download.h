@@ -12,7 +12,18 @@ struct DownloadLimits {
     long long max_bytes;
     int timeout_ms = 30000;      // without any data for this long the transfer fails
     int max_redirects = 5;
+    // The whole transfer ends by then however the data trickles in (a byte now and then would
+    // restart the idle time-out for ever).
+    long long deadline_ms = 30000;
 };
+
+// How long an installer of the given size may take: a minute plus the time a slow line
+// (8 KiB a second) needs for it.
+long long installer_deadline_ms(long long bytes);
+
+// Bytes the network layer may hold for us before we have taken them: the rest waits in the
+// socket, so a fast server cannot fill the memory.
+inline constexpr long long download_read_buffer = 256 * 1024;
 
 enum class DownloadResult { Done, BadAddress, Failed, TooLarge, Cancelled };
 

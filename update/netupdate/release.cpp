@@ -83,6 +83,7 @@ int write_version_file(const std::string &path, const VersionFields &fields)
         {installer_address_item, &fields.installer_address},
         {installer_digest_item, &fields.installer_digest},
         {message_item, &fields.message},
+        {installer_size_item, &fields.installer_size},
     };
     for (const auto &[which, value] : items)
         if (!value->empty())

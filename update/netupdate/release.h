@@ -22,6 +22,7 @@ struct VersionFields {
     std::string installer_address;  // http(s) address of the installer
     std::string installer_digest;   // lowercase hexadecimal SHA-256 of the installer
     std::string message;            // GBK text shown to the user
+    std::string installer_size;     // decimal number of bytes of the installer
 };
 // Writes a version file (names and values shifted); empty fields are left out. 0 or a store code.
 int write_version_file(const std::string &path, const VersionFields &fields);

@@ -3,6 +3,12 @@
 #include "netupdate_uir.h"
 #include "runtime.h"
 
+#include "fs_name.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -11,6 +17,7 @@
 namespace {
 
 int panel_handle = 0;
+int run_lock = -1;
 int tray_icon = 0;
 int pool = 0;
 netupdate::CheckContext context;
@@ -83,16 +90,43 @@ int Zelkor_OpenMavrineCallback(int, int, int event, void *, int, int)
 }
 RT_CALLBACK(Zelkor_OpenMavrineCallback);
 
+namespace {
+
+// False when another updater holds the lock. A lock file that cannot be made (a read-only program
+// folder, where no update could be stored anyway) does not keep the check from running.
+bool claim_single_run(const std::string &dir)
+{
+    run_lock = fsname::open(dir + "/" + netupdate_lock_file, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (run_lock < 0 || ::flock(run_lock, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    ::close(run_lock);
+    run_lock = -1;
+    return false;
+}
+
+void release_single_run()
+{
+    if (run_lock >= 0)
+        ::close(run_lock);
+    run_lock = -1;
+}
+
+}  // namespace
+
 int netupdate_start()
 {
+    char dir[MAX_PATHNAME_LEN];
+    GetProjectDir(dir);
+    if (!claim_single_run(dir))
+        return 1;
     panel_handle = LoadPanel(0, "netupdate.uir", PANEL);
-    if (panel_handle < 0)
+    if (panel_handle < 0) {
+        release_single_run();
         return -1;
+    }
     SetPanelAttribute(panel_handle, ATTR_HAS_TASKBAR_BUTTON, 0);
     SetSystemAttribute(ATTR_TASKBAR_BUTTON_VISIBLE, 0);
 
-    char dir[MAX_PATHNAME_LEN];
-    GetProjectDir(dir);
     context.program_dir = dir;
     context.settings = netupdate::load_settings(dir);
     context.cancel = &ending;
@@ -127,6 +161,7 @@ bool netupdate_finish()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     DiscardPanel(panel_handle);
+    release_single_run();
     return !check_running;
 }
 

@@ -4,8 +4,12 @@
 
 #include "check.h"
 
+// Held by the running updater (an advisory lock, gone with the process), so that every start of
+// brivale does not add one more.
+inline constexpr const char *netupdate_lock_file = "netupdate.lock";
+
 // After the run-time is up: loads the panel, installs the tray icon and schedules the check.
-// 0, or -1 when the panel cannot be loaded.
+// 0; 1 when another updater is running already (nothing is done); -1 when the panel cannot be loaded.
 int netupdate_start();
 // After the event loop: removes the tray icon, lets a running check end, discards the panel.
 // False when the check did not end in time (the program then must not wait for it).

@@ -39,6 +39,16 @@ double version_text_number(const std::string &text)
 
 double version_number(IniText store) { return version_text_number(version_value(store, version_number_item)); }
 
+long long installer_size(IniText store, long long ceiling)
+{
+    std::string text = version_value(store, installer_size_item);
+    long long size = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || size < 1 || size > ceiling)
+        return ceiling;
+    return size;
+}
+
 int put_version_value(IniText store, VersionItem which, const std::string &value)
 {
     return Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, which.section, which.item,

@@ -23,6 +23,9 @@ inline constexpr VersionItem installer_address_item{"Zelkor_NewVersionFilePath",
 inline constexpr VersionItem message_item{"Zelkor_NewVerionFileCommend", "NewVerionFileCommend"};
 // Lowercase hexadecimal SHA-256 of the installer, so that it is checked before it is offered.
 inline constexpr VersionItem installer_digest_item{"Zelkor_NewVersionFileSha256", "NewVersionFileSha256"};
+// Size of the installer in bytes (decimal), so that a download stops as soon as it runs past it.
+// Older version files do not name it.
+inline constexpr VersionItem installer_size_item{"Zelkor_NewVersionFileSize", "NewVersionFileSize"};
 
 // Values are read with a limit of 1,000 bytes (at most 999 characters).
 inline constexpr int version_value_size = 1000;
@@ -34,6 +37,10 @@ std::string version_value(IniText store, VersionItem which);
 // (leading blanks, sign, digits, point, exponent), but always with "." as the point whatever the
 // locale. Empty, non-numeric, infinite and NaN texts give 0.
 double version_text_number(const std::string &text);
+
+// The installer size a store names: a plain decimal number of bytes from 1 to ceiling; otherwise
+// (missing, not a number, out of range) the ceiling.
+long long installer_size(IniText store, long long ceiling);
 
 // The version number of a store; 0 when missing or not a number.
 double version_number(IniText store);

@@ -1,6 +1,11 @@
 #include "http_server.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 TestHttpServer::TestHttpServer()
 {
@@ -32,11 +37,46 @@ void TestHttpServer::answer(QTcpSocket *socket)
     if (response.silent)
         return;
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + (response.status == 200 ? " OK" : " Other") +
-                       "\r\nContent-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+                       "\r\nConnection: close\r\n";
+    if (response.streamed_bytes == 0)
+        head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     if (!response.location.empty())
         head += "Location: " + response.location + "\r\n";
     head += "\r\n";
     socket->write(head.data(), static_cast<qint64>(head.size()));
+    if (response.trickle_ms > 0) {
+        auto timer = new QTimer(socket);
+        auto sent = std::make_shared<std::size_t>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = response.body] {
+            if (*sent == body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.data() + (*sent)++, 1);
+        });
+        timer->start(response.trickle_ms);
+        return;
+    }
+    if (response.streamed_bytes > 0) {
+        // Another piece only when the last one has gone out.
+        auto left = std::make_shared<long long>(response.streamed_bytes);
+        auto next = [this, socket, left] {
+            if (socket->bytesToWrite() > 0)
+                return;
+            if (*left == 0) {
+                socket->disconnectFromHost();
+                return;
+            }
+            const long long piece = std::min<long long>(*left, 1 << 20);
+            socket->write(QByteArray(static_cast<qsizetype>(piece), 'x'));
+            *left -= piece;
+            streamed_ += piece;
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, next);
+        next();
+        return;
+    }
     socket->write(response.body.data(), static_cast<qint64>(response.body.size()));
     socket->disconnectFromHost();
 }

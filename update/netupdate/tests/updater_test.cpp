@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QTimer>
 
@@ -65,12 +70,13 @@ protected:
     }
 
     // Puts a version file, its signature and the installer on the server->
-    void publish(const char *version, const std::string &installer, const std::string &address = "")
+    void publish(const char *version, const std::string &installer, const std::string &address = "",
+                 const std::string &size = "")
     {
         std::string local = dir + "/../published-" + std::to_string(::getpid()) + ".dll";
         std::ofstream(local + ".bin", std::ios::binary) << installer;
         netupdate::VersionFields fields{version, address.empty() ? server->base() + installer_path : address,
-                                        netupdate::file_sha256(local + ".bin"), "新版本修正了串口问题"};
+                                        netupdate::file_sha256(local + ".bin"), "新版本修正了串口问题", size};
         ASSERT_EQ(netupdate::write_version_file(local, fields), 0);
         version_file = file_bytes(local);
         server->serve(netupdate::remote_version_path, {200, version_file, ""});
@@ -404,6 +410,69 @@ TEST_F(Updater, ExitFromTheTrayStopsARunningDownload)
     EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file));
 }
 
+// A server that sends a byte now and then keeps no transfer's idle time-out from running out; the
+// check still ends, by the download's own deadline.
+TEST_F(Updater, TricklingVersionFileEndsByItsDeadline)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    server->serve(netupdate::remote_version_path, {200, version_file, "", false, 1000});
+    EXPECT_EQ(run(), CheckEnd::NoVersionFile);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file));
+}
+
+// The installer is taken no further than the size the signed version file states, and it is taken
+// as it comes: a server sending far more (without saying how much) is stopped soon after that size.
+TEST_F(Updater, InstallerPastItsStatedSizeIsStoppedThere)
+{
+    install_version("1.5");
+    publish("1.6", "setup", "", "5");
+    const long long served = 512LL << 20;
+    server->serve(installer_path, {200, "", "", false, 0, served});
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    EXPECT_EQ(run(), CheckEnd::NoInstaller);
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1].text, netupdate::download_failure_text);
+    EXPECT_LT(server->streamed(), 64LL << 20) << "the download went on past the stated size";
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.exe"));
+}
+
+TEST_F(Updater, InstallerSizeIsReadFromTheVersionFile)
+{
+    const long long ceiling = 1000;
+    struct Case {
+        const char *text;
+        long long size;
+    } cases[] = {{"5", 5}, {"1000", 1000}, {"", ceiling}, {"0", ceiling}, {"-5", ceiling}, {"1001", ceiling},
+                 {"12abc", ceiling}, {" 7", ceiling}, {"99999999999999999999999", ceiling}};
+    for (const auto &c : cases) {
+        std::unique_ptr<IniStruct, decltype(&Ini_Dispose)> store(Ini_New(1), Ini_Dispose);
+        if (*c.text)
+            ASSERT_EQ(netupdate::put_version_value(store.get(), netupdate::installer_size_item, c.text), 0);
+        EXPECT_EQ(netupdate::installer_size(store.get(), ceiling), c.size) << c.text;
+    }
+}
+
+// One updater at a time: a start while another runs does nothing (every start of brivale starts one).
+TEST_F(Updater, SecondStartWhileOneRunsDoesNothing)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    int other = ::open((dir + "/" + netupdate_lock_file).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(netupdate_start(), 1);
+    rt_test::processEvents();
+    EXPECT_TRUE(server->requested().empty());
+    ::close(other);  // the other one ended
+
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(run(), CheckEnd::Declined);
+}
+
 TEST_F(Updater, TrayMenuOpensTheSitesAndEndsTheProgram)
 {
     configure("", "");  // no check to wait for
@@ -442,4 +511,24 @@ TEST(TrayPicture, IsShippedAndDrawn)
     const QRgb middle = icon.pixel(8, 24);
     EXPECT_EQ(qAlpha(middle), 255);
     EXPECT_GT(qBlue(middle), qRed(middle)) << "the blue ground";
+}
+
+// An installer that states no size is still taken as it comes: what the network layer holds for
+// the download stays small however fast the server sends (unbounded, 512 MiB from the local host
+// took as much memory).
+TEST_F(Updater, InstallerStreamsToDiskInBoundedMemory)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    const long long served = 512LL << 20;
+    server->serve(installer_path, {200, "", "", false, 0, served});
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    struct rusage before {}, after {};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(run(), CheckEnd::InstallerRejected) << "the whole body arrived and did not match its digest";
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(server->streamed(), served);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128L * 1024) << "peak memory grew by this many KiB";
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
 }

@@ -76,12 +76,15 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (command == "version" && (argc == 4 || argc == 7)) {
-        netupdate::VersionFields fields{arg[3], "", "", ""};
+        netupdate::VersionFields fields{arg[3], "", "", "", ""};
         if (argc == 7) {
             fields.installer_address = arg[4];
             fields.installer_digest = netupdate::file_sha256(arg[5]);
             fields.message = arg[6];
-            if (fields.installer_digest.empty()) {
+            struct stat st {};
+            if (fsname::stat(arg[5], &st) == 0 && S_ISREG(st.st_mode))
+                fields.installer_size = std::to_string(st.st_size);
+            if (fields.installer_digest.empty() || fields.installer_size.empty()) {
                 std::fprintf(stderr, "%s: cannot be read\n", argv[5]);
                 return 1;
             }
