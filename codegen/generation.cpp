@@ -193,7 +193,7 @@ class Generator {
   Block read_block(const BlockList& list, int index) {
     Block block;
     block.index = index;
-    block.section = std::to_string(130 + 80LL * index);
+    block.section = std::to_string(zelkor_block_section(index));
     block.place = messages::block_place(index, list.file);
     block.type_text = list.reader.read_or_refuse(block.section, type_item, type_text_limit, block.place);
     for (int n = 1; n <= 5; ++n)

@@ -41,7 +41,7 @@ std::vector<std::string> loop_names_in_use()
     const std::string own = blocks_gui::decimal(next_block_top);
     const int count = blocks_gui::project_block_count();
     for (int i = 0; i < count; ++i) {
-        const std::string section = blocks_gui::decimal(130 + 80 * i);
+        const std::string section = blocks_gui::decimal(zelkor_block_section(i));
         if (section == own) continue;
         const std::string type = blocks_gui::read_project_item(section, "zelkor_control_NO");
         if (type == "21") names.push_back(blocks_gui::read_project_item(section, "zelkor_parameter_2"));

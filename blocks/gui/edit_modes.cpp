@@ -3,6 +3,7 @@
 #include "blocks/gui/gui_common.h"
 #include "blocks/gui/shell_links.h"
 #include "brivale_uir.h"
+#include "project_file.h"
 #include "runtime.h"
 
 int mode_delete_flag = 0;
@@ -60,7 +61,7 @@ void zelkor_insert_finish(void)
 {
     if (!mode_insert_flag || !insert_pending) return;
     insert_pending = 0;
-    next_block_top = saved_next_top + 80;
+    next_block_top = saved_next_top + ZELKOR_BLOCK_SECTION_STEP;
     palette_toggles_off();
     mode_insert_flag = 0;
     mode_replace_flag = 0;

@@ -20,8 +20,6 @@ using blocks_gui::fronpan;
 
 namespace {
 
-// The block count is kept in at most five digits; one more would read back as no block at all.
-constexpr int max_block_count = 99999;
 const char *const block_count_full_message =
     "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
 const char *const block_count_full_title = "控件数量已达上限";
@@ -59,7 +57,7 @@ void place(const blocks::BlockType &type)
         else zelkor_user_interface_process(0);
     };
 
-    if (!replacing && project_open() && blocks_gui::project_block_count() >= max_block_count) {
+    if (!replacing && project_open() && blocks_gui::project_block_count() >= ZELKOR_MAX_BLOCKS) {
         unlock();
         blocks_gui::tell(block_count_full_message, block_count_full_title);
         return;

@@ -10,6 +10,7 @@
 #include "codegen/generation.h"
 #include "ini.h"
 #include "ini_access.h"
+#include "project_file.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ IniText large_project() {
   put(store, "130", "zelkor_parameter_3", "0");
   put(store, "210", "zelkor_control_NO", "1");
   for (int i = 2; i < blocks; ++i) {
-    const std::string section = std::to_string(130 + 80 * i);
+    const std::string section = std::to_string(zelkor_block_section(i));
     const auto& kind = kinds[(i - 2) % 4];
     put(store, section, "zelkor_control_NO", kind[0]);
     put(store, section, "zelkor_parameter_1", kind[1]);

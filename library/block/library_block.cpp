@@ -23,7 +23,6 @@
 namespace library_block {
 namespace {
 
-constexpr int max_block_count = 99999;
 const char* const block_count_full_message = "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
 const char* const block_count_full_title = "控件数量已达上限";
 const char* const no_parameters_text = "您好！此控件无配置参数！谢谢！";
@@ -161,7 +160,7 @@ void insert_block(int control) {
   const bool replacing = mode_replace_flag && replace_pending;
   const bool inserting = mode_insert_flag != 0;
 
-  if (!replacing && project_open() && blocks_gui::project_block_count() >= max_block_count) {
+  if (!replacing && project_open() && blocks_gui::project_block_count() >= ZELKOR_MAX_BLOCKS) {
     zelkor_user_interface_process(0);
     blocks_gui::tell(block_count_full_message, block_count_full_title);
     return;
@@ -172,7 +171,7 @@ void insert_block(int control) {
     if (project_store) reArrangeCtrls();
   }
   // The library's name comes from a file name: the store may refuse it, and then nothing is placed.
-  if (!blocks_gui::project_items_fit(blocks_gui::decimal(next_block_top + 80),
+  if (!blocks_gui::project_items_fit(blocks_gui::decimal(next_block_top + ZELKOR_BLOCK_SECTION_STEP),
                                      insertion_items(0, reference, block_number))) {
     if (end) ctrlYAccodinateAdd();
     zelkor_user_interface_process(0);

@@ -96,7 +96,7 @@ void write_project(const fs::path &path, int blocks)
 {
     IniText store = Ini_New(1);
     for (int i = 0; i < blocks; ++i) {
-        std::string section = std::to_string(130 + 80 * i);
+        std::string section = std::to_string(zelkor_block_section(i));
         const char *no = i == 0 ? "1" : (i % 2 ? "13" : "14");
         put(store, section, "zelkor_control_type", "235");
         put(store, section, "zelkor_control_name", "block");

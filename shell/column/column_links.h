@@ -13,9 +13,9 @@
 namespace column {
 
 // The palette's edit-mode toggles.
-inline constexpr int toggle_delete = 38;
-inline constexpr int toggle_insert = 39;
-inline constexpr int toggle_replace = 40;
+inline constexpr int toggle_delete = BTN_DEL_CTRL;
+inline constexpr int toggle_insert = BTN_INSERT_CTRL;
+inline constexpr int toggle_replace = BTN_REPLACE_CTRL;
 
 inline int fronpan() { return panel_handle(FRONPAN); }
 inline int controlpan() { return panel_handle(controlpan_id); }

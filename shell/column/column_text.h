@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "blocks/block_types.h"
+#include "project_file.h"
 
 namespace column {
 
-inline constexpr int first_block_top = 50;
-inline constexpr int first_block_section = 130;
-inline constexpr int block_step = 80;
-inline constexpr int column_left = 250;
+inline constexpr int first_block_top = ZELKOR_FIRST_BLOCK_TOP;
+inline constexpr int first_block_section = ZELKOR_FIRST_BLOCK_SECTION;
+inline constexpr int block_step = ZELKOR_BLOCK_SECTION_STEP;
+inline constexpr int column_left = ZELKOR_FIRST_BLOCK_LEFT;
 inline constexpr int indent_step = 20;
 inline constexpr int block_button_size = 37;
-// The count item holds at most 5 digits.
-inline constexpr int max_block_count = 99999;
+inline constexpr int max_block_count = ZELKOR_MAX_BLOCKS;
 inline constexpr std::size_t list_label_limit = 199;  // bytes of a list line's text
 
-inline int block_section(int position) { return first_block_section + block_step * position; }
+inline int block_section(int position) { return zelkor_block_section(position); }
 inline int block_top(int position) { return first_block_top + block_step * position; }
 // Section of the block whose button sits at top (a button's section lies one step below it).
 inline int section_of_top(int top) { return top + block_step; }

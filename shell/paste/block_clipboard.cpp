@@ -78,7 +78,7 @@ bool source_holds_blocks(IniText source, const std::vector<int> &positions) {
   const int count = block_count(source);
   char no[number_size];
   for (int position : positions)
-    if (position >= count || !read_item(source, std::to_string(130 + 80 * position), "zelkor_control_NO", no, sizeof no))
+    if (position >= count || !read_item(source, std::to_string(zelkor_block_section(position)), "zelkor_control_NO", no, sizeof no))
       return false;
   return true;
 }

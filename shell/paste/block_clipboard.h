@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ini.h"
+#include "project_file.h"
 
 namespace paste {
 
@@ -15,8 +16,7 @@ inline constexpr const char *clipboard_section = "Zelkor_Copyed_Messages";
 inline constexpr const char *clipboard_count_item = "Zelkor_Copyed_Numbers";
 inline constexpr const char *clipboard_source_item = "Zelkor_Copyed_Source_File_Path";
 inline constexpr const char *clipboard_position_prefix = "Zelkor_Ctrl_";
-// The count item of a project holds at most 5 digits.
-inline constexpr int max_block_count = 99999;
+inline constexpr int max_block_count = ZELKOR_MAX_BLOCKS;
 
 struct CopiedBlocks {
   std::string source_path;

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr long long block_step = 80;
-constexpr long long first_block_section = 130;
+constexpr long long block_step = ZELKOR_BLOCK_SECTION_STEP;
+constexpr long long first_block_section = ZELKOR_FIRST_BLOCK_SECTION;
 const char no_project_title[] = "程序文件未打开或未建立提示！";
 const char paste_title[] = "粘贴提示信息";
 

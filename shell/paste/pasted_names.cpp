@@ -16,7 +16,7 @@ namespace {
 constexpr int for_start_type = 21;
 constexpr int serial_text_type = 20;
 
-std::string section_of(int position) { return std::to_string(130 + 80 * position); }
+std::string section_of(int position) { return std::to_string(zelkor_block_section(position)); }
 
 std::string read_item(const std::string &section, const std::string &item)
 {

@@ -90,7 +90,7 @@ fs::path ProgramTest::writeProject(const std::string &name, const std::vector<Fi
         Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), item, value.c_str());
     };
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        std::string section = std::to_string(130 + 80 * i);
+        std::string section = std::to_string(zelkor_block_section(i));
         put(section, "zelkor_control_type", "235");
         put(section, "zelkor_control_name", blocks[i].name);
         put(section, "zelkor_control_ID", blocks[i].id);

@@ -1,6 +1,7 @@
 // A project of 10,000 blocks of 13 items: writing it, reading it back and looking up every item
 // through the access layer. Items per second are reported for each.
 #include "ini_access.h"
+#include "project_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ IniText build_project()
 {
     IniText store = Ini_New(1);
     for (int b = 0; b < blocks; ++b) {
-        std::string section = std::to_string(130 + 80 * b);
+        std::string section = std::to_string(zelkor_block_section(b));
         for (int i = 0; i < items_per_block; ++i)
             Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), block_items[i],
                            value_for(b, i).c_str());
@@ -126,7 +127,7 @@ void BM_LookUpEveryItem(benchmark::State &state)
     Ini_ReadFromFile(store, scratch_path().c_str());
     std::vector<std::string> sections;
     for (int b = 0; b < blocks; ++b)
-        sections.push_back(std::to_string(130 + 80 * b));
+        sections.push_back(std::to_string(zelkor_block_section(b)));
     std::vector<char> buffer(100000);
     for (auto _ : state) {
         for (const auto &section : sections)
@@ -191,16 +192,16 @@ void BM_DeleteAndInsertAtTheTop(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     IniText store = Ini_New(1);
     for (int b = 0; b < n; ++b) {
-        const std::string section = std::to_string(130 + 80 * b);
+        const std::string section = std::to_string(zelkor_block_section(b));
         for (int i = 0; i < 4; ++i)
             Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section.c_str(), block_items[i],
                            value_for(b, i).c_str());
     }
-    const std::string second = std::to_string(210), last = std::to_string(130 + 80 * (n - 1));
-    const std::string first = std::to_string(130), before_last = std::to_string(130 + 80 * (n - 2));
+    const std::string second = std::to_string(zelkor_block_section(1)), last = std::to_string(zelkor_block_section(n - 1));
+    const std::string first = std::to_string(zelkor_block_section(0)), before_last = std::to_string(zelkor_block_section(n - 2));
     for (auto _ : state) {
-        Zelkor_rename_node_Ini(store, ini_shift_0, ini_shift_1, "", second.c_str(), last.c_str(), "\0", 80);
-        Zelkor_rename_node_Ini(store, ini_shift_0, ini_shift_1, "", first.c_str(), before_last.c_str(), "\1", 80);
+        Zelkor_rename_node_Ini(store, ini_shift_0, ini_shift_1, "", second.c_str(), last.c_str(), "\0", ZELKOR_BLOCK_SECTION_STEP);
+        Zelkor_rename_node_Ini(store, ini_shift_0, ini_shift_1, "", first.c_str(), before_last.c_str(), "\1", ZELKOR_BLOCK_SECTION_STEP);
     }
     if (Ini_NumberOfSections(store) != n)
         state.SkipWithError("the column changed size");

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "ini.h"
+#include "project_file.h"
 
 inline constexpr int project_path_size = 500;
 inline constexpr int selected_file_path_size = 1000;
-inline constexpr int first_block_top = 50;
-inline constexpr int first_block_left = 250;
+inline constexpr int first_block_top = ZELKOR_FIRST_BLOCK_TOP;
+inline constexpr int first_block_left = ZELKOR_FIRST_BLOCK_LEFT;
 
 // The project store itself is declared with the project file format (project_store).
 extern char project_path[project_path_size];            // empty: no project is open

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int step = 80;
-constexpr int first_section = 130;
+constexpr int step = ZELKOR_BLOCK_SECTION_STEP;
+constexpr int first_section = ZELKOR_FIRST_BLOCK_SECTION;
 
 std::string decimal(int n) { return std::to_string(n); }
 
@@ -37,15 +37,15 @@ int zelkor_rebuild_file_after_insert_ctrl(int S) {
   const int count = zelkor_return_all_ctrl_numbers("");
   dim_palette(1);
   const int position = (S - first_section) / step;
-  const int last = count * step + 50;
+  const int last = zelkor_block_section(count - 1);
   if (last >= S + step &&
       Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S + step).c_str(),
                              decimal(last).c_str(), "\1", step) != 0) {
     dim_palette(0);
     return 0;
   }
-  // The block at position j - 1 now lives in section 80 * j + 130.
-  for (int j = count; j >= position + 2; --j) move_button(step * j + 50 + step, step * j + 50);
+  // The block at position j - 1 now lives in the section of position j; its button moves one step.
+  for (int j = count; j >= position + 2; --j) move_button(zelkor_block_section(j), zelkor_block_section(j) - step);
   dim_palette(0);
   return 1;
 }
@@ -54,7 +54,7 @@ int zelkor_rebuild_file_after_del_ctrl(int S) {
   const int count = zelkor_return_all_ctrl_numbers("");
   dim_palette(1);
   const int position = (S - first_section) / step;
-  const int last = count * step + 50;
+  const int last = zelkor_block_section(count - 1);
   // Moving the run down replaces section S; with nothing after it, S is removed on its own.
   if (last >= S + step) {
     if (Zelkor_rename_node_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S + step).c_str(),
@@ -65,9 +65,9 @@ int zelkor_rebuild_file_after_del_ctrl(int S) {
   } else {
     Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", decimal(S).c_str(), "");
   }
-  // The block that was in section X now lives in X - 80; its button goes to X - 160.
+  // The block that was in section X now lives one step lower; its button goes one step above that.
   for (int p = position + 1; p < count; ++p) {
-    const int section = first_section + step * p;
+    const int section = zelkor_block_section(p);
     move_button(section - step, section - 2 * step);
   }
   const int remaining = count > 0 ? count - 1 : 0;

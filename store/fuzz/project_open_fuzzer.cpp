@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int found = 0;
         for (int i = 0; i < count; ++i) {
             Zelkor_read_file_Ini(store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "",
-                                 std::to_string(130 + 80 * i).c_str(), "zelkor_control_NO", &found, text, sizeof text);
+                                 std::to_string(zelkor_block_section(i)).c_str(), "zelkor_control_NO", &found, text, sizeof text);
             fuzz::check(found == 1, "a complete project lacks a counted block");
         }
     }

@@ -3,6 +3,7 @@
 #include "codegen/generation.h"
 #include "fuzz_support.h"
 #include "ini_access.h"
+#include "project_file.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,7 @@ IniText project_naming_sub_program()
     IniText project = Ini_New(1);
     const char *types[] = {"1", "35", "5", "35"};
     for (int i = 0; i < 4; ++i) {
-        const std::string section = std::to_string(130 + 80 * i);
+        const std::string section = std::to_string(zelkor_block_section(i));
         put(project, section, "zelkor_control_NO", types[i]);
         put(project, section, "zelkor_parameter_1", std::string(types[i]) == "35" ? "sub.vlx" : "x=1;");
     }

@@ -30,7 +30,7 @@ TEST_F(Placement, EveryPaletteBlockLandsAtTheEndOfTheColumn)
             continue;
         }
         click_palette(type.number);
-        const int section = 130 + 80 * position;
+        const int section = zelkor_block_section(position);
         const int button = current_block_button_id;
         if (type.has_dialog() && dialog(type.number) >= 0) {
             ASSERT_TRUE(shown_as_popup(dialog(type.number)));

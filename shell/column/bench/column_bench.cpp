@@ -146,13 +146,13 @@ void BM_PlainQtButtons(benchmark::State &state) {
   timed(state, key("plain Qt", blocks), [] {}, [&] {
     auto area = std::make_unique<QScrollArea>();
     auto *inside = new QWidget;
-    inside->resize(600, 50 + 80 * blocks);
+    inside->resize(600, column::block_top(blocks));
     for (int i = 0; i < blocks; ++i) {
       auto *button = new QToolButton(inside);
       button->setIcon(icon);
       button->setCheckable(true);
       button->setToolTip(QStringLiteral("注释") + QString::number(i));
-      button->setGeometry(250, 50 + 80 * i, 64, 64);
+      button->setGeometry(column::column_left, column::block_top(i), 64, 64);
     }
     area->setWidget(inside);
     area->resize(800, 600);
@@ -288,7 +288,7 @@ struct Measurement {
   const char *name;
   void (*run)(benchmark::State &);
   int iterations[3];
-  int largest = 99999;
+  int largest = column::max_block_count;
 };
 const Measurement measurements[] = {
     {"BM_PlainQtButtons", BM_PlainQtButtons, {5, 2, 1}},
@@ -296,10 +296,10 @@ const Measurement measurements[] = {
     {"BM_ReadProjectFile", BM_ReadProjectFile, {5, 2, 1}},
     {"BM_RefreshList", BM_RefreshList, {5, 2, 1}},
     {"BM_DeleteTopBlock", BM_DeleteTopBlock, {10, 3, 2}},
-    {"BM_InsertAfterTopBlock", BM_InsertAfterTopBlock, {10, 3, 2}, 99999 - 2},
+    {"BM_InsertAfterTopBlock", BM_InsertAfterTopBlock, {10, 3, 2}, column::max_block_count - 2},
     {"BM_SaveProject", BM_SaveProject, {5, 2, 1}},
-    {"BM_Copy1000", BM_Copy1000, {3, 2, 1}, 99999 - copied_blocks},
-    {"BM_Paste1000", BM_Paste1000, {3, 2, 1}, 99999 - copied_blocks},
+    {"BM_Copy1000", BM_Copy1000, {3, 2, 1}, column::max_block_count - copied_blocks},
+    {"BM_Paste1000", BM_Paste1000, {3, 2, 1}, column::max_block_count - copied_blocks},
 };
 
 // All measurements of one size run before the next size: after the largest sizes the heap is

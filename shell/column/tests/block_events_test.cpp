@@ -43,7 +43,7 @@ TEST_F(ColumnEventsTest, DoubleClickReopensTheDialogFilledFromTheBlock) {
 
 TEST_F(ColumnEventsTest, DoubleClickWithDeleteOrInsertArmedDoesNothing) {
   const std::vector<int> ids = open_if_program();
-  for (int toggle : {38, 39}) {
+  for (int toggle : {BTN_DEL_CTRL, BTN_INSERT_CTRL}) {
     SetCtrlVal(controlpan(), toggle, 1);
     zelkor_system_init_installevent_function(fronpan(), ids[1], EVENT_LEFT_DOUBLE_CLICK, nullptr, 0, 0);
     EXPECT_EQ(rt_test::topPopup(), 0);

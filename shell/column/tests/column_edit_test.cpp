@@ -51,7 +51,7 @@ TEST_F(ColumnEditTest, DeleteInTheMiddleFromTheMenuMovesLaterBlocksUp) {
   EXPECT_EQ(get(section_of(1), blocks::comment_item), "b2");
   EXPECT_EQ(next_block_top, column::block_top(4));
   EXPECT_EQ(list_lines(), (std::vector<std::string>{"串口初始化", "设定IO值", "IF结构结束", "变量赋值"}));
-  EXPECT_EQ(toggle(38), 0);
+  EXPECT_EQ(toggle(BTN_DEL_CTRL), 0);
   EXPECT_EQ(mode_delete_flag, 0);
   ASSERT_FALSE(rt_test::popups().empty());
   EXPECT_EQ(rt_test::popups().back().title, "您真的要删除控件吗？");
@@ -60,20 +60,20 @@ TEST_F(ColumnEditTest, DeleteInTheMiddleFromTheMenuMovesLaterBlocksUp) {
 
 TEST_F(ColumnEditTest, DeleteAnsweredNoChangesNothing) {
   const std::vector<int> ids = open_blocks({3, 5});
-  SetCtrlVal(controlpan(), 38, 1);
+  SetCtrlVal(controlpan(), BTN_DEL_CTRL, 1);
   rt_test::answerMessageBox(IDNO);
   ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
   EXPECT_TRUE(exists(ids[0]));
   EXPECT_EQ(attr(ids[0], ATTR_DIMMED), 0);
   EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "5"}));
   EXPECT_EQ(count_item(), "2");
-  EXPECT_EQ(toggle(38), 0);
+  EXPECT_EQ(toggle(BTN_DEL_CTRL), 0);
   EXPECT_EQ(next_block_top, column::block_top(2));
 }
 
 TEST_F(ColumnEditTest, DeleteTheLastAndTheOnlyBlock) {
   std::vector<int> ids = open_blocks({3, 5, 8});
-  SetCtrlVal(controlpan(), 38, 1);
+  SetCtrlVal(controlpan(), BTN_DEL_CTRL, 1);
   rt_test::answerMessageBox(IDYES);
   ASSERT_TRUE(rt_test::click(fronpan(), ids[2]));
   EXPECT_EQ(section_types(), (std::vector<std::string>{"3", "5"}));
@@ -82,7 +82,7 @@ TEST_F(ColumnEditTest, DeleteTheLastAndTheOnlyBlock) {
   EXPECT_EQ(next_block_top, column::block_top(2));
 
   for (int i : {1, 0}) {
-    SetCtrlVal(controlpan(), 38, 1);
+    SetCtrlVal(controlpan(), BTN_DEL_CTRL, 1);
     rt_test::answerMessageBox(IDYES);
     ASSERT_TRUE(rt_test::click(fronpan(), ids[i]));
   }
@@ -110,7 +110,7 @@ TEST_F(ColumnEditTest, InsertAfterABlockMakesRoomThenThePlacementFillsIt) {
   int dimmed = 0;
   GetPanelAttribute(fronpan(), ATTR_DIMMED, &dimmed);
   EXPECT_EQ(dimmed, 1);
-  EXPECT_FALSE(rt_test::acceptsInput(controlpan(), 39));
+  EXPECT_FALSE(rt_test::acceptsInput(controlpan(), BTN_INSERT_CTRL));
   EXPECT_EQ(attr(ids[0], ATTR_DIMMED), 0);
 
   // The palette places an A/D initialisation block (no dialog) into the slot.
@@ -131,7 +131,7 @@ TEST_F(ColumnEditTest, InsertAfterABlockMakesRoomThenThePlacementFillsIt) {
 
 TEST_F(ColumnEditTest, InsertAfterTheLastBlockMovesNothing) {
   const std::vector<int> ids = open_blocks({3, 5});
-  SetCtrlVal(controlpan(), 39, 1);
+  SetCtrlVal(controlpan(), BTN_INSERT_CTRL, 1);
   rt_test::answerMessageBox(IDYES);
   ASSERT_TRUE(rt_test::click(fronpan(), ids[1]));
   EXPECT_EQ(attr(ids[0], ATTR_TOP), 50);
@@ -142,10 +142,10 @@ TEST_F(ColumnEditTest, InsertAfterTheLastBlockMovesNothing) {
 
 TEST_F(ColumnEditTest, InsertAnsweredNoDisarms) {
   const std::vector<int> ids = open_blocks({3, 5});
-  SetCtrlVal(controlpan(), 39, 1);
+  SetCtrlVal(controlpan(), BTN_INSERT_CTRL, 1);
   rt_test::answerMessageBox(IDNO);
   ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
-  EXPECT_EQ(toggle(39), 0);
+  EXPECT_EQ(toggle(BTN_INSERT_CTRL), 0);
   EXPECT_EQ(insert_pending, 0);
   EXPECT_EQ(next_block_top, column::block_top(2));
   EXPECT_EQ(attr(ids[0], ATTR_DIMMED), 0);
@@ -192,7 +192,7 @@ TEST_F(ColumnEditTest, AnUnmovableSectionRefusesDeleteAndInsertBeforeIt) {
     const char* name;
     int toggle;
   };
-  for (const Case& c : {Case{"delete", 38}, Case{"insert", 39}}) {
+  for (const Case& c : {Case{"delete", BTN_DEL_CTRL}, Case{"insert", BTN_INSERT_CTRL}}) {
     SCOPED_TRACE(c.name);
     SetUp();
     const std::vector<int> ids = open_blocks({3, 11, 5});
@@ -229,7 +229,7 @@ TEST_F(ColumnEditTest, AnUnmovableSectionRefusesDeleteAndInsertBeforeIt) {
 TEST_F(ColumnEditTest, InsertIntoAFullColumnIsRefusedBeforeRoomIsMade) {
   const std::vector<int> ids = open_blocks({3, 11});
   set_count(column::max_block_count);
-  SetCtrlVal(controlpan(), 39, 1);
+  SetCtrlVal(controlpan(), BTN_INSERT_CTRL, 1);
   rt_test::answerMessageBox(IDYES);
   rt_test::answerMessageBox(IDOK);
   ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
@@ -239,7 +239,7 @@ TEST_F(ColumnEditTest, InsertIntoAFullColumnIsRefusedBeforeRoomIsMade) {
   EXPECT_EQ(next_block_top, column::block_top(2));
   EXPECT_FALSE(zelkor_edit_step_pending());
   EXPECT_EQ(mode_insert_flag, 0);
-  EXPECT_EQ(toggle(39), 0);
+  EXPECT_EQ(toggle(BTN_INSERT_CTRL), 0);
   EXPECT_EQ(rt_test::topPopup(), 0);
 }
 
@@ -252,7 +252,7 @@ TEST_F(ColumnEditTest, DeleteTheOnlyBlockLeavesCountZero) {
 
 TEST_F(ColumnEditTest, ABlockOfUnknownTypeKeepsItsSlotThroughEdits) {
   const std::vector<int> ids = open_blocks({3, 77, 5, 11});
-  SetCtrlVal(controlpan(), 38, 1);
+  SetCtrlVal(controlpan(), BTN_DEL_CTRL, 1);
   rt_test::answerMessageBox(IDYES);
   ASSERT_TRUE(rt_test::click(fronpan(), ids[0]));
   EXPECT_EQ(section_types(), (std::vector<std::string>{"77", "5", "11"}));
@@ -309,14 +309,14 @@ ListState list_state(std::vector<std::string> lines) {
 TEST_F(ColumnEditTest, EditsLeaveTheListAsAFullRefreshDoes) {
   struct Edit {
     const char* name;
-    int toggle;     // 38 delete, 39 insert, 0 none
+    int toggle;     // BTN_DEL_CTRL, BTN_INSERT_CTRL or 0 (none)
     int clicked;    // block clicked in that mode
     bool place;     // the palette then places an A/D initialisation block
   };
   const Edit edits[] = {
-      {"delete the first", 38, 0, false}, {"delete in the middle", 38, 2, false},
-      {"delete the last", 38, 4, false},  {"room after the first", 39, 0, false},
-      {"insert after the second", 39, 1, true}, {"insert after the last", 39, 4, true},
+      {"delete the first", BTN_DEL_CTRL, 0, false}, {"delete in the middle", BTN_DEL_CTRL, 2, false},
+      {"delete the last", BTN_DEL_CTRL, 4, false},  {"room after the first", BTN_INSERT_CTRL, 0, false},
+      {"insert after the second", BTN_INSERT_CTRL, 1, true}, {"insert after the last", BTN_INSERT_CTRL, 4, true},
       {"place at the end", 0, -1, true},
   };
   for (const Edit& edit : edits) {
@@ -335,7 +335,7 @@ TEST_F(ColumnEditTest, EditsLeaveTheListAsAFullRefreshDoes) {
     if (edit.place) ASSERT_TRUE(rt_test::click(controlpan(), 33));
     rt_test::processEvents();
     const ListState edited = list_state(list_lines());
-    EXPECT_EQ(edited.lines.size(), edit.toggle == 38 ? 4u : edit.place ? 6u : 5u);
+    EXPECT_EQ(edited.lines.size(), edit.toggle == BTN_DEL_CTRL ? 4u : edit.place ? 6u : 5u);
     zelkor_refresh_ctrl_list();
     EXPECT_EQ(edited, list_state(list_lines()));
     TearDown();

@@ -35,10 +35,10 @@ TEST_F(ColumnOpenFileTest, OpenDeleteInsertAndSave) {
   EXPECT_EQ(attr(button(4), ATTR_TOP), 370);
 
   // Delete the set-IO block inside the IF, then insert a serial initialisation after the IF start.
-  SetCtrlVal(controlpan(), 38, 1);
+  SetCtrlVal(controlpan(), BTN_DEL_CTRL, 1);
   rt_test::answerMessageBox(IDYES);
   ASSERT_TRUE(rt_test::click(fronpan(), button(2)));
-  SetCtrlVal(controlpan(), 39, 1);
+  SetCtrlVal(controlpan(), BTN_INSERT_CTRL, 1);
   rt_test::answerMessageBox(IDYES);
   ASSERT_TRUE(rt_test::click(fronpan(), button(1)));
   ASSERT_TRUE(rt_test::click(controlpan(), BTN_COM_INIT));

@@ -27,6 +27,21 @@ int zelkor_variety_next_for(void);
 /* Counts read from this system's files (blocks of a project, library, sub-program or clipboard,
  * rows of the pairing table) hold at most five digits. */
 #define ZELKOR_MAX_COUNT 99999
+/* A program holds at most this many blocks. */
+#define ZELKOR_MAX_BLOCKS ZELKOR_MAX_COUNT
+
+/* Block k (from 0) of a program lives in section ZELKOR_FIRST_BLOCK_SECTION + k * step; its button
+ * on the program panel sits one step higher, so the first button's top is 130 - 80. */
+#define ZELKOR_FIRST_BLOCK_SECTION 130
+#define ZELKOR_BLOCK_SECTION_STEP 80
+#define ZELKOR_FIRST_BLOCK_TOP (ZELKOR_FIRST_BLOCK_SECTION - ZELKOR_BLOCK_SECTION_STEP)
+#define ZELKOR_FIRST_BLOCK_LEFT 250
+
+/* The section of block k (from 0). */
+static inline int zelkor_block_section(int position)
+{
+    return ZELKOR_FIRST_BLOCK_SECTION + ZELKOR_BLOCK_SECTION_STEP * position;
+}
 
 /* The message for a file that is damaged or not one of this system's files, naming the file
  * (GBK path as the user knows it). */

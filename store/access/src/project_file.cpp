@@ -113,7 +113,7 @@ int zelkor_project_blocks_complete(IniText store)
         return 0;
     int count = zelkor_digit_value(text, 0);
     for (int i = 0; i < count; ++i) {
-        std::string section = std::to_string(130 + 80 * i);
+        std::string section = std::to_string(zelkor_block_section(i));
         if (read(store, section.c_str(), "zelkor_control_NO", text, sizeof text) != 1)
             return 0;
     }
