@@ -1,4 +1,5 @@
 #include "codegen_test_util.h"
+#include "project_file.h"
 
 #include <cstdlib>
 
@@ -19,7 +20,7 @@ void Store::put_unchecked(const std::string& section, const std::string& item, c
 Store project(const std::vector<B>& blocks, std::optional<std::string> choice) {
   Store store;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const std::string section = std::to_string(130 + 80 * i);
+    const std::string section = std::to_string(zelkor_block_section(i));
     store.put(section, "zelkor_control_NO", blocks[i].type);
     for (std::size_t n = 0; n < blocks[i].p.size(); ++n)
       store.put(section, "zelkor_parameter_" + std::to_string(n + 1), blocks[i].p[n]);

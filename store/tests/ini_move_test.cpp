@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "store_test_util.h"
+#include "project_file.h"
 
 #include <cstring>
 #include <functional>
@@ -249,7 +250,7 @@ TEST(IniMove, OneStepEqualsTheLoopWhereSectionsAreNamedTwice)
         Pattern p{"random", {}, up};
         for (int k = 0; k <= last - first; ++k) {
             const int at = up ? last - k : first + k;
-            p.pairs.push_back({std::to_string(130 + 80 * at), std::to_string(130 + 80 * (at + (up ? steps : -1)))});
+            p.pairs.push_back({std::to_string(zelkor_block_section(at)), std::to_string(zelkor_block_section(at + (up ? steps : -1)))});
         }
         const StoreKind &kind = kinds[static_cast<std::size_t>(round) % std::size(kinds)];
         SCOPED_TRACE(std::string(kind.name) + "\n" + text + (up ? "up" : "down") + " from " + p.pairs.front().first);

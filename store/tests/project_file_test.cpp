@@ -41,7 +41,7 @@ protected:
 TEST_F(ProjectFile, EachPlacedBlockIsCountedOnce)
 {
     for (int i = 0; i < 3; ++i) {
-        put(std::to_string(130 + 80 * i).c_str(), "zelkor_control_type", "CTRL_PICTURE_TOGGLE_BUTTON");
+        put(std::to_string(zelkor_block_section(i)).c_str(), "zelkor_control_type", "CTRL_PICTURE_TOGGLE_BUTTON");
         zelkor_detect_control_numbers_in_file();
         EXPECT_EQ(count(), std::to_string(i + 1));
         EXPECT_EQ(zelkor_return_all_ctrl_numbers(""), i + 1);

@@ -49,7 +49,7 @@ int block_count() { return project_store ? zelkor_return_all_ctrl_numbers(projec
 int button_of(int position)
 {
     int id = -1;
-    zelkor_strict_decimal(item(130 + 80 * position, "zelkor_control_ID").c_str(), &id);
+    zelkor_strict_decimal(item(zelkor_block_section(position), "zelkor_control_ID").c_str(), &id);
     return id;
 }
 

@@ -5,6 +5,7 @@
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "store/files/project_files.h"
+#include "project_file.h"
 
 namespace bgui {
 namespace {
@@ -25,13 +26,13 @@ protected:
     {
         int position = 0;
         for (const char *type : types) {
-            EXPECT_EQ(item(130 + 80 * position, "zelkor_control_NO"), type) << "position " << position;
-            EXPECT_EQ(ctrl_attr(fronpan(), button_of(position), ATTR_TOP), 50 + 80 * position);
+            EXPECT_EQ(item(zelkor_block_section(position), "zelkor_control_NO"), type) << "position " << position;
+            EXPECT_EQ(ctrl_attr(fronpan(), button_of(position), ATTR_TOP), zelkor_block_section(position) - ZELKOR_BLOCK_SECTION_STEP);
             ++position;
         }
         EXPECT_EQ(block_count(), position);
         EXPECT_EQ(list_lines(), position);
-        EXPECT_EQ(next_block_top, 50 + 80 * position);
+        EXPECT_EQ(next_block_top, zelkor_block_section(position) - ZELKOR_BLOCK_SECTION_STEP);
     }
     void expect_modes_off()
     {

@@ -12,6 +12,7 @@
 #include "runtime_testing.h"
 #include "shell/panels.h"
 #include "store/files/project_files.h"
+#include "project_file.h"
 
 namespace bgui {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(Dialogs, OkStoresTheBlocksItemsCommentAndTooltip)
         ResetTextBox(dialog(c.type), 5, comment.c_str());
         ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
 
-        const int section = 130 + 80 * position;
+        const int section = zelkor_block_section(position);
         EXPECT_EQ(rt_test::topPopup(), 0) << "the dialog and the waiting panel are gone";
         for (int p = 1; p <= 5; ++p)
             EXPECT_EQ(item(section, "zelkor_parameter_" + std::to_string(p)), c.parameters[p - 1]) << "P" << p;
@@ -153,7 +154,7 @@ TEST_F(Dialogs, APastedControlByteIsRefusedAndTheBlockKeepsItsItemsAndTooltip)
         ResetTextBox(dialog(c.type), 5, "first");
         ResetTextBox(dialog(c.type), c.control, "first");
         ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
-        const int section = 130 + 80 * position;
+        const int section = zelkor_block_section(position);
         const std::string stored = item(section, c.item);
         ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(position)));
 

@@ -157,7 +157,7 @@ TEST_F(MoreDialogs, OkStoresItemsCommentTooltipAndListLineAndReopenShowsThem)
         if (c.type == 20) rt_test::answerMessageBox(IDOK);
         ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
 
-        const int section = 130 + 80 * position;
+        const int section = zelkor_block_section(position);
         EXPECT_EQ(rt_test::topPopup(), 0) << "the dialog and the waiting panel are gone";
         for (std::size_t p = 1; p <= c.parameters.size(); ++p)
             EXPECT_EQ(item(section, "zelkor_parameter_" + std::to_string(p)), c.parameters[p - 1]) << "P" << p;
@@ -189,7 +189,7 @@ TEST_F(MoreDialogs, OkStoresItemsCommentTooltipAndListLineAndReopenShowsThem)
         }
         EXPECT_EQ(shown(panel, {5, ""}), comment_of(c.type));
         ASSERT_TRUE(rt_test::click(panel, cancel_button(c.type)));
-        EXPECT_EQ(next_block_top, 130 + 80 * (static_cast<int>(dialog_cases().size()) - 1));
+        EXPECT_EQ(next_block_top, zelkor_block_section(static_cast<int>(dialog_cases().size()) - 1));
         ++position;
     }
 }
@@ -233,7 +233,7 @@ TEST_F(MoreDialogs, CancelWritesNothingAndClosesTheDialog)
         for (const Entry &entry : c.entries) enter(c.type, entry);
         ResetTextBox(dialog(c.type), 5, "never");
         ASSERT_TRUE(rt_test::click(dialog(c.type), cancel_button(c.type)));
-        const int section = 130 + 80 * position++;
+        const int section = zelkor_block_section(position++);
         EXPECT_EQ(rt_test::topPopup(), 0);
         for (int p = 1; p <= 5; ++p) EXPECT_EQ(item(section, "zelkor_parameter_" + std::to_string(p)), "0");
         EXPECT_FALSE(has_item(section, "zelkor_user_explain_textbox"));
@@ -285,7 +285,7 @@ TEST_F(MoreDialogs, InputBeyondItsBufferIsRefusedAndTheDialogStaysUp)
         EXPECT_EQ(rt_test::popups().back().api, "MessageBoxA");
         EXPECT_EQ(rt_test::popups().back().title, blocks::input_refused_title);
         EXPECT_TRUE(shown_as_popup(panel));
-        const int section = 130 + 80 * position++;
+        const int section = zelkor_block_section(position++);
         EXPECT_EQ(item(section, "zelkor_parameter_1"), "0");
 
         const std::string fits(r.fits, 'a');

@@ -48,7 +48,7 @@ TEST_F(Placement, EveryPaletteBlockLandsAtTheEndOfTheColumn)
         EXPECT_EQ(item(section, "zelkor_parameter_5"), blocks::default_parameter_rest(type.number));
         EXPECT_FALSE(has_item(section, "zelkor_user_explain_textbox"));
         EXPECT_EQ(block_count(), position + 1);
-        EXPECT_EQ(ctrl_attr(fronpan(), button, ATTR_TOP), 50 + 80 * position);
+        EXPECT_EQ(ctrl_attr(fronpan(), button, ATTR_TOP), zelkor_block_section(position) - ZELKOR_BLOCK_SECTION_STEP);
         EXPECT_EQ(ctrl_text_attr(fronpan(), button, ATTR_LABEL_TEXT), type.button_label);
         EXPECT_EQ(ctrl_text_attr(fronpan(), button, ATTR_IMAGE_FILE), type.bitmap);
         ASSERT_EQ(list_lines(), position + 1);

@@ -41,7 +41,7 @@ void CodegenProgramTest::openProject(const std::vector<cg_test::B> &blocks, cons
     cg_test::Store store = cg_test::project(blocks, choice);
     // What the column needs to show a button for every block.
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const std::string section = std::to_string(130 + 80 * i);
+        const std::string section = std::to_string(zelkor_block_section(i));
         const blocks::BlockType *type = blocks::find_block_type(std::stoi(blocks[i].type));
         store.put(section, "zelkor_control_type", "235");
         store.put(section, "zelkor_control_ID", std::to_string(16 + i));

@@ -68,7 +68,7 @@ int increment(const char *section, const char *item, int missing_as)
     return next;
 }
 
-// A section name, as stored (shifted), that names a block: 130 + 80 * i for i below the most
+// A section name, as stored (shifted), that names a block: the section of block i for i below the most
 // blocks a count can say, written as the writer writes it.
 bool names_block_section(const char *stored)
 {
@@ -83,7 +83,8 @@ bool names_block_section(const char *stored)
     if (n == 0 || name[0] == '0' || std::strspn(name, "0123456789") != n)
         return false;
     const long number = std::strtol(name, nullptr, 10);
-    return number >= 130 && (number - 130) % 80 == 0 && (number - 130) / 80 < ZELKOR_MAX_COUNT;
+    const long offset = number - ZELKOR_FIRST_BLOCK_SECTION;
+    return offset >= 0 && offset % ZELKOR_BLOCK_SECTION_STEP == 0 && offset / ZELKOR_BLOCK_SECTION_STEP < ZELKOR_MAX_BLOCKS;
 }
 
 bool holds_block_section(IniText store)
