@@ -162,6 +162,7 @@ int brivale_start_up(int argc, char *argv[])
 
 void brivale_shut_down()
 {
+    forget_project_file();
     if (project_path[0] != '\0') {
         Ini_Dispose(project_store);
         project_store = nullptr;

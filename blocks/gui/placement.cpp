@@ -124,6 +124,7 @@ bool zelkor_make_project_for_first_block(int allow_make_directory)
     std::snprintf(project_path, sizeof project_path, "%s", path);
     if (Ini_WriteToFile(project_store, project_path) < 0)
         blocks_gui::tell(project_write_failed_message, project_write_failed_title);
+    remember_project_file();
     return true;
 }
 

@@ -42,9 +42,9 @@ std::string block_section(long long position) { return std::to_string(first_bloc
 // The project as it is in memory goes to its file (without the version mark), so that the blocks
 // named by a copy are the ones the file holds.
 bool write_project() {
-  if (Ini_WriteToFile(project_store, project_path) >= 0) return true;
-  warn("您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息");
-  return false;
+  const int written = write_project_file();
+  if (written == 0) warn("您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息");
+  return written == 1;
 }
 
 // The source project as its file holds it now, read once: every block comes from the same state of

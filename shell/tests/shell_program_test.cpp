@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -324,6 +327,128 @@ TEST_F(ProgramTest, SaveWritesTheProjectBackByteForByte)
     fs::remove(project);
     ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
     EXPECT_EQ(readBytes(project), before);
+}
+
+// ---- two windows on one project file -----------------------------------------------------------------
+
+// Another window saved the file (a new file in its place) or another program edited it in place
+// after this window opened it: every command that writes the project asks first, and No leaves
+// the file as the other one wrote it, with this window's work still open.
+TEST_F(ProgramTest, AProjectFileChangedElsewhereIsOverwrittenOnlyOnYes)
+{
+    const std::string overwrite = "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？";
+    auto saved_by_another_window = [this](const fs::path &path) { writeProject(path.filename().string(), {three_blocks[0]}); };
+    auto edited_in_place = [](const fs::path &path) { std::ofstream(path, std::ios::app) << "\r\n"; };
+    struct Case {
+        const char *what;
+        std::function<void(const fs::path &)> change;
+        int menu_item;
+        const char *asks_first;  // the command's own question, answered Yes
+        bool ends;               // the command ends the program once written
+    };
+    const Case cases[] = {
+        {"save after another window's save", saved_by_another_window, MENUBAR_save, nullptr, false},
+        {"save after an edit in place", edited_in_place, MENUBAR_save, nullptr, false},
+        {"copy of blocks, which saves first", saved_by_another_window, MENUBAR_copy_items, nullptr, false},
+        {"close", saved_by_another_window, MENUBAR_ZelkorCloseFile, "您好！程序已改变，关闭前需要保存吗？", false},
+        {"quit", saved_by_another_window, MENUBAR_exit, "您好！程序已改变，退出前需要保存吗？", true},
+    };
+    const fs::path clipboard = programDir() / "clipboard.dat";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path project = writeProject("shared.vlx", three_blocks);
+        ASSERT_TRUE(startProgram());
+        openThroughMenu(project);
+        fs::remove(clipboard);
+        c.change(project);
+        const std::string theirs = readBytes(project);
+        const int fronpan = panel_handle(FRONPAN);
+        if (c.menu_item == MENUBAR_copy_items) {
+            ASSERT_TRUE(rt_test::tickListLine(fronpan, LISTBOX_CTRLS, 0));
+        }
+
+        if (c.asks_first) rt_test::answerMessageBox(IDYES);
+        rt_test::answerMessageBox(IDNO);
+        ASSERT_TRUE(rt_test::chooseMenuItem(fronpan, c.menu_item));
+        ASSERT_NE(lastPopup(), nullptr);
+        EXPECT_EQ(lastPopup()->text, overwrite);
+        EXPECT_EQ(lastPopup()->title, "保存提示信息");
+        EXPECT_EQ(lastPopup()->style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+        EXPECT_EQ(readBytes(project), theirs);
+        EXPECT_STREQ(project_path, project.c_str());
+        EXPECT_FALSE(fs::exists(clipboard));
+        if (c.ends) {
+            EXPECT_FALSE(loopEnds());
+        }
+
+        if (c.asks_first) rt_test::answerMessageBox(IDYES);
+        rt_test::answerMessageBox(IDYES);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), c.menu_item));
+        EXPECT_EQ(readItem(project, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"), "3");
+        EXPECT_EQ(fs::exists(clipboard), c.menu_item == MENUBAR_copy_items);
+        if (c.ends) {
+            EXPECT_TRUE(loopEnds());
+        }
+        // Written by this window now: the next save asks nothing (no answer is queued).
+        if (project_path[0] != '\0') {
+            ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
+        }
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+        endProgram();
+        rt_test::clearRecords();
+    }
+}
+
+// The open project file is held with a shared lock, as any other instance of the program would
+// hold it: a file another instance has open (here, opened a second time through the hand-off of
+// Ctrl+O) is opened again only when the user says so.
+TEST_F(ProgramTest, OpeningAProjectOpenInAnotherInstanceAsksFirst)
+{
+    const std::string open_twice =
+        "您好！此文件已在另一个brivale窗口中打开，两个窗口分别保存时会互相覆盖对方的修改！确定要再次打开吗？";
+    auto held_elsewhere = [](const fs::path &path) {
+        const int probe = ::open(path.c_str(), O_RDONLY);
+        const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+        ::close(probe);
+        return held;
+    };
+    fs::path project = writeProject("shared.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    EXPECT_TRUE(held_elsewhere(project));
+    ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
+    EXPECT_TRUE(held_elsewhere(project)) << "the file written in the old one's place is held too";
+    // Ctrl+O of the file open here hands it to a second instance.
+    openThroughMenu(project);
+    ASSERT_EQ(rt_test::opened().size(), 1u);
+
+    // The first instance keeps running while the second starts (this process plays both: the
+    // first one's lock stays with a descriptor of its own).
+    const int first = ::open(project.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(first, LOCK_SH | LOCK_NB), 0);
+    endProgram();
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(startProgram());
+    ASSERT_NE(lastPopup(), nullptr);
+    EXPECT_EQ(lastPopup()->text, open_twice);
+    EXPECT_EQ(lastPopup()->title, "文件打开提示");
+    EXPECT_EQ(lastPopup()->style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+    EXPECT_EQ(project_path[0], '\0');
+    EXPECT_EQ(project_store, nullptr);
+
+    // Yes opens it; closed, it is held no more.
+    rt_test::clearRecords();
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, project.string());
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
+    EXPECT_EQ(lastPopup()->text, open_twice);
+    EXPECT_STREQ(project_path, project.c_str());
+    ::close(first);
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    EXPECT_FALSE(held_elsewhere(project));
+    EXPECT_EQ(rt_test::pendingAnswers(), 0);
 }
 
 TEST_F(ProgramTest, FailedSaveOnQuitTellsTheUserAndKeepsRunning)

@@ -1,10 +1,17 @@
 #include "store/files/project_files.h"
 
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "brivale_uir.h"
+#include "fs_name.h"
 #include "project_file.h"
 #include "runtime.h"
 #include "shell/later_parts.h"
@@ -28,6 +35,52 @@ const char open_title[] = "文件打开提示";
 const char save_title[] = "保存提示信息";
 
 void settings_path(char *path, int size) { program_dir_path("zelkor.dat", path, size); }
+
+// The project file as this instance last read or wrote it: a write finding it otherwise on disk
+// would drop another window's or program's work.
+std::string known_path;
+std::optional<fsname::FileStamp> known_stamp;
+// A shared lock on the open project file tells other instances that it is open here. Taken again
+// after every write, which puts a new file in the old one's place.
+int claim = -1;
+
+void release_claim()
+{
+    if (claim >= 0) ::close(claim);
+    claim = -1;
+}
+
+void claim_project_file(const std::string &path)
+{
+    release_claim();
+    claim = fsname::open(path, O_RDONLY | O_CLOEXEC);
+    if (claim >= 0 && ::flock(claim, LOCK_SH | LOCK_NB) != 0) release_claim();
+}
+
+void know_project_file(const std::string &path, std::optional<fsname::FileStamp> stamp)
+{
+    known_path = path;
+    known_stamp = stamp;
+    claim_project_file(path);
+}
+
+// Another instance holds the file open: no lock of our own can exclude its shared one.
+bool open_in_another_instance(const char *path)
+{
+    const int probe = fsname::open(path, O_RDONLY | O_CLOEXEC);
+    if (probe < 0) return false;
+    const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(probe);
+    return held;
+}
+
+bool changed_since_known(const char *path)
+{
+    if (known_path != path) return false;
+    const std::optional<fsname::FileStamp> now = fsname::regular_file_stamp(path);
+    if (!now) return false;  // gone: writing it loses nothing
+    return !known_stamp || !(*now == *known_stamp);
+}
 
 void start_another_instance()
 {
@@ -105,15 +158,30 @@ IniText read_project(const char *path)
     return nullptr;
 }
 
+bool open_a_second_time(const char *path)
+{
+    if (!open_in_another_instance(path)) return true;
+    return MessageBoxA(nullptr,
+                       "您好！此文件已在另一个brivale窗口中打开，两个窗口分别保存时会互相覆盖对方的修改！确定要再次打开吗？",
+                       open_title, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void open_project(const char *path, int from_handoff)
 {
-    IniText store = refuse_long_path(path, open_title) ? nullptr : read_project(path);
+    if (refuse_long_path(path, open_title) || !open_a_second_time(path)) {
+        project_path[0] = '\0';
+        return;
+    }
+    // Taken before the read: a write between the two shows as a change at the next save.
+    const std::optional<fsname::FileStamp> stamp = fsname::regular_file_stamp(path);
+    IniText store = read_project(path);
     if (!store) {
         project_path[0] = '\0';
         return;
     }
     copy_path(project_path, project_path_size, path);
     project_store = store;
+    know_project_file(path, stamp);
     if (zelkor_rebuild_block_column) zelkor_rebuild_block_column(from_handoff);
 }
 
@@ -151,15 +219,33 @@ void load_settings_store()
     Ini_ReadFromFile(settings_store, path);
 }
 
+int write_project_file()
+{
+    if (changed_since_known(project_path) &&
+        MessageBoxA(nullptr, "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？", save_title,
+                    MB_YESNO | MB_ICONWARNING) != IDYES)
+        return -1;
+    if (Ini_WriteToFile(project_store, project_path) < 0) return 0;
+    remember_project_file();
+    return 1;
+}
+
+void remember_project_file() { know_project_file(project_path, fsname::regular_file_stamp(project_path)); }
+
+void forget_project_file()
+{
+    known_path.clear();
+    known_stamp.reset();
+    release_claim();
+}
+
 int save_project_reporting_failure()
 {
     if (project_path[0] == '\0') return 1;
     Zelkor_SetFileSystemVersion(project_store);
-    if (Ini_WriteToFile(project_store, project_path) < 0) {
-        report_save_failure();
-        return 0;
-    }
-    return 1;
+    const int written = write_project_file();
+    if (written == 0) report_save_failure();
+    return written == 1 ? 1 : 0;
 }
 
 void zelkor_file_open_callback(int, int, void *, int)
@@ -241,6 +327,7 @@ void Zelkor_CloseFile_Callback(int, int, void *, int)
     project_path[0] = '\0';
     selected_file_path[0] = '\0';
     project_reload_flag = 0;
+    forget_project_file();
     if (zelkor_forget_comment_labels) zelkor_forget_comment_labels();
 }
 

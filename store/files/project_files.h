@@ -36,5 +36,15 @@ void zelkor_new_file_callback(int menuBar, int menuItem, void *callbackData, int
 void zelkor_file_open_when_opened_other_vlx_file();
 
 // Puts the version mark into the project store and writes it to project_path. Returns 1 when the
-// file was written; on failure tells the user and returns 0. With no project open: 1, nothing written.
+// file was written; on failure tells the user and returns 0, as when the user chose to leave a file
+// changed elsewhere alone. With no project open: 1, nothing written.
 int save_project_reporting_failure();
+
+// Writes the project store to project_path. When the file there is not as this instance last read
+// or wrote it (another window or program wrote it since), first asks whether to overwrite it.
+// 1 written; 0 the write failed (not reported); -1 the user left the file alone.
+int write_project_file();
+// The file at project_path, as it is now, is the one this instance wrote (or read).
+void remember_project_file();
+// No project file is this instance's any more (closed, or the program ends).
+void forget_project_file();
