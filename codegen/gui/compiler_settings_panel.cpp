@@ -147,6 +147,15 @@ int zelkor_select_compiler_ok_callback(int panel, int, int event, void *, int, i
         if (!codegen_gui::put_keil_items(
                 {{"keil_directory", path}, {"zelkor_mainfile_name", main_file}, {"zelkor_compiler_type", "1"}}))
             return 0;
+    } else {
+        // The one stored path may still name the external program: the path shown is the one meant.
+        const std::string path = field_text(panel, STR_KEILPATH);
+        if (path.empty()) {
+            warn("您好！编译器路径不能为空，请点击“浏览...”选择编译器！", "brivale-编译器路径为空提示信息！");
+            return 0;
+        }
+        if (!path_fits(path)) return 0;
+        if (!codegen_gui::put_keil_items({{"keil_directory", path}, {"zelkor_compiler_type", "0"}})) return 0;
     }
     codegen_gui::write_settings_file();
     HidePanel(panel);

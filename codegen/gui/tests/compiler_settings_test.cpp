@@ -2,9 +2,12 @@
 // zelkor.dat and when.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "brivale_uir.h"
 #include "codegen/back_end_call.h"
 #include "codegen_program_fixture.h"
+#include "program_test_util.h"
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "shell/menus.h"
@@ -159,6 +162,59 @@ TEST_F(CompilerSettingsTest, OverLongCompilerPathIsRefused)
     EXPECT_EQ(rt_test::pendingAnswers(), 0);
     EXPECT_EQ(stored("keil_directory"), "/usr/bin/sdcc");
     EXPECT_EQ(text(STR_KEILPATH), "/usr/bin/sdcc");
+}
+
+// One stored path serves both back ends: OK on the default compiler stores the path it shows, so
+// the next build runs that compiler and not the external program chosen before.
+TEST_F(CompilerSettingsTest, SwitchingBackToTheDefaultCompilerTakesEffectAtTheNextBuild)
+{
+    const fs::path marker = work / "external_ran";
+    const fs::path external = work / "external.sh";
+    {
+        std::ofstream script(external);
+        script << "#!/bin/sh\ntouch '" << marker.string() << "'\nexit 1\n";
+    }
+    fs::permissions(external, fs::perms::owner_all);
+    ASSERT_TRUE(startProgram());
+    openProject({cg_test::typical(1), cg_test::typical(3), cg_test::loop_forever(), cg_test::typical(18)});
+    const int fronpan = panel_handle(FRONPAN);
+
+    ASSERT_TRUE(rt_test::pressShortcut(fronpan, "Ctrl+K"));
+    ASSERT_TRUE(rt_test::click(comp(), RADIOBTN_EXTERNCOMPIL));
+    ASSERT_TRUE(rt_test::typeText(comp(), STR_EXCOMPILERPATH, external.string()));
+    ASSERT_TRUE(rt_test::click(comp(), BTN_SELECT_COMPLIEROK));
+    ASSERT_EQ(stored("keil_directory"), external.string());
+
+    ASSERT_TRUE(rt_test::pressShortcut(fronpan, "Ctrl+K"));
+    EXPECT_EQ(text(STR_KEILPATH), "/usr/bin/sdcc");
+    ASSERT_TRUE(rt_test::click(comp(), RADIOBTN_DEFAULTC51));
+    ASSERT_TRUE(rt_test::click(comp(), BTN_SELECT_COMPLIEROK));
+    EXPECT_EQ(rt_test::topPopup(), 0);
+    EXPECT_EQ(stored("keil_directory"), "/usr/bin/sdcc");
+    EXPECT_EQ(stored("zelkor_compiler_type"), "0");
+
+    generateThroughMenu(hexPath().string());
+    EXPECT_FALSE(fs::exists(marker)) << "the external program ran as the compiler";
+    const std::string message = textBox(PANEL_ERR, TEXTBOX_ERROR_CODE);
+    EXPECT_EQ(message.rfind("编译成功：0个错误", 0), 0u) << message;
+    EXPECT_TRUE(fs::exists(hexPath()));
+}
+
+// Started on external settings, the default compiler's box is empty: OK refuses it and keeps them.
+TEST_F(CompilerSettingsTest, DefaultCompilerWithoutAPathIsRefused)
+{
+    writeSettings("/opt/cc/old.sh", "1", "old.c");
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_keil));
+    ASSERT_TRUE(rt_test::click(comp(), RADIOBTN_DEFAULTC51));
+    ASSERT_EQ(text(STR_KEILPATH), "");
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(comp(), BTN_SELECT_COMPLIEROK));
+    ASSERT_EQ(rt_test::popups().size(), 1u);
+    EXPECT_EQ(rt_test::popups()[0].text, "您好！编译器路径不能为空，请点击“浏览...”选择编译器！");
+    EXPECT_EQ(rt_test::topPopup(), comp()) << "the panel stays up";
+    EXPECT_EQ(stored("keil_directory"), "/opt/cc/old.sh");
 }
 
 TEST_F(CompilerSettingsTest, SettingsFileThatCannotBeWrittenIsTold)
