@@ -5,10 +5,10 @@
 
 namespace codegen {
 
-ResultDisplay result_display(const Generation& generation, bool back_end_failed) {
+ResultDisplay result_display(const Generation& generation, bool back_end_failed, bool output_to_show) {
   ResultDisplay d;
   d.show_c_text = generation.c_text_may_be_shown();
-  d.show_messages = back_end_failed || !generation.messages.empty();
+  d.show_messages = back_end_failed || output_to_show || !generation.messages.empty();
   return d;
 }
 

@@ -47,9 +47,10 @@ std::string program_dir()
     return dir;
 }
 
-void show_result(const codegen::Generation &generation, const std::string &message, bool back_end_failed)
+void show_result(const codegen::Generation &generation, const std::string &message, bool back_end_failed,
+                 bool output_to_show)
 {
-    const codegen::ResultDisplay display = codegen::result_display(generation, back_end_failed);
+    const codegen::ResultDisplay display = codegen::result_display(generation, back_end_failed, output_to_show);
     const int ctxt = panel_handle(PANEL_CTXT);
     const int err = panel_handle(PANEL_ERR);
     if (display.show_c_text) {
@@ -97,7 +98,8 @@ void zelkor_genarate_hex_callback(int, int, void *, int)
     bool back_end_failed = false;
     const std::string report =
         codegen::run_back_end(settings, generation.c_text, selected_file_path, &back_end_failed);
-    show_result(generation, codegen::message_text(generation.messages, report), back_end_failed);
+    show_result(generation, codegen::message_text(generation.messages, report), back_end_failed,
+                settings.type == codegen::compiler_type_external);
     HidePanel(wait);
 }
 

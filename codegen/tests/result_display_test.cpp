@@ -22,17 +22,20 @@ TEST(ResultDisplay, CTextHiddenByAnyClosedLibraryBlockMessagesShownOnAnyFailure)
     const char* what;
     codegen::Generation g;
     bool back_end_failed;
+    bool output_to_show;
     bool c_text, messages;
   } cases[] = {
-      {"clean build", generation(0, false), false, true, false},
-      {"failed build", generation(0, false), true, true, true},
-      {"code left out", generation(0, false, "missing file\n"), false, true, true},
-      {"closed block, build ok", generation(2, true), false, false, false},
-      {"closed block, failed build", generation(1, true), true, false, true},
-      {"flags adding up to zero", generation(0, true), false, false, false},
+      {"clean build", generation(0, false), false, false, true, false},
+      {"failed build", generation(0, false), true, false, true, true},
+      {"code left out", generation(0, false, "missing file\n"), false, false, true, true},
+      {"closed block, build ok", generation(2, true), false, false, false, false},
+      {"closed block, failed build", generation(1, true), true, false, false, true},
+      {"flags adding up to zero", generation(0, true), false, false, false, false},
+      {"external compiler ran", generation(0, false), false, true, true, true},
+      {"external compiler ran, closed block", generation(1, true), false, true, false, true},
   };
   for (const auto& c : cases) {
-    const codegen::ResultDisplay d = codegen::result_display(c.g, c.back_end_failed);
+    const codegen::ResultDisplay d = codegen::result_display(c.g, c.back_end_failed, c.output_to_show);
     EXPECT_EQ(d.show_c_text, c.c_text) << c.what;
     EXPECT_EQ(d.show_messages, c.messages) << c.what;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -159,6 +160,29 @@ TEST_F(CodegenProgramTest, FailingBuildShowsTheCompilerErrorAtItsCTextLineAndWri
 
     ASSERT_TRUE(rt_test::click(panel_handle(PANEL_ERR), BTN_COMPILE_ERR_CODE));
     EXPECT_FALSE(visible(PANEL_ERR));
+}
+
+// A successful external compiler: what it wrote is the only result the user gets, so the message
+// panel comes up with it beside the C text.
+TEST_F(CodegenProgramTest, ExternalCompilerOutputIsShownWhenItSucceeds)
+{
+    const fs::path compiler = work / "cc.sh";
+    {
+        std::ofstream script(compiler);
+        script << "#!/bin/sh\necho \"linked $1 into a.out\"\nexit 0\n";
+    }
+    fs::permissions(compiler, fs::perms::owner_all);
+    writeSettings(compiler.string(), "1", "prog.c");
+    ASSERT_TRUE(startProgram());
+    openProject(small_program());
+
+    EXPECT_TRUE(generateThroughMenu(hexPath().string()));
+
+    EXPECT_TRUE(visible(PANEL_CTXT));
+    ASSERT_TRUE(visible(PANEL_ERR)) << "the external compiler's output stays out of sight";
+    const std::string message = textBox(PANEL_ERR, TEXTBOX_ERROR_CODE);
+    EXPECT_NE(message.find("linked prog.c into a.out"), std::string::npos) << message;
+    EXPECT_NE(message.find("外部编译完成"), std::string::npos) << message;
 }
 
 TEST_F(CodegenProgramTest, MissingCompilerIsToldBeforeAnythingIsGenerated)
