@@ -213,6 +213,48 @@ TEST_F(MoreDialogs, ReopenedAndConfirmedUnchangedTheItemsStayTheSame)
     }
 }
 
+// A project may hold bytes that have no form on screen: a lone GBK lead byte, or codes without a
+// Unicode form (the user-defined areas, such as A1 40). Re-opened and confirmed unchanged, the
+// block keeps them byte for byte; a field the user edits is told of first, once, and then holds
+// what was typed.
+TEST_F(MoreDialogs, BytesWithoutAFormOnScreenSurviveAnUnchangedConfirm)
+{
+    click_palette(31);
+    for (const Entry &entry : dialog_cases()[10].entries) enter(31, entry);
+    ASSERT_TRUE(rt_test::click(dialog(31), ok_button(31)));
+    const int section = zelkor_block_section(0);
+    const struct {
+        const char *item;
+        std::string bytes;
+    } held[] = {
+        {"zelkor_parameter_2", "c\x81"},
+        {"zelkor_parameter_3", "a\xA1\x40"},
+        {"zelkor_parameter_5", "\xFE\x40\xA1\x40\x81"},
+        {"zelkor_user_explain_textbox", "注\xA1\x40释\n第二行\x81"},
+    };
+    for (const auto &h : held)
+        ASSERT_EQ(Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status,
+                                 std::to_string(section).c_str(), h.item, h.bytes.c_str()),
+                  0);
+
+    ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(0)));
+    ASSERT_TRUE(rt_test::click(dialog(31), ok_button(31)));
+    for (const auto &h : held) EXPECT_EQ(item(section, h.item), h.bytes) << h.item;
+    EXPECT_EQ(item(section, "zelkor_parameter_1"), "\nc\x81=a\xA1\x40<<\xFE\x40\xA1\x40\x81;\n");
+
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(0)));
+    ASSERT_TRUE(rt_test::typeText(dialog(31), PANEL_LOGI_STR_VARIETY_1, "bb"));
+    ASSERT_TRUE(rt_test::click(dialog(31), ok_button(31)));
+    ASSERT_EQ(rt_test::popups().size(), 1u);
+    EXPECT_EQ(rt_test::popups()[0].text, "您好！此栏中有无法显示的字符（显示为“?”），修改后这些字符将被替换为“?”！");
+    EXPECT_EQ(rt_test::popups()[0].title, "修改提示");
+    EXPECT_EQ(item(section, "zelkor_parameter_3"), "bb");
+    EXPECT_EQ(item(section, "zelkor_parameter_2"), "c\x81");
+    EXPECT_EQ(item(section, "zelkor_user_explain_textbox"), held[3].bytes);
+}
+
 TEST_F(MoreDialogs, UserCodeGainsALeadingLineFeedOnEveryConfirm)
 {
     click_palette(24);

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -351,7 +352,14 @@ void commitFromUser(int panel, int control)
 
 void markEdited(int panel, int control)
 {
-    if (auto c = findCtrl(panel, control)) c->userEdited = true;
+    auto c = findCtrl(panel, control);
+    if (!c) return;
+    c->userEdited = true;
+    if (c->keptBytes && !c->keptTold) {
+        c->keptTold = true;
+        MessageBoxA(nullptr, "您好！此栏中有无法显示的字符（显示为“?”），修改后这些字符将被替换为“?”！", "修改提示",
+                    MB_OK | MB_ICONWARNING);
+    }
 }
 
 QPixmap markerImage(int image)
@@ -525,6 +533,44 @@ QString textOf(QWidget *w)
     if (auto *l = qobject_cast<QLabel *>(w)) return l->text();
     return {};
 }
+
+namespace {
+
+// After the program put value (shown as shown) into a string or text box: replacing what it held
+// when before is null, else added to what it showed before (asked only when needed: a terminal
+// adds a line at a time to a long text).
+void keepBytes(Control &c, const char *value, const QString &shown, const std::function<QString()> &before)
+{
+    const std::string bytes = value ? value : "";
+    const bool exact = fromQ(shown) == bytes;
+    c.keptTold = false;
+    if (!before) {
+        c.keptBytes.reset();
+        c.keptText.clear();
+        if (!exact) {
+            c.keptBytes = bytes;
+            c.keptText = shown;
+        }
+        return;
+    }
+    if (!c.keptBytes && exact) return;
+    const QString previous = before();
+    if (!c.keptBytes || c.keptText != previous) {
+        c.keptBytes = fromQ(previous);
+        c.keptText = previous;
+    }
+    *c.keptBytes += bytes;
+    c.keptText += shown;
+}
+
+std::string fieldBytes(const Control &c)
+{
+    QString now = textOf(c.widget);
+    if (c.keptBytes && now == c.keptText) return *c.keptBytes;
+    return fromQ(now);
+}
+
+}  // namespace
 
 // A right click is the program's (EVENT_RIGHT_CLICK); Qt's own edit and scroll menus would
 // come up after the program's menu.
@@ -854,7 +900,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, int *value)
     case ATTR_ENABLED: *value = c->enabled ? 1 : 0; return 0;
     case ATTR_CTRL_STYLE: *value = c->style; return 0;
     case ATTR_CTRL_INDEX: return GetCtrlIndex(panel, control, value);
-    case ATTR_STRING_TEXT_LENGTH: *value = static_cast<int>(fromQ(textOf(w)).size()); return 0;
+    case ATTR_STRING_TEXT_LENGTH: *value = static_cast<int>(fieldBytes(*c).size()); return 0;
     default: return RT_ERR_BAD_ATTRIBUTE;
     }
 }
@@ -1009,8 +1055,11 @@ int SetCtrlValStr(int panel, int control, const char *value)
     Programmatic programmatic;
     QString text = toQ(value);
     QWidget *w = c->widget;
-    if (auto *e = qobject_cast<QLineEdit *>(w)) e->setText(text);
-    else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        keepBytes(*c, value, text, nullptr);
+        e->setText(text);
+    } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+        keepBytes(*c, value, text, [t] { return t->toPlainText(); });
         // A text box adds to what it holds. A view at the end follows, as a terminal or a log is
         // read; a reader who scrolled up stays where they are.
         QScrollBar *bar = t->verticalScrollBar();
@@ -1104,7 +1153,7 @@ int GetCtrlValStr(int panel, int control, char *buffer, std::size_t size)
         copyBounded(fromQ(n->textFromValue(n->value())), buffer, size);
         return 0;
     }
-    copyBounded(fromQ(textOf(c->widget)), buffer, size);
+    copyBounded(fieldBytes(*c), buffer, size);
     return 0;
 }
 
@@ -1114,8 +1163,13 @@ int ResetTextBox(int panel, int control, const char *text)
     if (!findPanel(panel)) return RT_ERR_BAD_PANEL;
     if (!c) return RT_ERR_BAD_CTRL;
     Programmatic programmatic;
-    if (auto *t = widgetAs<QPlainTextEdit>(c)) t->setPlainText(toQ(text));
-    else return SetCtrlValStr(panel, control, text);
+    if (auto *t = widgetAs<QPlainTextEdit>(c)) {
+        const QString shown = toQ(text);
+        keepBytes(*c, text, shown, nullptr);
+        t->setPlainText(shown);
+    } else {
+        return SetCtrlValStr(panel, control, text);
+    }
     c->userEdited = false;
     return 0;
 }

@@ -39,6 +39,12 @@ struct Control {
     void *callbackData = nullptr;
     bool dead = false;
     bool userEdited = false;      // strings and text boxes: typed since the last commit
+    // Strings and text boxes given bytes with no form on screen (a lone GBK lead byte, codes without
+    // a Unicode form): those bytes and the text shown for them. While the field shows that text it
+    // reads back as those bytes, so a field the user leaves alone is written back as it was read.
+    std::optional<std::string> keptBytes;
+    QString keptText;
+    bool keptTold = false;        // the user was told that editing the field replaces them
     std::string imageFile;
     QPixmap image;                // read when the file is named
     qint64 iconOf = -1;           // the image the button's icon was made from (its cache key)
