@@ -174,20 +174,37 @@ class Generator {
 
   // own_mode: the mode of this store's walk; caller_mode: the mode of the walk that expands
   // this sub-program file (null for the project).
+  // Blocks that add nothing where they stand are told, one line per run of them, so the user
+  // learns why part of the program is missing from the HEX.
   void walk(const BlockList& list, int& own_mode, int* caller_mode) {
     const int count = list.reader.block_count();
+    int silent_first = -1, silent_last = -1;
+    auto tell_silent_run = [&] {
+      if (silent_first >= 0) messages_ += messages::blocks_without_code(silent_first, silent_last, list.file);
+      silent_first = -1;
+    };
     for (int i = 0; i < count; ++i) {
       Block block = read_block(list, i);
       if (++walked_ > walked_block_limit)
         throw Refusal{messages::too_many_expanded_blocks(walked_block_limit, block.place)};
       const std::optional<long long> type = strict_number(block.type_text);
       if (!type) continue;
+      bool added = true;
       if (*type == 100) {
-        library_block(list, block, own_mode);
+        added = library_block(list, block, own_mode);
       } else if (const EmissionRule* rule = find_emission_rule(static_cast<int>(*type), list.level)) {
-        apply(*rule, block, own_mode, caller_mode);
+        added = apply(*rule, block, own_mode, caller_mode);
+      } else {
+        continue;
+      }
+      if (added) {
+        tell_silent_run();
+      } else {
+        if (silent_first < 0) silent_first = i;
+        silent_last = i;
       }
     }
+    tell_silent_run();
   }
 
   Block read_block(const BlockList& list, int index) {
@@ -201,7 +218,8 @@ class Generator {
     return block;
   }
 
-  void apply(const EmissionRule& rule, const Block& block, int& mode, int* caller_mode) {
+  // False when no text of the rule goes anywhere in the mode at the block.
+  bool apply(const EmissionRule& rule, const Block& block, int& mode, int* caller_mode) {
     if (rule.mode_before != keep_mode) {
       mode = rule.mode_before;
       if (caller_mode) *caller_mode = rule.mode_before;
@@ -209,8 +227,10 @@ class Generator {
     // A sub-program block's text follows the mode at the block, whatever the file changes.
     const int emit_mode = mode;
     if (rule.after == AfterText::expand_sub_program) zelkor_sub_file_genarate_c(block, mode);
+    bool added = false;
     for (const Emission& emission : rule.emissions) {
       if (!(emission.modes & in_mode(static_cast<Mode>(emit_mode)))) continue;
+      added = true;
       const std::string templ = uses_template(emission) ? block_template(block.type_text) : std::string();
       const std::string text = emission_text(emission, block.p, templ);
       if (emission.replaces)
@@ -224,6 +244,7 @@ class Generator {
       else if (block.p[1] == "2")
         timer1_ = true;
     }
+    return added;
   }
 
   // Expands the file that a type-35 block names into the same areas; mode is the calling walk's
@@ -266,7 +287,8 @@ class Generator {
     expanding_.pop_back();
   }
 
-  void library_block(const BlockList& list, const Block& block, int& mode);
+  // False when the block adds no code where it stands and nothing was said about it.
+  bool library_block(const BlockList& list, const Block& block, int& mode);
 
   // A sub-program or library file named by many blocks is read once: read for each block, one
   // large library took minutes for a few thousand blocks. Null when it cannot be read.
@@ -342,7 +364,7 @@ int mode_of_kind(long long kind, int mode) {
   }
 }
 
-void Generator::library_block(const BlockList& list, const Block& block, int& mode) {
+bool Generator::library_block(const BlockList& list, const Block& block, int& mode) {
   const std::string& reference = block.p[0];
   const std::string& number = block.p[1];
   const std::string user_text =
@@ -351,18 +373,18 @@ void Generator::library_block(const BlockList& list, const Block& block, int& mo
   const std::optional<std::string> file = paths::library_file(input_.program_dir, reference);
   if (!file) {
     messages_ += messages::library_outside(shown_reference, block.place);
-    return;
+    return true;
   }
   const std::string shown = paths::forward_slashes(input_.program_dir) + "/userlib" + shown_reference;
   const std::optional<paths::FileIdentity> identity = paths::regular_file(*file);
   if (!identity) {
     messages_ += messages::library_missing(shown, block.place);
-    return;
+    return true;
   }
   const IniText store = store_of(*file, *identity);
   if (!store) {
     messages_ += messages::library_unreadable(shown, block.place);
-    return;
+    return true;
   }
   const StoreReader library(store);
   const std::string item_place = "用户库文件" + shown_reference + "第" + number + "号控件";
@@ -382,7 +404,7 @@ void Generator::library_block(const BlockList& list, const Block& block, int& mo
   const long long flag = number_or(read(open_source_flag), 0);
   if (!any_found) {
     messages_ += messages::library_block_missing(shown_reference, number, block.place);
-    return;
+    return true;
   }
   open_source_sum_ += flag;
   closed_source_ = closed_source_ || flag != 0;
@@ -405,15 +427,18 @@ void Generator::library_block(const BlockList& list, const Block& block, int& mo
     text += ");\n";
   }
   if (!user_text.empty()) text += user_text + "\n";
+  bool added = true;
   switch (mode) {
     case mode_main: append(Area::main_body, text, block.place); break;
     case mode_routine: append(Area::functions, text, block.place); break;
     case mode_library_globals: append(Area::globals, text, block.place); break;
     default:
       if (!is_call) append(Area::functions, text, block.place);
+      added = !is_call;
       break;
   }
   if (block_kind == 5) mode = saved_mode;
+  return added;
 }
 
 }  // namespace

@@ -75,4 +75,10 @@ std::string library_argument_count(const std::string& reference, const std::stri
          "不在0到255之间（" + place + "）" + not_generated;
 }
 
+std::string blocks_without_code(int first, int last, const std::string& file) {
+  std::string places = block_place(first, file);
+  if (last > first) places += "至第" + std::to_string(last + 1) + "个控件";
+  return "警告：" + places + "不在主程序或中断函数之中，没有产生代码！\n";
+}
+
 }  // namespace codegen::messages

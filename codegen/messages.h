@@ -32,4 +32,8 @@ std::string library_block_missing(const std::string& reference, const std::strin
 std::string library_argument_count(const std::string& reference, const std::string& block,
                                    long long count, const std::string& place);
 
+// Blocks first..last (from 0) of one list stand outside main and every interrupt routine, where
+// they add no code: one warning line for the run.
+std::string blocks_without_code(int first, int last, const std::string& file);
+
 }  // namespace codegen::messages

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codegen/emission_rules.h"
+#include "codegen/messages.h"
 #include "codegen_test_util.h"
 
 namespace {
@@ -10,7 +11,11 @@ using cg_test::B;
 
 struct Expected {
   std::string globals = "\n", functions = "\n", head, locals = "\n", timers, body;
+  std::string messages;  // blocks that add nothing where they stand are told
 };
+
+// The warning for blocks first..last (from 1) of the project.
+std::string without_code(int first, int last) { return codegen::messages::blocks_without_code(first - 1, last - 1, ""); }
 
 struct Case {
   const char* what;
@@ -33,14 +38,14 @@ std::vector<Case> fragment_cases() {
     cases.push_back({"fragment, main", in_main({t, {"frag;"}}), {.head = "<main>", .body = "\nfrag;\n"}});
     cases.push_back({"fragment, routine", in_routine({t, {"frag;"}}),
                      {.functions = "\n" + routine_text + "\nfrag;\n", .head = "<main>"}});
-    cases.push_back({"fragment, outside main", {{t, {"frag;"}}}, {}});
+    cases.push_back({"fragment, outside main", {{t, {"frag;"}}}, {.messages = without_code(1, 1)}});
   }
   const std::map<std::string, std::string> templates{{"3", "<serial>"}, {"4", "<timer>"}, {"8", "<ad>"}};
   for (const auto& [t, text] : templates) {
     cases.push_back({"template, main", in_main({t, {"0"}}), {.head = "<main>", .body = "\n" + text + "\n"}});
     cases.push_back({"template, routine", in_routine({t, {"0"}}),
                      {.functions = "\n" + routine_text + "\n" + text + "\n", .head = "<main>"}});
-    cases.push_back({"template, outside main", {{t, {"0"}}}, {}});
+    cases.push_back({"template, outside main", {{t, {"0"}}}, {.messages = without_code(1, 1)}});
   }
   return cases;
 }
@@ -65,9 +70,9 @@ std::vector<Case> other_cases() {
       {"set value in main", in_main({"5", {"x=1"}}), {.head = "<main>", .body = "\nx=1;\n"}},
       {"set value in a routine", in_routine({"5", {"x=1"}}),
        {.functions = "\n" + routine_text + "\nx=1;\n", .head = "<main>"}},
-      {"set value outside main: nothing", {{"5", {"x=1"}}}, {}},
+      {"set value outside main: nothing", {{"5", {"x=1"}}}, {.messages = without_code(1, 1)}},
       {"A/D value", in_main({"9", {"adv", "3"}}), {.head = "<main>", .body = "\nadv=get_ad(3);\n"}},
-      {"A/D value outside main: nothing", {{"9", {"adv", "3"}}}, {}},
+      {"A/D value outside main: nothing", {{"9", {"adv", "3"}}}, {.messages = without_code(1, 1)}},
       {"temperature", in_main({"10", {"temp"}}), {.head = "<main>", .body = "\ntemp=get_t();\n"}},
       {"temperature in a routine", in_routine({"10", {"temp"}}),
        {.functions = "\n" + routine_text + "\ntemp=get_t();\n", .head = "<main>"}},
@@ -78,7 +83,7 @@ std::vector<Case> other_cases() {
        {.head = "<main>", .locals = "\n" + chinese_decl, .body = "\nLOOP\n"}},
       {"Chinese text in a routine: array and counter are globals", in_routine(chinese),
        {.globals = "\n" + chinese_decl, .functions = "\n" + routine_text + "\nLOOP\n", .head = "<main>"}},
-      {"Chinese text outside main: nothing", {chinese}, {}},
+      {"Chinese text outside main: nothing", {chinese}, {.messages = without_code(1, 1)}},
       {"for start in main", in_main(for_start),
        {.head = "<main>", .locals = "\n\n unsigned int i=0;\n", .body = "\nfor(i=0;i<3;i++){\n"}},
       {"for start in a routine", in_routine(for_start),
@@ -92,9 +97,9 @@ std::vector<Case> other_cases() {
        {.functions = "\n" + routine_text + "\nn++;\n"}},
       {"routine end: what follows is outside main",
        {main_block, routine_head, {"27", {"}"}}, {"5", {"n++"}}, {"19", {"1"}}},
-       {.functions = "\n" + routine_text + "\n}\n", .head = "<main>"}},
+       {.functions = "\n" + routine_text + "\n}\n", .head = "<main>", .messages = without_code(4, 5)}},
       {"timer routine end", {main_block, {"28", {"T{", "1"}}, {"29", {"}"}}, {"5", {"n++"}}},
-       {.functions = "\n\nT{\n\n}\n", .head = "<main>", .timers = "\ninit_timer0();\n"}},
+       {.functions = "\n\nT{\n\n}\n", .head = "<main>", .timers = "\ninit_timer0();\n", .messages = without_code(4, 4)}},
       {"timer 0 routine sets its flag", {{"28", {"T{", "1"}}}, {.functions = "\n\nT{\n", .timers = "\ninit_timer0();\n"}},
       {"timer 1 routine sets its flag", {{"28", {"T{", "2"}}}, {.functions = "\n\nT{\n", .timers = "\ninit_timer1();\n"}},
       {"two timer 0 routines: one call", {{"28", {"A", "1"}}, {"29", {"}"}}, {"28", {"B", "1"}}},
@@ -127,7 +132,7 @@ TEST_P(Emission, AddsItsTextToTheRightArea) {
   const Expected& e = c.expected;
   EXPECT_EQ(generated.c_text, cg_test::c_text(e.globals, e.functions, e.head, e.locals, e.timers, e.body))
       << c.what;
-  EXPECT_EQ(generated.messages, "");
+  EXPECT_EQ(generated.messages, e.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fragments, Emission, ::testing::ValuesIn(fragment_cases()));

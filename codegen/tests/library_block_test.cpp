@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "codegen/messages.h"
 #include "codegen_test_util.h"
 
 namespace {
@@ -62,6 +63,7 @@ struct KindCase {
   const char* what;
   std::vector<B> blocks;
   std::string functions, globals = "\n", body;
+  std::string messages = {};
 };
 
 TEST_F(LibraryBlock, KindsMoveTheModeAndChooseTheArea) {
@@ -69,13 +71,16 @@ TEST_F(LibraryBlock, KindsMoveTheModeAndChooseTheArea) {
   const B after{"5", {"after"}};
   const std::vector<KindCase> cases{
       {"plain code in main", {main, lib("1"), after}, "\n", "\n", "\nP2=0x5A;\n\nafter;\n"},
-      {"plain code outside main: functions", {lib("1"), after}, "\n\nP2=0x5A;\n"},
+      {"plain code outside main: functions", {lib("1"), after}, "\n\nP2=0x5A;\n", "\n", "",
+       codegen::messages::blocks_without_code(1, 1, "")},
       {"kind 1 before the system block moves into main", {lib("2"), after}, "\n", "\n", "\nMAIN\n\nafter;\n"},
       {"kind 2 starts a routine", {main, lib("3"), after}, "\n\nISR\n\nafter;\n"},
-      {"kind 3 ends it", {main, lib("3"), lib("4"), after}, "\n\nISR\n\nEND\n"},
-      {"kind 4 leaves main", {main, lib("5"), after}, "\n\nGLOBAL\n"},
+      {"kind 3 ends it", {main, lib("3"), lib("4"), after}, "\n\nISR\n\nEND\n", "\n", "",
+       codegen::messages::blocks_without_code(3, 3, "")},
+      {"kind 4 leaves main", {main, lib("5"), after}, "\n\nGLOBAL\n", "\n", "", codegen::messages::blocks_without_code(2, 2, "")},
       {"kind 5 writes a global and keeps the mode", {main, lib("6"), after}, "\n", "\n\nint top;\n", "\nafter;\n"},
-      {"another kind counts as outside main", {main, lib("7"), after}, "\n\nODD\n"},
+      {"another kind counts as outside main", {main, lib("7"), after}, "\n\nODD\n", "\n", "",
+       codegen::messages::blocks_without_code(2, 2, "")},
       {"user text follows the code", {main, lib("1", {}, "P3=1;")}, "\n", "\n", "\nP2=0x5A;\nP3=1;\n"},
   };
   for (const KindCase& c : cases) {
@@ -83,7 +88,7 @@ TEST_F(LibraryBlock, KindsMoveTheModeAndChooseTheArea) {
     ASSERT_TRUE(g.ok) << c.what << g.messages;
     const std::string head = c.blocks.front().type == "1" ? "<main>" : "";
     EXPECT_EQ(g.c_text, c_text(c.globals, c.functions, head, "\n", "", c.body)) << c.what;
-    EXPECT_EQ(g.messages, "") << c.what;
+    EXPECT_EQ(g.messages, c.messages) << c.what;
   }
 }
 

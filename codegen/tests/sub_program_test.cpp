@@ -221,3 +221,31 @@ TEST_F(SubProgram, MessagesOfNestedFilesNameTheFileTheyStandIn) {
 }
 
 }  // namespace
+
+// Blocks that stand where they add nothing (before the system block, after a routine's end) keep
+// generation as it was and are told, one warning line per run of them, naming their places.
+TEST_F(SubProgram, BlocksThatAddNothingWhereTheyStandAreToldOnePerRun) {
+  const std::string sub = file("tail.vlx", {{"5", {"a=1"}}, {"5", {"b=1"}}});
+  const struct {
+    const char* what;
+    std::vector<B> blocks;
+    std::string messages;
+  } cases[] = {
+      {"before the system block", {{"5", {"x=1"}}, {"19", {"1"}}, {"1", {}}, {"5", {"y=1"}}},
+       "警告：第1个控件至第2个控件不在主程序或中断函数之中，没有产生代码！\n"},
+      {"two runs after routine ends",
+       {{"1", {}}, {"26", {"I{"}}, {"27", {"}"}}, {"5", {"x=1"}}, {"23", {"5"}}, {"26", {"J{"}}, {"5", {"y=1"}},
+        {"27", {"}"}}, {"19", {"1"}}},
+       "警告：第4个控件至第5个控件不在主程序或中断函数之中，没有产生代码！\n"
+       "警告：第9个控件不在主程序或中断函数之中，没有产生代码！\n"},
+      {"inside a sub-program file outside main", {{"35", {sub}}, {"1", {}}},
+       "警告：子程序文件" + sub + "中的第1个控件至第2个控件不在主程序或中断函数之中，没有产生代码！\n"},
+      {"a file expanded in main adds its code", {{"1", {}}, {"35", {sub}}}, ""},
+      {"blocks that add code everywhere", {{"2", {"int", "v", "0"}}, {"32", {"S"}}, {"24", {"int f;"}}, {"1", {}}}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto g = generate(c.blocks);
+    ASSERT_TRUE(g.ok) << c.what << g.messages;
+    EXPECT_EQ(g.messages, c.messages) << c.what;
+  }
+}
