@@ -131,6 +131,28 @@ TEST(S51Program, IfElseInsideWhileOnAnInputPinWithSerialInput) {
   }
 }
 
+// A variable the timer routine sets, cleared and then awaited by a WHILE block: the wait reads
+// the variable again each time round.
+TEST(S51Program, WhileAwaitsAVariableTheTimerRoutineSets) {
+  cg_test::TempDir dir;
+  const std::string hex = built_hex({{"2", {"unsigned char", "flag", "0"}},
+                                     built(28, blocks::build_timer_interrupt_start(1, "flag=1;", 0, 1000, "")),
+                                     typical(29),
+                                     typical(1),
+                                     typical(3),
+                                     built(30, blocks::build_timer_open_shutdown(1, 1, "")),
+                                     user_code("flag=0;"),
+                                     while_start("flag", "==", "0"),
+                                     typical(18),
+                                     send("'K'"),
+                                     while_start("1", "==", "1"),
+                                     typical(18)},
+                                    dir);
+  const auto r = brivale::s51::run_hex(hex, 0.05);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "K");
+}
+
 TEST(S51Program, ExternalInterruptZeroRoutine) {
   cg_test::TempDir dir;
   const std::string hex = built_hex(

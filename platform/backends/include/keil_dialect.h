@@ -14,15 +14,24 @@ struct Refusal {
   std::string text;  // GBK: what the construct is and why it cannot be built
 };
 
+// The classic 8052's program memory, for programs that include no derivative's header.
+constexpr int kClassicCodeBytes = 8 * 1024;
+
 struct Translation {
   // Line n of the text holds what line n of the input held, so SDCC's line numbers point at the
   // text the user sees; what the program needs besides (putchar) follows the last line.
   std::string text;
   std::vector<Refusal> refusals;
-  std::vector<Refusal> dropped;  // Keil pragmas SDCC has nothing for, left out: warnings
-  // Lowest byte of the bit-addressable area (0x20..0x2F) given to `bdata` variables; 0x30 when
-  // there are none. SDCC's own data must then start at 0x30 and its bit variables end below it.
-  int bdata_low = 0x30;
+  // Warnings: Keil pragmas SDCC has nothing for (left out), byte access to multi-byte values.
+  std::vector<Refusal> dropped;
+  // Bytes at the bottom of the bit-addressable area (from 0x20) given to `bdata` variables;
+  // SDCC's bit variables must start above them.
+  int bdata_bytes = 0;
+  // The chip whose register header the program includes (the largest when several) and its
+  // program memory.
+  std::string chip = "8052";
+  int code_bytes = kClassicCodeBytes;
+  bool float_printf = false;  // a printf format prints a float
 };
 
 Translation translate(std::string_view keil_text);
@@ -32,6 +41,10 @@ std::string to_sdcc(std::string_view keil_text);  // translate(...).text
 std::string refusal_message(const Refusal& r);
 // "C代码第3行: 警告: …": a left-out pragma as the build's message shows it.
 std::string dropped_message(const Refusal& r);
+
+// SDCC's warning lines ("C代码第3行: warning 84: 'auto' variable 'i' may be...") said in Chinese:
+// "C代码第3行: 警告84: 局部变量i可能在赋值之前就被使用". Other lines stay as they are.
+std::string explain_warnings(const std::string& output);
 
 // Assembler messages name a line of the generated assembly ("main.asm:357: Error: ...");
 // lines from `#pragma asm` blocks carry the C line they came from, other lines belong to the C

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -21,11 +22,57 @@ namespace {
 constexpr const char* kInstalledSdcc = "/usr/bin/sdcc";
 constexpr const char* kSourceName = "main.c";
 
-// The classic 8052: 8 KB of code memory, 256 bytes of internal RAM. Keil's plain char is
-// signed; SDCC's is unsigned unless told.
-const std::vector<std::string> kTargetOptions = {"-mmcs51",     "--model-small", "--code-size",
-                                                 "8192",        "--iram-size",   "256",
-                                                 "--fsigned-char"};
+// The 8052 with 256 bytes of internal RAM; the code memory is checked against the chip
+// afterwards, so the linker takes all 64 KB the 8051 can address. Keil's plain char is signed;
+// SDCC's is unsigned unless told. Keil's int and long support routines keep nothing in fixed
+// memory, so an interrupt that divides cannot spoil a division in main: SDCC's reentrant ones
+// (passed on the stack) do the same.
+const std::vector<std::string> kTargetOptions = {"-mmcs51", "--model-small", "--int-long-reent"};
+const std::vector<std::string> kProgramOptions = {"--code-size", "65536", "--iram-size", "256",
+                                                  "--fsigned-char", "--nostdlib"};
+
+// Warnings on code Keil builds silently: a constant that fits the byte it goes to (SDCC warns
+// for 0x80+0x40 into an unsigned char), double taken as float, and the optimizer's note on
+// changed jumps.
+const std::vector<std::string> kQuietWarnings = {"--disable-warning", "158", "--disable-warning",
+                                                 "93", "--disable-warning", "110"};
+
+// The libraries, in SDCC's order, with the int and long support from the reentrant set.
+const std::vector<std::string> kLibraries = {"small/mcs51.lib", "small/libsdcc.lib",
+                                             "small-stack-auto/libint.lib",
+                                             "small-stack-auto/liblong.lib", "small/libfloat.lib"};
+
+// SDCC's library folder beside the sdcc in use, else the installed one.
+std::string library_folder(const std::string& sdcc) {
+  const std::string beside = fs::path(sdcc).parent_path().parent_path() / "share/sdcc/lib";
+  if (fsname::is_file(beside + "/small/libsdcc.lib")) return beside;
+  return "/usr/share/sdcc/lib";
+}
+
+// "Undefined Global '__mulint_PARM_2' referenced by module 'atoi'": a library function built
+// for the support routines with fixed parameters; it is built again from its source.
+std::set<std::string> fixed_parameter_modules(const std::string& output) {
+  static const std::regex re(
+      "Undefined Global '__(mul|div|mod)[su]?(int|long)_PARM_2' referenced by module '([A-Za-z0-9_]+)'");
+  std::set<std::string> modules;
+  for (std::sregex_iterator it(output.begin(), output.end(), re), end; it != end; ++it)
+    modules.insert((*it)[3].str());
+  return modules;
+}
+
+// The code memory a HEX image fills: the end of its highest record, from address 0.
+long code_end(const std::string& ihx) {
+  long end = 0;
+  std::stringstream lines(ihx);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.size() < 11 || line[0] != ':' || line.substr(7, 2) != "00") continue;
+    const long count = std::strtol(line.substr(1, 2).c_str(), nullptr, 16);
+    const long address = std::strtol(line.substr(3, 4).c_str(), nullptr, 16);
+    end = std::max(end, address + count);
+  }
+  return end;
+}
 
 bool executable(const std::string& path) {
   return !path.empty() && fsname::is_file(path) && fsname::access(path, X_OK) == 0;
@@ -78,6 +125,7 @@ std::string read_file(const std::string& path) {
 
 // bdata variables lie at the top of the bit-addressable area; SDCC's data starts above it.
 constexpr int kBitAreaEnd = 0x30;
+const std::string kBitAreaFull = "编译失败：位变量和bdata变量合计超过位寻址区（0x20～0x2F）的16个字节。";
 
 std::string hex_text(int v) {
   char buf[16];
@@ -127,6 +175,11 @@ std::string counts_text(const Counts& c) {
   return std::to_string(c.errors) + "个错误，" + std::to_string(c.warnings) + "个警告";
 }
 
+// "超过了STC12C5A60S2的程序存储器容量（61440字节）。"
+std::string code_limit_text(const keil::Translation& t) {
+  return "超过了" + t.chip + "的程序存储器容量（" + std::to_string(t.code_bytes) + "字节）。";
+}
+
 struct Build {
   bool ok = false;
   std::string summary;
@@ -162,16 +215,60 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     return b;
   }
 
-  std::vector<std::string> argv = {sdcc};
-  argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
-  const bool bdata = translation.bdata_low < kBitAreaEnd;
-  if (bdata) argv.insert(argv.end(), {"--data-loc", hex_text(kBitAreaEnd)});
-  argv.insert(argv.end(), {"-I.", "-o", "main.ihx", kSourceName});
-  proc::RunResult cc = proc::run_program(argv, dir.path, time_limit_ms());
+  const std::string lib = library_folder(sdcc);
+  for (const std::string& l : kLibraries)
+    if (!fsname::is_file(lib + "/" + l)) {
+      b.summary = "编译失败：没有找到SDCC的库文件“" + lib + "/" + l + "”，请检查SDCC的安装。" + no_hex;
+      return b;
+    }
+  // Library functions are built again from SDCC's sources where the installed ones do not fit:
+  // printf with floats, and those calling the support routines with fixed parameters.
+  std::vector<std::string> objects;
+  std::set<std::string> built;
+  std::string library_output;
+  auto build_module = [&](const std::string& module, bool floats) {
+    const std::string source = lib + "/src/" + module + ".c";
+    if (!fsname::is_file(source)) return false;
+    std::vector<std::string> argv = {sdcc, "-c"};
+    argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
+    if (floats) argv.push_back("-DUSE_FLOATS=1");
+    argv.insert(argv.end(), {"-o", module + ".rel", source});
+    proc::RunResult r = proc::run_program(argv, dir.path, time_limit_ms());
+    built.insert(module);
+    if (!r.started || r.timed_out || r.signal != 0 || r.exit_code != 0) {
+      library_output += r.output;
+      return false;
+    }
+    objects.push_back(module + ".rel");
+    return true;
+  };
+  if (translation.float_printf && !build_module("printf_large", true)) {
+    b.details = user_facing(library_output, fsname::to_fs(dir.path).value_or(dir.path));
+    b.summary = "编译失败：无法从SDCC的库源文件生成能输出浮点数的printf。" + no_hex;
+    return b;
+  }
+
+  const bool bdata = translation.bdata_bytes > 0;
+  proc::RunResult cc;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> argv = {sdcc};
+    argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
+    argv.insert(argv.end(), kProgramOptions.begin(), kProgramOptions.end());
+    argv.insert(argv.end(), kQuietWarnings.begin(), kQuietWarnings.end());
+    if (bdata) argv.push_back("-Wl-bBSEG=" + hex_text(translation.bdata_bytes * 8));
+    argv.insert(argv.end(), {"-I.", "-o", "main.ihx", kSourceName});
+    argv.insert(argv.end(), objects.begin(), objects.end());
+    for (const std::string& l : kLibraries) argv.push_back(lib + "/" + l);
+    cc = proc::run_program(argv, dir.path, time_limit_ms());
+    bool again = false;
+    for (const std::string& module : fixed_parameter_modules(cc.output))
+      if (!built.count(module)) again = build_module(module, false) || again;
+    if (!again) break;
+  }
   const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
-  b.details = dropped + user_facing(keil::asm_lines_to_c_lines(
-                                        cc.output, read_file(dir.path + "/main.asm")),
-                                    dir_name);
+  b.details = dropped + keil::explain_warnings(user_facing(
+                            keil::asm_lines_to_c_lines(cc.output, read_file(dir.path + "/main.asm")),
+                            dir_name));
   Counts counts = count_messages(cc.output);
   counts.warnings += static_cast<int>(translation.dropped.size());
   if (!cc.started) {
@@ -188,6 +285,20 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     return b;
   }
   const std::string ihx = dir.path + "/main.ihx";
+  if (cc.output.find("Insufficient ROM/EPROM/FLASH memory") != std::string::npos) {
+    b.summary = "编译失败：程序代码超过了64KB，" + code_limit_text(translation) + no_hex;
+    return b;
+  }
+  if (cc.output.find("internal RAM for area BSEG_BYTES") != std::string::npos) {
+    b.summary = kBitAreaFull + no_hex;
+    return b;
+  }
+  if (cc.output.find("consecutive bytes in internal RAM") != std::string::npos) {
+    b.summary = "编译失败：内部RAM（256字节）放不下程序的全部变量" +
+                std::string(bdata ? "（其中bdata变量占位寻址区的" + std::to_string(translation.bdata_bytes) + "个字节）" : "") +
+                "，请减少全局变量或改用xdata。" + no_hex;
+    return b;
+  }
   if (cc.exit_code != 0 && counts.errors == 0) {
     b.summary = "编译失败：SDCC编译器返回" + std::to_string(cc.exit_code) +
                 (b.details.empty() ? "，没有输出任何信息。" : "，详见下面的编译器输出。") + no_hex;
@@ -202,8 +313,14 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     return b;
   }
 
-  if (bdata && bit_bytes_end(read_file(dir.path + "/main.map")) > translation.bdata_low) {
-    b.summary = "编译失败：位变量和bdata变量合计超过位寻址区（0x20～0x2F）的16个字节。" + no_hex;
+  if (bdata && bit_bytes_end(read_file(dir.path + "/main.map")) > kBitAreaEnd) {
+    b.summary = kBitAreaFull + no_hex;
+    return b;
+  }
+
+  const long code = code_end(read_file(ihx));
+  if (code > translation.code_bytes) {
+    b.summary = "编译失败：程序代码共" + std::to_string(code) + "字节，" + code_limit_text(translation) + no_hex;
     return b;
   }
 

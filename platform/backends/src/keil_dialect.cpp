@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "keil_registers.h"
 
@@ -288,16 +290,76 @@ std::string sdcc_format(const std::string& literal) {
   return out + literal.substr(from);
 }
 
-// What the program gets when it includes <stdio.h> and writes no putchar of its own: Keil's
-// library one, which waits until the UART has sent the previous byte (the program sets TI
-// first) and sends a line feed as CR LF.
+// The UART functions of Keil's library that a program uses without writing its own, as Keil's
+// behave: putchar waits until the UART has sent the previous byte (the program sets TI first)
+// and sends a line feed as CR LF; _getkey waits for a received byte; getchar echoes it.
+constexpr const char* kSerialRegisters =
+    "__sfr __at (0x99) __brivale_SBUF;__sbit __at (0x99) __brivale_TI;"
+    "__sbit __at (0x98) __brivale_RI;\n";
 constexpr const char* kPutchar =
-    "__sfr __at (0x99) __brivale_SBUF;__sbit __at (0x99) __brivale_TI;\n"
     "int putchar(int c){if(c=='\\n'){while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=0x0D;}"
     "while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=(unsigned char)c;return c;}\n";
+constexpr const char* kGetkey =
+    "char _getkey(void){char c;while(!__brivale_RI);c=__brivale_SBUF;__brivale_RI=0;return c;}\n";
+constexpr const char* kGetchar =
+    "int putchar(int c);char _getkey(void);\n"
+    "int getchar(void){char c=_getkey();putchar(c);return c;}\n";
+
+// Keeps SDCC's bit variables above the bdata bytes, which lie at the bottom of the bit area.
+constexpr const char* kBdataGuard = "__bit __brivale_bdata_guard;\n";
 
 // Marks an assembly line from a `#pragma asm` block with its C line; a comment to the assembler.
 constexpr std::string_view kAsmMark = ";@C";
+
+// A51 writes a number's base after its digits (0FFH, 1010B, 17Q, 99D); SDCC's assembler takes
+// the C forms. The value of one such number, or nothing when w is not one.
+std::optional<long> a51_number(const std::string& w) {
+  if (w.size() < 2 || !std::isdigit(static_cast<unsigned char>(w[0]))) return std::nullopt;
+  const char suffix = static_cast<char>(std::toupper(static_cast<unsigned char>(w.back())));
+  const std::string digits = w.substr(0, w.size() - 1);
+  int base = 0;
+  if (suffix == 'H') base = 16;
+  else if (suffix == 'B') base = 2;
+  else if (suffix == 'O' || suffix == 'Q') base = 8;
+  else if (suffix == 'D') base = 10;
+  if (base == 0 || digits.size() > 8) return std::nullopt;
+  char* end = nullptr;
+  const long v = std::strtol(digits.c_str(), &end, base);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  return v;
+}
+
+// One line of `#pragma asm` with A51's numbers in C form; comments and quoted text unchanged.
+std::string a51_line(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size();) {
+    const char c = line[i];
+    if (c == ';') return out + line.substr(i);
+    if (c == '\'' || c == '"') {
+      const size_t close = line.find(c, i + 1);
+      const size_t end = close == std::string::npos ? line.size() : close + 1;
+      out += line.substr(i, end - i);
+      i = end;
+      continue;
+    }
+    if (ident_char(c)) {
+      size_t end = i;
+      while (end < line.size() && ident_char(line[end])) ++end;
+      const std::string w = line.substr(i, end - i);
+      const std::optional<long> v = a51_number(w);
+      out += v ? "0x" + [&] {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "%lX", *v);
+        return std::string(buf);
+      }() : w;
+      i = end;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
 
 std::string testbit_helper(const std::string& name) {
   return "static __bit __brivale_testbit_" + name + "(void) __naked{__asm__(\"\\tjbc\\t_" + name +
@@ -506,6 +568,8 @@ class Translator {
     line_at_[toks_.size()] = line;
     classic_registers([&](const std::string& name, int address) { sfrs_[name] = address; });
     prescan();
+    interrupt_reach();
+    byte_order_warnings();
   }
 
   Translation run() {
@@ -558,19 +622,34 @@ class Translator {
 
     std::string helpers;
     for (const std::string& name : testbits_) helpers += testbit_helper(name);
+    const bool getchar_needed = calls_.count("getchar") && !bodies_.count("getchar");
+    const bool getkey_needed = (getchar_needed || calls_.count("_getkey")) && !bodies_.count("_getkey");
+    if (getkey_needed && calls_.count("_getkey")) helpers += "char _getkey(void);";
     if (!helpers.empty()) {
       size_t at = first_construct_ == kNone ? out_.size() : first_construct_;
       out_.insert(out_.begin() + static_cast<long>(at), Token{Kind::Punct, helpers});
     }
     Translation result;
     for (const Token& t : out_) result.text += t.text;
-    if (wants_putchar_ && !user_putchar_) {
+    const bool putchar_needed = (wants_putchar_ || getchar_needed) && !user_putchar_;
+    std::string library;
+    if (putchar_needed) library += kPutchar;
+    if (getkey_needed) library += kGetkey;
+    if (getchar_needed) library += kGetchar;
+    if (!library.empty()) library = kSerialRegisters + library;
+    if (bdata_next_ > 0x20) library += kBdataGuard;
+    if (!library.empty()) {
       if (!result.text.empty() && result.text.back() != '\n') result.text += "\n";
-      result.text += kPutchar;
+      result.text += library;
     }
     result.refusals = std::move(refusals_);
     result.dropped = std::move(dropped_);
-    result.bdata_low = bdata_next_;
+    std::stable_sort(result.dropped.begin(), result.dropped.end(),
+                     [](const Refusal& a, const Refusal& b) { return a.line < b.line; });
+    result.bdata_bytes = bdata_next_ - 0x20;
+    result.chip = chip_.name;
+    result.code_bytes = chip_.code_bytes;
+    result.float_printf = float_printf_;
     return result;
   }
 
@@ -604,18 +683,163 @@ class Translator {
         header_registers(
             name, [&](const std::string& sfr, int address) { sfrs_[sfr] = address; },
             [&](const std::string& bit, int) { global_bits_.insert(bit); });
+        const Chip chip = header_chip(name);
+        if (chip.code_bytes > chip_.code_bytes || (chip.code_bytes > 0 && chip_.name == "8052"))
+          chip_ = chip;
         if (name == "stdio.h") wants_putchar_ = true;
+        if (directive_word(t.text) == "define") type_macro(t.text);
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
         if (t.text == "}") --depth;
         if (t.text == "(") ++parens;
         if (t.text == ")") --parens;
-      } else if (t.kind == Kind::Ident && depth == 0) {
+      }
+      if (t.kind == Kind::Ident && text_at(next_significant(k + 1)) == "(") calls_.insert(t.text);
+      if (t.kind == Kind::Ident && t.text == "typedef") type_definition(k);
+      if (t.kind == Kind::Ident && wide_types_.count(t.text))
+        for (std::string& name : declared_names(k)) wide_variables_.insert(std::move(name));
+      if (t.kind == Kind::Punct && t.text == "{" && depth == 1) function_body(k);
+      if (t.kind == Kind::Ident && depth == 0) {
         if (t.text == "putchar") user_putchar_ = true;
         if ((t.text == "bit" || t.text == "sbit") && parens == 0)  // not a parameter
           for (std::string& name : declared_names(k)) global_bits_.insert(std::move(name));
       }
     }
+  }
+
+  // Keil keeps the high byte of an int or long first, SDCC the low byte: byte access to such a
+  // value gives the bytes the other way round. Warns where the program takes them so.
+  void byte_order_warnings() {
+    static const std::set<std::string, std::less<>> qualifiers = {
+        "unsigned", "signed", "const", "volatile", "code", "data", "idata", "xdata", "pdata"};
+    static const char* kOrder = "SDCC按低字节在前存放int、long和float（Keil按高字节在前），逐字节读写得到的字节顺序与Keil相反";
+    for (size_t k = 0; k < toks_.size(); ++k) {
+      if (toks_[k].text == "union" && toks_[k].kind == Kind::Ident) {
+        if (union_mixes_sizes(k))
+          dropped_.push_back({line_at_[k], std::string("联合体中多字节成员与单字节成员共用存储：") + kOrder});
+        continue;
+      }
+      if (toks_[k].text != "(" || toks_[k].kind != Kind::Punct) continue;
+      size_t j = next_significant(k + 1);
+      bool byte = false;
+      for (; j < toks_.size() && toks_[j].kind == Kind::Ident; j = next_significant(j + 1)) {
+        if (byte_types_.count(toks_[j].text)) byte = true;
+        else if (!qualifiers.count(toks_[j].text)) break;
+      }
+      if (!byte || text_at(j) != "*") continue;
+      while (text_at(j) == "*") j = next_significant(j + 1);
+      if (text_at(j) != ")") continue;
+      j = next_significant(j + 1);
+      while (text_at(j) == "(") j = next_significant(j + 1);
+      if (text_at(j) != "&") continue;
+      const std::string name = text_at(next_significant(j + 1));
+      if (wide_variables_.count(name))
+        dropped_.push_back({line_at_[k], "把多字节变量“" + name + "”的地址当作字节指针：" + kOrder});
+    }
+  }
+
+  // A union with a multi-byte member beside byte members.
+  bool union_mixes_sizes(size_t k) {
+    size_t open = next_significant(k + 1);
+    if (toks_.size() > open && toks_[open].kind == Kind::Ident) open = next_significant(open + 1);
+    if (text_at(open) != "{") return false;
+    bool byte = false, wide = false, member_byte = false, member_wide = false;
+    int depth = 0;
+    for (size_t j = open; j < toks_.size(); ++j) {
+      const std::string& t = toks_[j].text;
+      if (toks_[j].kind == Kind::Punct && t == "{") ++depth;
+      if (toks_[j].kind == Kind::Punct && t == "}" && --depth == 0) break;
+      if (toks_[j].kind == Kind::Ident) {
+        member_byte = member_byte || byte_types_.count(t);
+        member_wide = member_wide || wide_types_.count(t);
+      }
+      if (t == ";" && depth == 1) {  // a member of a nested struct of bytes counts as bytes
+        byte = byte || member_byte;
+        wide = wide || (member_wide && !member_byte);
+        member_byte = member_wide = false;
+      }
+    }
+    return byte && wide;
+  }
+
+  // A function definition whose body opens at token k: its name and body, and whether it is an
+  // interrupt routine.
+  void function_body(size_t k) {
+    size_t j = k;
+    bool isr = false;
+    auto previous = [&](size_t from) {
+      while (from > 0 && !significant(toks_[from - 1])) --from;
+      return from == 0 ? kNone : from - 1;
+    };
+    for (j = previous(j); j != kNone && toks_[j].text != ")"; j = previous(j)) {
+      if (toks_[j].kind != Kind::Ident && toks_[j].kind != Kind::Number) return;
+      if (toks_[j].text == "interrupt") isr = true;
+    }
+    for (int parens = 0; j != kNone; j = previous(j)) {
+      if (toks_[j].text == ")") ++parens;
+      if (toks_[j].text == "(" && --parens == 0) break;
+    }
+    const size_t name = j == kNone ? kNone : previous(j);
+    if (name == kNone || toks_[name].kind != Kind::Ident) return;
+    size_t end = k + 1;
+    for (int depth = 1; end < toks_.size(); ++end) {
+      if (toks_[end].kind != Kind::Punct) continue;
+      if (toks_[end].text == "{") ++depth;
+      if (toks_[end].text == "}" && --depth == 0) break;
+    }
+    bodies_[toks_[name].text] = {k, end};
+    if (isr) interrupt_routines_.push_back(toks_[name].text);
+  }
+
+  // Keil reads a global again at every use; SDCC keeps a value it has just read or stored. So
+  // the names that the interrupt routines and the functions they call use are read again.
+  void interrupt_reach() {
+    std::vector<std::string> pending = interrupt_routines_;
+    std::set<std::string, std::less<>> visited(pending.begin(), pending.end());
+    while (!pending.empty()) {
+      const auto [from, to] = bodies_.at(pending.back());
+      pending.pop_back();
+      for (size_t k = from; k < to && k < toks_.size(); ++k) {
+        if (toks_[k].kind != Kind::Ident) continue;
+        interrupt_names_.insert(toks_[k].text);
+        if (bodies_.count(toks_[k].text) && visited.insert(toks_[k].text).second)
+          pending.push_back(toks_[k].text);
+      }
+    }
+  }
+
+  // `typedef unsigned int uint;`: the new name is a byte or a multi-byte type like its words.
+  void type_definition(size_t k) {
+    bool byte = false, wide = false;
+    size_t j = next_significant(k + 1);
+    for (; j < toks_.size() && toks_[j].kind == Kind::Ident; j = next_significant(j + 1)) {
+      byte = byte || byte_types_.count(toks_[j].text);
+      wide = wide || wide_types_.count(toks_[j].text);
+      const size_t after = next_significant(j + 1);
+      if (text_at(after) == ";" && j != next_significant(k + 1)) {
+        if (wide) wide_types_.insert(toks_[j].text);
+        else if (byte) byte_types_.insert(toks_[j].text);
+        return;
+      }
+    }
+  }
+
+  // `#define uchar unsigned char`, as a type name.
+  void type_macro(const std::string& line) {
+    std::vector<Token> words;
+    for (const Token& t : lex(line, false))
+      if (t.kind == Kind::Ident) words.push_back(t);
+    if (words.size() < 3) return;
+    bool byte = false, wide = false;
+    for (size_t k = 2; k < words.size(); ++k) {
+      if (!byte_types_.count(words[k].text) && !wide_types_.count(words[k].text) &&
+          words[k].text != "unsigned" && words[k].text != "signed")
+        return;
+      byte = byte || byte_types_.count(words[k].text);
+      wide = wide || wide_types_.count(words[k].text);
+    }
+    if (wide) wide_types_.insert(words[1].text);
+    else if (byte) byte_types_.insert(words[1].text);
   }
 
   // The names a declaration starting at token k declares.
@@ -634,7 +858,8 @@ class Translator {
       if (t.text == "=") in_initialiser = true;
       if (t.text == ",") in_initialiser = false;
       const std::string next = text_at(next_significant(j + 1));
-      if (!in_initialiser && t.kind == Kind::Ident && (next == "," || next == ";" || next == "="))
+      if (!in_initialiser && t.kind == Kind::Ident &&
+          (next == "," || next == ";" || next == "=" || next == "["))
         names.push_back(t.text);
     }
     return names;
@@ -815,7 +1040,7 @@ class Translator {
         seg.pop_back();
         cr = "\r";
       }
-      if (!trim(seg).empty()) seg += " " + std::string(kAsmMark) + std::to_string(line);
+      if (!trim(seg).empty()) seg = a51_line(seg) + " " + std::string(kAsmMark) + std::to_string(line);
       marked += seg + cr;
       if (nl == std::string::npos) break;
       marked += '\n';
@@ -893,6 +1118,10 @@ class Translator {
     }
     if (!bit_name(w).empty() || local_bit(w)) complement_as_not();
     if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
+    if ((w == "scanf" || w == "sscanf") && !bodies_.count(w) &&
+        text_at(next_significant(i + 1)) == "(")
+      refuse(line_at_[i], "无法翻译“" + w +
+                              "”：SDCC的库中没有这个函数。请用getchar()逐个读入字符，再自己换算成数值");
     if (w == "putchar" && depth_ == 0 && text_at(next_significant(i + 1)) == "(") keil_putchar(i);
     auto it = keyword_renames().find(w);
     emit(it != keyword_renames().end() ? std::string(it->second) : w, Kind::Ident);
@@ -964,6 +1193,13 @@ class Translator {
       if (s == "(" || s == "[") ++parens;
       if (s == ")" || s == "]") --parens;
       if (first == kNone && significant(toks_[k])) first = k;
+    }
+    for (const Conversion& c : convs) {
+      const char k = static_cast<char>(std::tolower(static_cast<unsigned char>(c.kind)));
+      if (k == 'f') float_printf_ = true;
+      if (k == 'e' || k == 'g')
+        refuse(line_at_[i], std::string("无法翻译printf的“%") + c.kind +
+                                "”格式：SDCC的printf只能用%f输出浮点数，请改用%f");
     }
     size_t n = 0;
     for (const Conversion& c : convs) {
@@ -1052,10 +1288,52 @@ class Translator {
     if (negative_into_register(i)) emit("(unsigned char)");
     emit(s);
     if (s == ";") {
+      if (depth_ == 0) read_again();
       finish_declaration(line_at_[i]);
       if (depth_ == 0) bit_parameters_.clear();
       decl_start_ = out_.size();
       decl_special_ = false;
+    }
+  }
+
+  // A file-scope declaration of names the interrupt routines use becomes volatile: a pointer
+  // itself after its `*`, anything else through the declaration's type.
+  void read_again() {
+    std::vector<size_t> names;
+    bool whole = false;
+    size_t type_start = kNone;
+    int depth = 0;
+    bool initialiser = false;
+    for (size_t k = decl_start_; k < out_.size(); ++k) {
+      const Token& t = out_[k];
+      if (!significant(t) || t.text.empty()) continue;
+      if (t.text == "typedef" || t.text == "volatile" || t.text == "const" || t.text == "__code" ||
+          t.text == "__sbit" || t.text == "__sfr" || t.text == "__sfr16")
+        return;
+      if (type_start == kNone && t.text != "static" && t.text != "extern") type_start = k;
+      if (t.text == "(" || t.text == "[" || t.text == "{") ++depth;
+      if (t.text == ")" || t.text == "]" || t.text == "}") --depth;
+      if (depth != 0) continue;
+      if (t.text == "=") initialiser = true;
+      if (t.text == ",") initialiser = false;
+      if (initialiser || t.kind != Kind::Ident || !interrupt_names_.count(t.text)) continue;
+      size_t next = k + 1;
+      while (next < out_.size() && (!significant(out_[next]) || out_[next].text.empty())) ++next;
+      const std::string after = next < out_.size() ? out_[next].text : ";";
+      if (after != "," && after != ";" && after != "=" && after != "[" && after != "_at_") continue;
+      size_t before = k;
+      while (before > decl_start_ && (!significant(out_[before - 1]) || out_[before - 1].text.empty()))
+        --before;
+      if (before > decl_start_ && out_[before - 1].text == "*")
+        names.push_back(k);
+      else
+        whole = true;
+    }
+    if (whole && type_start != kNone) names.insert(names.begin(), type_start);
+    for (size_t n = names.size(); n > 0; --n) {
+      const size_t at = names[n - 1];
+      out_.insert(out_.begin() + static_cast<long>(at), Token{Kind::Ident, "volatile "});
+      if (first_construct_ != kNone && first_construct_ > at) ++first_construct_;
     }
   }
 
@@ -1314,13 +1592,13 @@ class Translator {
         const std::string& n = parts[j][d.name].text;
         if (size < 0) {
           refuse(line, "无法翻译bdata变量" + n + "：" + why);
-        } else if (bdata_next_ - size < 0x20) {
+        } else if (bdata_next_ + size > 0x30) {
           refuse(line,
                  "无法翻译bdata变量" + n + "：bdata变量合计超过位寻址区（0x20～0x2F）的16个字节");
         } else {
-          bdata_next_ -= size;
           bdata_[n] = {bdata_next_, size};
           at[j] = hex2(bdata_next_);
+          bdata_next_ += size;
         }
       }
       if (serial_text) unsigned_bytes(parts[j], d.name);
@@ -1378,7 +1656,7 @@ class Translator {
   std::map<std::string, std::optional<std::vector<std::string>>, std::less<>> name_expansions_;
   std::set<std::string> expanding_;
   std::map<std::string, Bdata, std::less<>> bdata_;
-  int bdata_next_ = 0x30;
+  int bdata_next_ = 0x20;
   std::vector<Refusal> refusals_;
   std::vector<Refusal> dropped_;
   std::set<std::string> testbits_;
@@ -1400,6 +1678,17 @@ class Translator {
   int asm_line_ = 0;
   bool wants_putchar_ = false;
   bool user_putchar_ = false;
+  bool float_printf_ = false;
+  Chip chip_{"8052", kClassicCodeBytes};
+  // Function bodies by name (from the brace after the parameters to the closing one), the
+  // names any code calls, and the file-scope names the interrupt routines reach.
+  std::map<std::string, std::pair<size_t, size_t>, std::less<>> bodies_;
+  std::set<std::string, std::less<>> calls_;
+  std::set<std::string, std::less<>> interrupt_names_;
+  std::vector<std::string> interrupt_routines_;
+  std::set<std::string, std::less<>> byte_types_{"char"};
+  std::set<std::string, std::less<>> wide_types_{"int", "short", "long", "float", "double"};
+  std::set<std::string, std::less<>> wide_variables_;
 };
 
 }  // namespace
@@ -1414,6 +1703,59 @@ std::string dropped_message(const Refusal& r) {
 
 std::string refusal_message(const Refusal& r) {
   return "C代码第" + std::to_string(r.line) + "行: " + r.text;
+}
+
+namespace {
+
+struct WarningText {
+  int number;
+  const char* english;  // a regular expression over SDCC's text
+  const char* chinese;  // with $1, $2 for what the expression captured
+};
+
+// SDCC's warnings that ordinary programs meet, said in Chinese.
+const WarningText kWarningTexts[] = {
+    {59, "function '(.*)' must return value", "函数$1必须返回一个值，但有的路径没有return"},
+    {84, "'auto' variable '(.*)' may be used before initialization", "局部变量$1可能在赋值之前就被使用"},
+    {85, "in function (.*) unreferenced function argument : '(.*)'", "函数$1没有用到参数$2"},
+    {94, "comparison is always (true|false) due to limited range of data type",
+     "由于变量类型的取值范围，这个比较的结果总是$1（true为成立，false为不成立）"},
+    {112, "function '(.*)' implicit declaration", "函数$1在使用之前没有声明，请先写出它的原型"},
+    {116, "(left|right) shifting more than size of object changed to zero",
+     "移位的位数不少于变量的位数，结果为0"},
+    {126, "unreachable code", "这段代码永远不会被执行"},
+    {283, "function declarator with no prototype", "函数声明没有写参数表，没有参数时请写void"},
+    {196, "pointer target lost (const|volatile) qualifier", "指针指向的对象丢掉了$1限定"},
+    {88, "cast of LITERAL value to 'generic' pointer", "把常数转换成了通用指针"},
+    {154, "converting integral to pointer without a cast", "整数没有经过类型转换就当作了指针"},
+};
+
+}  // namespace
+
+std::string explain_warnings(const std::string& output) {
+  static const std::regex line_re("^(.*)warning ([0-9]+): (.*?)\\s*$");
+  std::string out;
+  std::stringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (std::regex_match(line, m, line_re)) {
+      const int number = std::atoi(m[2].str().c_str());
+      const std::string text = m[3].str();
+      std::string chinese = "编译器的提示（原文）：" + text;
+      for (const WarningText& w : kWarningTexts) {
+        std::smatch t;
+        if (w.number == number && std::regex_match(text, t, std::regex(w.english))) {
+          chinese = t.format(w.chinese);
+          break;
+        }
+      }
+      line = m[1].str() + "警告" + m[2].str() + ": " + chinese;
+    }
+    out += line + "\n";
+  }
+  if (!output.empty() && output.back() != '\n' && !out.empty()) out.pop_back();
+  return out;
 }
 
 std::string asm_lines_to_c_lines(const std::string& output, std::string_view asm_text) {

@@ -106,21 +106,89 @@ const Group kStc12 = {
     {{"P4", 8}, {"P5", 4}},
 };
 
+// The 1T derivative with timer 2 as a plain reload counter (T2H/T2L), four UARTs, the A/D
+// converter on P1 and ports 4 to 7.
+const Group kStc15 = {
+    "STC15F2K",
+    {{"S4CON", 0x84},     {"S4BUF", 0x85},     {"AUXR", 0x8E},      {"INT_CLKO", 0x8F},
+     {"P1M1", 0x91},      {"P1M0", 0x92},      {"P0M1", 0x93},      {"P0M0", 0x94},
+     {"P2M1", 0x95},      {"P2M0", 0x96},      {"CLK_DIV", 0x97},   {"S2CON", 0x9A},
+     {"S2BUF", 0x9B},     {"P1ASF", 0x9D},     {"BUS_SPEED", 0xA1}, {"P_SW1", 0xA2},
+     {"SADDR", 0xA9},     {"WKTCL", 0xAA},     {"WKTCH", 0xAB},     {"S3CON", 0xAC},
+     {"S3BUF", 0xAD},     {"IE2", 0xAF},       {"P3M1", 0xB1},      {"P3M0", 0xB2},
+     {"P4M1", 0xB3},      {"P4M0", 0xB4},      {"IP2", 0xB5},       {"SADEN", 0xB9},
+     {"P_SW2", 0xBA},     {"ADC_CONTR", 0xBC}, {"ADC_RES", 0xBD},   {"ADC_RESL", 0xBE},
+     {"P4", 0xC0},        {"WDT_CONTR", 0xC1}, {"IAP_DATA", 0xC2},  {"IAP_ADDRH", 0xC3},
+     {"IAP_ADDRL", 0xC4}, {"IAP_CMD", 0xC5},   {"IAP_TRIG", 0xC6},  {"IAP_CONTR", 0xC7},
+     {"P5", 0xC8},        {"P5M1", 0xC9},      {"P5M0", 0xCA},      {"P6M1", 0xCB},
+     {"P6M0", 0xCC},      {"SPSTAT", 0xCD},    {"SPCTL", 0xCE},     {"SPDAT", 0xCF},
+     {"T4T3M", 0xD1},     {"T4H", 0xD2},       {"T4L", 0xD3},       {"T3H", 0xD4},
+     {"T3L", 0xD5},       {"T2H", 0xD6},       {"T2L", 0xD7},       {"CCON", 0xD8},
+     {"CMOD", 0xD9},      {"CCAPM0", 0xDA},    {"CCAPM1", 0xDB},    {"CCAPM2", 0xDC},
+     {"P7M1", 0xE1},      {"P7M0", 0xE2},      {"P6", 0xE8},        {"CL", 0xE9},
+     {"CCAP0L", 0xEA},    {"CCAP1L", 0xEB},    {"CCAP2L", 0xEC},    {"PCA_PWM0", 0xF2},
+     {"PCA_PWM1", 0xF3},  {"PCA_PWM2", 0xF4},  {"P7", 0xF8},        {"CH", 0xF9},
+     {"CCAP0H", 0xFA},    {"CCAP1H", 0xFB},    {"CCAP2H", 0xFC}},
+    {{"ELVD", "IE", 6},
+     {"EADC", "IE", 5},
+     {"PPCA", "IP", 7},
+     {"PLVD", "IP", 6},
+     {"PADC", "IP", 5},
+     {"CF", "CCON", 7},
+     {"CR", "CCON", 6},
+     {"CCF2", "CCON", 2},
+     {"CCF1", "CCON", 1},
+     {"CCF0", "CCON", 0}},
+    {{"P4", 8}, {"P5", 6}, {"P6", 8}, {"P7", 8}},
+};
+
+// The older 1T derivative: port modes with M0 below M1, the A/D converter at 0xC5, the flash
+// programming registers from 0xE1, a PCA of four modules.
+const Group kStc12C54 = {
+    "STC12C54",
+    {{"SPSTAT", 0x84},    {"SPCTL", 0x85},     {"SPDAT", 0x86},     {"AUXR", 0x8E},
+     {"WAKE_CLKO", 0x8F}, {"P1M0", 0x91},      {"P1M1", 0x92},      {"P0M0", 0x93},
+     {"P0M1", 0x94},      {"P2M0", 0x95},      {"P2M1", 0x96},      {"SADDR", 0xA9},
+     {"P3M0", 0xB1},      {"P3M1", 0xB2},      {"IPH", 0xB7},       {"SADEN", 0xB9},
+     {"ADC_LOW2", 0xBE},  {"ADC_CONTR", 0xC5}, {"ADC_DATA", 0xC6},  {"CLK_DIV", 0xC7},
+     {"CCON", 0xD8},      {"CMOD", 0xD9},      {"CCAPM0", 0xDA},    {"CCAPM1", 0xDB},
+     {"CCAPM2", 0xDC},    {"CCAPM3", 0xDD},    {"WDT_CONTR", 0xE1}, {"ISP_DATA", 0xE2},
+     {"ISP_ADDRH", 0xE3}, {"ISP_ADDRL", 0xE4}, {"ISP_CMD", 0xE5},   {"ISP_TRIG", 0xE6},
+     {"ISP_CONTR", 0xE7}, {"CL", 0xE9},        {"CCAP0L", 0xEA},    {"CCAP1L", 0xEB},
+     {"CCAP2L", 0xEC},    {"CCAP3L", 0xED},    {"PCA_PWM0", 0xF2},  {"PCA_PWM1", 0xF3},
+     {"PCA_PWM2", 0xF4},  {"PCA_PWM3", 0xF5},  {"CH", 0xF9},        {"CCAP0H", 0xFA},
+     {"CCAP1H", 0xFB},    {"CCAP2H", 0xFC},    {"CCAP3H", 0xFD}},
+    {{"EPCA_LVD", "IE", 6},
+     {"EADC_SPI", "IE", 5},
+     {"PPCA_LVD", "IP", 6},
+     {"PADC_SPI", "IP", 5},
+     {"CF", "CCON", 7},
+     {"CR", "CCON", 6},
+     {"CCF3", "CCON", 3},
+     {"CCF2", "CCON", 2},
+     {"CCF1", "CCON", 1},
+     {"CCF0", "CCON", 0}},
+    {},
+};
+
 struct RegisterHeader {
   const char* name;  // lower case; includes are matched without regard to case
   const char* about;
+  int code_bytes;  // the chip's program memory
   std::vector<const Group*> groups;
 };
 
 const std::vector<RegisterHeader>& register_headers() {
   static const std::vector<RegisterHeader> headers = {
-      {"reg51.h", "8051", {&kBase8051}},
-      {"reg52.h", "8052", {&kBase8051, &kTimer2}},
-      {"at89x51.h", "AT89C51/AT89S51", {&kBase8051}},
-      {"at89x52.h", "AT89C52/AT89S52", {&kBase8051, &kTimer2}},
-      {"regx51.h", "8051", {&kBase8051}},
-      {"regx52.h", "8052", {&kBase8051, &kTimer2}},
-      {"stc12c5a60s2.h", "STC12C5A60S2", {&kBase8051, &kStc12}},
+      {"reg51.h", "8051", kClassicCodeBytes, {&kBase8051}},
+      {"reg52.h", "8052", kClassicCodeBytes, {&kBase8051, &kTimer2}},
+      {"at89x51.h", "AT89C51/AT89S51", kClassicCodeBytes, {&kBase8051}},
+      {"at89x52.h", "AT89C52/AT89S52", kClassicCodeBytes, {&kBase8051, &kTimer2}},
+      {"regx51.h", "8051", kClassicCodeBytes, {&kBase8051}},
+      {"regx52.h", "8052", kClassicCodeBytes, {&kBase8051, &kTimer2}},
+      {"stc12c5a60s2.h", "STC12C5A60S2", 60 * 1024, {&kBase8051, &kStc12}},
+      {"stc15f2k60s2.h", "STC15F2K60S2", 60 * 1024, {&kBase8051, &kStc15}},
+      {"stc12c5410ad.h", "STC12C5410AD", 10 * 1024, {&kBase8051, &kStc12C54}},
   };
   return headers;
 }
@@ -239,6 +307,12 @@ bool header_registers(std::string_view lower_name, const RegisterVisitor& sfr,
 void classic_registers(const RegisterVisitor& sfr) {
   for (const Group* g : {&kBase8051, &kTimer2})
     for (const Sfr& s : g->sfrs) sfr(s.name, s.address);
+}
+
+Chip header_chip(std::string_view lower_name) {
+  const RegisterHeader* h = register_header_named(lower_name);
+  if (h == nullptr) return {};
+  return {h->about, h->code_bytes};
 }
 
 bool own_header(std::string_view lower_name) {

@@ -15,6 +15,14 @@ using RegisterVisitor = std::function<void(const std::string& name, int address)
 bool header_registers(std::string_view lower_name, const RegisterVisitor& sfr,
                       const RegisterVisitor& bit);
 
+// The chip a register header names and its program memory; code_bytes 0 when the header is not
+// one of ours.
+struct Chip {
+  std::string name;
+  int code_bytes = 0;
+};
+Chip header_chip(std::string_view lower_name);
+
 // The 8052's registers, known to the translation whether or not a header is included.
 void classic_registers(const RegisterVisitor& sfr);
 

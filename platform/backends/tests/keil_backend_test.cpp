@@ -287,6 +287,8 @@ const KeilInput kKeilInputs[] = {
     {"regx51.h", "#include <regx51.h>\n#include <intrins.h>\nsbit K=P3^2;\nvoid main(void){ P3_7=0; EA=1; P1=_crol_(P1,1)+K; while(1); }\n", nullptr},
     {"reg52.h with STC12C5A60S2.H", "#include <reg52.h>\n#include <STC12C5A60S2.H>\nsbit CS=P4^0;\n"
                                      "void main(void){ AUXR=0x11; BRT=253; P1ASF=3; ADC_CONTR=0x80; CS=0; P4_3=1; while(1); }\n", nullptr},
+    {"STC15F2K60S2.H", "#include <STC15F2K60S2.H>\nvoid main(void){ AUXR=0x14; T2H=0xFF; T2L=0xDC; P_SW1=0; P6_0=1; ADC_CONTR=0x80; while(1); }\n", nullptr},
+    {"STC12C5410AD.H", "#include <STC12C5410AD.H>\nvoid main(void){ ADC_CONTR=0xE0; P1M0=1; P1M1=1; CCF3=0; P2=ADC_DATA; while(1); }\n", nullptr},
     {"the serial text block's array", kHead + "typedef unsigned char uchar;\nvoid main(void)\n{\n"
                                               "uchar code zelkor_com_array_name_1[4]={-42,-48,-50,-60};\nint for_1=0;\n"
                                               "for(for_1=0;for_1<4;for_1++) SBUF=zelkor_com_array_name_1[for_1];\nwhile(1);\n}\n", nullptr},
@@ -308,6 +310,8 @@ const KeilInput kKeilInputs[] = {
     {"register of another chip", kHead + "sbit CS = P4^0;\n" + kMain, "C代码第3行: 无法翻译“sbit CS = P4^0;”：P4不是已知的特殊功能寄存器或常量"},
     {"RTX51 task", kHead + "void job(void) _task_ 1\n{\n}\n" + kMain, "C代码第3行: 无法翻译“_task_”"},
     {"#pragma disable with no function", kHead + kMain + "#pragma disable\n", "C代码第7行: “#pragma disable”后面没有函数定义"},
+    {"scanf", kHead + "#include <stdio.h>\nint v;\nvoid main(void)\n{\nscanf(\"%d\", &v);\nwhile(1);\n}\n", "C代码第7行: 无法翻译“scanf”"},
+    {"printf of %g", kHead + "#include <stdio.h>\nvoid main(void)\n{\nprintf(\"%g\", 1.5);\nwhile(1);\n}\n", "C代码第6行: 无法翻译printf的“%g”格式"},
     {"too much bdata", kHead + "unsigned long bdata a[4];\nunsigned char bdata b;\n" + kMain, "C代码第4行: 无法翻译bdata变量b"},
 };
 
@@ -377,6 +381,88 @@ TEST(KeilBackend, BitVariablesThatReachTheBdataAreRefused) {
   fewer = fewer.substr(0, u) + fewer.substr(fewer.find("f[0]=0;"));
   BuildOutcome ok = build(fewer, dir.file("c.hex"));
   EXPECT_EQ(ok.result, 0) << ok.message;
+}
+
+// The code memory is that of the chip whose header the program includes; the message names
+// both the program's size and the chip's.
+TEST(KeilBackend, CodeSizeLimitFollowsTheChip) {
+  struct Limit {
+    const char* header;
+    int table_bytes;
+    const char* refusal;  // nullptr: it builds
+  };
+  const Limit limits[] = {
+      {"reg52.h", 9000, "超过了8052的程序存储器容量（8192字节）。"},
+      {"REG51.H", 9000, "超过了8051的程序存储器容量（8192字节）。"},
+      {"AT89X52.H", 9000, "超过了AT89C52/AT89S52的程序存储器容量（8192字节）。"},
+      {"REGX52.H", 9000, "超过了8052的程序存储器容量（8192字节）。"},
+      {"STC12C5A60S2.H", 9000, nullptr},
+      {"STC12C5A60S2.H", 61500, "超过了STC12C5A60S2的程序存储器容量（61440字节）。"},
+      {"STC15F2K60S2.H", 9000, nullptr},
+      {"STC12C5410AD.H", 9000, nullptr},
+      {"STC12C5410AD.H", 10300, "超过了STC12C5410AD的程序存储器容量（10240字节）。"},
+  };
+  for (const Limit& l : limits) {
+    SCOPED_TRACE(std::string(l.header) + " " + std::to_string(l.table_bytes));
+    TempFolder dir;
+    const std::string hex = dir.file("s.hex");
+    BuildOutcome o = build(std::string("#include <") + l.header + ">\nunsigned char code big[" +
+                               std::to_string(l.table_bytes) + "]={1};\n"
+                               "void main(void){ P1=big[P2*40]; while(1); }\n",
+                           hex);
+    if (l.refusal == nullptr) {
+      EXPECT_EQ(o.result, 0) << o.message;
+      EXPECT_TRUE(file_exists(hex));
+      continue;
+    }
+    EXPECT_EQ(o.result, -1) << o.message;
+    EXPECT_EQ(o.message.rfind("编译失败：程序代码共", 0), 0u) << o.message;
+    const long size = std::strtol(o.message.c_str() + std::strlen("编译失败：程序代码共"), nullptr, 10);
+    EXPECT_GT(size, l.table_bytes);
+    EXPECT_LT(size, l.table_bytes + 1000);
+    EXPECT_NE(o.message.find(std::to_string(size) + "字节，" + l.refusal), std::string::npos) << o.message;
+    EXPECT_FALSE(file_exists(hex));
+  }
+}
+
+// Warnings SDCC gives on code Keil builds silently never reach the user; those that do are said
+// in Chinese.
+TEST(KeilBackend, OnlyWarningsOfTheUsersOwnAreShownInChinese) {
+  TempFolder dir;
+  BuildOutcome quiet = build(kHead +
+                                 "void write_com(unsigned char c) { P1 = c; }\n"
+                                 "void I2CWrite(unsigned char c) { P2 = c; }\n"
+                                 "double d = 1.5;\n"
+                                 "void main(void)\n{\n"
+                                 "unsigned char x = P3;\n"
+                                 "write_com(0x80+0x40);\n"
+                                 "I2CWrite(0x50<<1);\n"
+                                 "TH1 = 256-(11059200/12/32)/9600;\n"
+                                 "while (x) { if (P1) break; else continue; }\n"
+                                 "P0 = (unsigned char)d;\n"
+                                 "while(1);\n}\n",
+                             dir.file("q.hex"));
+  EXPECT_EQ(quiet.result, 0) << quiet.message;
+  EXPECT_EQ(quiet.message.rfind("编译成功：0个错误，0个警告。", 0), 0u) << quiet.message;
+  for (const char* hidden : {"158", "EVELYN", "double", "warning"})
+    EXPECT_EQ(quiet.message.find(hidden), std::string::npos) << quiet.message;
+
+  BuildOutcome shown = build(kHead + "void main(void)\n{\nunsigned char i;\nP1 = i;\nwhile(1);\n}\n",
+                             dir.file("w.hex"));
+  EXPECT_EQ(shown.result, 0) << shown.message;
+  EXPECT_EQ(shown.message.rfind("编译成功：0个错误，1个警告。", 0), 0u) << shown.message;
+  EXPECT_NE(shown.message.find("C代码第6行: 警告84: 局部变量i可能在赋值之前就被使用"), std::string::npos)
+      << shown.message;
+}
+
+// The byte-order warning counts with the others and names its line.
+TEST(KeilBackend, ByteAccessToAnIntIsWarnedOf) {
+  TempFolder dir;
+  BuildOutcome o = build(kHead + "unsigned int v = 0x1234;\nvoid main(void)\n{\nP1 = *((unsigned char *)&v);\nwhile(1);\n}\n",
+                         dir.file("b.hex"));
+  EXPECT_EQ(o.result, 0) << o.message;
+  EXPECT_EQ(o.message.rfind("编译成功：0个错误，1个警告。", 0), 0u) << o.message;
+  EXPECT_NE(o.message.find("C代码第6行: 警告: 把多字节变量“v”的地址当作字节指针"), std::string::npos) << o.message;
 }
 
 }  // namespace

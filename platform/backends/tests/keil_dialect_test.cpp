@@ -52,13 +52,17 @@ const Case kCases[] = {
     {"#define A 0x80\n#define B (A|0x10)\nsbit Z = B ^ (1<<2);", "#define A 0x80\n#define B (A|0x10)\n__sbit __at (0x94) Z;"},
     {"sbit R = 0x2F^7;", "__sbit __at (0x7F) R;"},  // a byte of the bit-addressable RAM
     {"#include <STC12C5A60S2.H>\nsbit CS=P4^0;", "#include <stc12c5a60s2.h>\n__sbit __at (0xC0) CS;"},
-    // bdata: the top of the bit-addressable area, bits by their value (SDCC: low byte first)
+    // bdata: the bottom of the bit-addressable area, bits by their value (SDCC: low byte first);
+    // SDCC's own bits are kept above them
     {"unsigned char bdata flags;\nsbit f0 = flags^0;\nsbit f7 = flags^7;",
-     "unsigned char __data __at (0x2F) flags;\n__sbit __at (0x78) f0;\n__sbit __at (0x7F) f7;"},
+     "unsigned char __data __at (0x20) flags;\n__sbit __at (0x00) f0;\n__sbit __at (0x07) f7;\n"
+     "__bit __brivale_bdata_guard;\n"},
     {"int bdata w, bdata_x;\nsbit w15 = w^15;",
-     "int __data __at (0x2E) w; int __data __at (0x2C) bdata_x;\n__sbit __at (0x7F) w15;"},
+     "int __data __at (0x20) w; int __data __at (0x22) bdata_x;\n__sbit __at (0x0F) w15;\n"
+     "__bit __brivale_bdata_guard;\n"},
     {"bdata unsigned char arr[2];\nsbit a9 = arr^9;",
-     "__data unsigned char __at (0x2E) arr[2];\n__sbit __at (0x79) a9;"},
+     "__data unsigned char __at (0x20) arr[2];\n__sbit __at (0x09) a9;\n"
+     "__bit __brivale_bdata_guard;\n"},
     // several `_at_` declarators: one declaration each, on the same line
     {"unsigned char xdata a _at_ 0x100, b[4] _at_ 0x200;",
      "unsigned char __xdata __at (0x100) a; unsigned char __xdata __at (0x200) b[4];"},
@@ -108,6 +112,21 @@ const Case kCases[] = {
     // a negative constant into a register takes the byte it stands for, without a warning
     {"TH0=-196; TL0 = -80; x=-3; P1-=-1; TH1==-1; s.P1=-2;",
      "TH0=(unsigned char)-196; TL0 = (unsigned char)-80; x=-3; P1-=-1; TH1==-1; s.P1=-2;"},
+    // globals that interrupt routines use, directly or through the functions they call, are
+    // read again at every use; a pointer itself is
+    {"unsigned char f, g;\nvoid t(void) interrupt 1 { f=1; }",
+     "volatile unsigned char f, g;\nvoid t(void) __interrupt 1 { f=1; }"},
+    {"static int n = 0;\nextern bit done;\nvoid mark(void){ done=1; }\nvoid t(void) interrupt 1 { mark(); n++; }",
+     "static volatile int n = 0;\nextern volatile __bit done;\nvoid mark(void){ done=1; }\n"
+     "void t(void) __interrupt 1 { mark(); n++; }"},
+    {"unsigned char *p, c;\nvoid t(void) interrupt 4 { *p++ = SBUF; }",
+     "unsigned char *volatile p, c;\nvoid t(void) __interrupt 4 { *p++ = SBUF; }"},
+    {"int x; unsigned char code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) interrupt 1 { P1=tab[1]; }",
+     "int x; unsigned char __code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) __interrupt 1 { P1=tab[1]; }"},
+    // A51's numbers in assembly take the C form
+    {"#pragma asm\n MOV A,#10H\n MOV R0,#0FFH ; 0FFH\n ORL A,#101B\n MOV B,#17Q\n MOV R1,#99D\n MOV R2,#R3H\n#pragma endasm",
+     "__asm\n MOV A,#0x10 ;@C2\n MOV R0,#0xFF ; 0FFH ;@C3\n ORL A,#0x5 ;@C4\n MOV B,#0xF ;@C5\n"
+     " MOV R1,#0x63 ;@C6\n MOV R2,#R3H ;@C7\n__endasm;"},
     // words inside comments and strings are left alone
     {"/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1",
      "/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1"},
@@ -294,9 +313,107 @@ TEST(KeilDialect, KeilPragmasSdccHasNothingForAreLeftOutWithAWarning) {
   EXPECT_TRUE(t.refusals.empty());
 }
 
+// Keil keeps the high byte first: byte access to an int or long and unions mixing byte and
+// multi-byte members are named, each by its line.
+TEST(KeilDialect, ByteAccessToMultiByteValuesIsWarnedOf) {
+  const brivale::keil::Translation t = brivale::keil::translate(
+      "unsigned int v; long l;\n"
+      "typedef unsigned char uchar;\n"
+      "union { unsigned int w; uchar b[2]; } u;\n"
+      "void main(void) {\n"
+      "  uchar h = *((uchar *)&v);\n"
+      "  unsigned char c = ((unsigned char xdata *) (&l))[3];\n"
+      "  char x = *((char *)&h);\n"
+      "}\n"
+      "union { struct { uchar h, l; } b; unsigned int w; } u2;\n"
+      "union { int a; long b; } u3;\n"
+      "#define uint unsigned int\nuint k;\nvoid f(void) { P1 = *(uchar *)&k; }\n");
+  std::vector<int> lines;
+  for (const auto& w : t.dropped) lines.push_back(w.line);
+  EXPECT_EQ(lines, (std::vector<int>{3, 5, 6, 9, 13}));
+  ASSERT_EQ(t.dropped.size(), 5u);
+  EXPECT_EQ(brivale::keil::dropped_message(t.dropped[1]),
+            "C代码第5行: 警告: 把多字节变量“v”的地址当作字节指针：SDCC按低字节在前存放int、long和float"
+            "（Keil按高字节在前），逐字节读写得到的字节顺序与Keil相反");
+  EXPECT_EQ(brivale::keil::dropped_message(t.dropped[0]).rfind("C代码第3行: 警告: 联合体中多字节成员与单字节成员共用存储", 0), 0u);
+  EXPECT_TRUE(t.refusals.empty());
+}
+
+// Keil's library functions on the UART that the program uses and does not write itself.
+TEST(KeilDialect, SerialLibraryFunctionsFollowTheProgram) {
+  struct Use {
+    const char* program;
+    std::vector<const char*> present, absent;
+  };
+  const Use uses[] = {
+      {"#include <stdio.h>\nvoid main(void){ char c = getchar(); }",
+       {"int putchar(int c){", "char _getkey(void){", "int getchar(void){char c=_getkey();putchar(c);return c;}"}, {}},
+      {"void main(void){ char c = _getkey(); }", {"char _getkey(void);void main", "char _getkey(void){"}, {"getchar(void)", "putchar"}},
+      {"#include <stdio.h>\nchar _getkey(void){ return 'x'; }\nvoid main(void){ getchar(); }",
+       {"int getchar(void){"}, {"__brivale_RI;c=", "char _getkey(void);char _getkey"}},
+      {"#include <stdio.h>\nint getchar(void){ return 1; }\nvoid main(void){ getchar(); }", {}, {"_getkey"}},
+  };
+  for (const Use& u : uses) {
+    const std::string out = to_sdcc(u.program);
+    for (const char* p : u.present) EXPECT_NE(out.find(p), std::string::npos) << p << " in\n" << out;
+    for (const char* a : u.absent) EXPECT_EQ(out.find(a), std::string::npos) << a << " in\n" << out;
+  }
+}
+
+TEST(KeilDialect, ScanfAndUnprintableFloatFormatsAreRefusedByName) {
+  const brivale::keil::Translation t = brivale::keil::translate(
+      "#include <stdio.h>\nvoid main(void){ int i; float f;\nscanf(\"%d\", &i);\n"
+      "printf(\"%e %.2f\", f, f);\nsprintf(b, \"%g\", f); }\n");
+  ASSERT_EQ(t.refusals.size(), 3u);
+  EXPECT_EQ(brivale::keil::refusal_message(t.refusals[0]),
+            "C代码第3行: 无法翻译“scanf”：SDCC的库中没有这个函数。请用getchar()逐个读入字符，再自己换算成数值");
+  EXPECT_EQ(brivale::keil::refusal_message(t.refusals[1]),
+            "C代码第4行: 无法翻译printf的“%e”格式：SDCC的printf只能用%f输出浮点数，请改用%f");
+  EXPECT_EQ(t.refusals[2].line, 5);
+  EXPECT_TRUE(t.float_printf);
+  EXPECT_FALSE(brivale::keil::translate("printf(\"%d %s\", 1, \"f\");").float_printf);
+}
+
+// The chip of the register header the program includes, and its program memory.
+TEST(KeilDialect, ChipFollowsTheRegisterHeader) {
+  struct Chip {
+    const char* program;
+    const char* chip;
+    int bytes;
+  };
+  const Chip chips[] = {
+      {"int x;", "8052", 8192},
+      {"#include <reg52.h>", "8052", 8192},
+      {"#include <REG51.H>", "8051", 8192},
+      {"#include <AT89X52.H>", "AT89C52/AT89S52", 8192},
+      {"#include <reg52.h>\n#include <STC12C5A60S2.H>", "STC12C5A60S2", 61440},
+      {"#include \"STC15F2K60S2.H\"", "STC15F2K60S2", 61440},
+      {"#include <STC12C5410AD.H>\n#include <reg52.h>", "STC12C5410AD", 10240},
+  };
+  for (const Chip& c : chips) {
+    const brivale::keil::Translation t = brivale::keil::translate(c.program);
+    EXPECT_EQ(t.chip, c.chip) << c.program;
+    EXPECT_EQ(t.code_bytes, c.bytes) << c.program;
+  }
+}
+
+TEST(KeilDialect, WarningsAreSaidInChinese) {
+  EXPECT_EQ(brivale::keil::explain_warnings(
+                "C代码第6行: warning 84: 'auto' variable 'i' may be used before initialization\n"
+                "C代码第2行: warning 85: in function f unreferenced function argument : 'b'\n"
+                "C代码第9行: warning 94: comparison is always false due to limited range of data type\n"
+                "C代码第7行: warning 999: something new\n"
+                "C代码第8行: error 20: undefined identifier 'q'\n"),
+            "C代码第6行: 警告84: 局部变量i可能在赋值之前就被使用\n"
+            "C代码第2行: 警告85: 函数f没有用到参数b\n"
+            "C代码第9行: 警告94: 由于变量类型的取值范围，这个比较的结果总是false（true为成立，false为不成立）\n"
+            "C代码第7行: 警告999: 编译器的提示（原文）：something new\n"
+            "C代码第8行: error 20: undefined identifier 'q'\n");
+}
+
 TEST(KeilDialect, BdataTellsWhereTheBitAreaIsTaken) {
-  EXPECT_EQ(brivale::keil::translate("int x;").bdata_low, 0x30);
-  EXPECT_EQ(brivale::keil::translate("unsigned char bdata a; int bdata b;").bdata_low, 0x2D);
+  EXPECT_EQ(brivale::keil::translate("int x;").bdata_bytes, 0);
+  EXPECT_EQ(brivale::keil::translate("unsigned char bdata a; int bdata b;").bdata_bytes, 3);
 }
 
 TEST(KeilDialect, AssemblerLinesBecomeCLines) {
@@ -327,6 +444,18 @@ TEST(KeilDialect, HeadersDeclareTheRegisterMap) {
   EXPECT_NE(reg52.find("__sbit __at (0xCA) TR2;"), std::string::npos);
   EXPECT_NE(reg52.find("__sbit __at (0xB2) P3_2;"), std::string::npos);
   EXPECT_NE(reg52.find("__sfr __at (0xCB) RCAP2H;"), std::string::npos);
+  std::string stc15, stc12c54;
+  for (const auto& h : brivale::keil::compat_headers()) {
+    if (h.name == "stc15f2k60s2.h") stc15 = h.text;
+    if (h.name == "stc12c5410ad.h") stc12c54 = h.text;
+  }
+  EXPECT_NE(stc15.find("__sfr __at (0xD6) T2H;"), std::string::npos);
+  EXPECT_NE(stc15.find("__sfr __at (0xBA) P_SW2;"), std::string::npos);
+  EXPECT_NE(stc15.find("__sbit __at (0xE8) P6_0;"), std::string::npos);
+  EXPECT_EQ(stc15.find("T2CON"), std::string::npos);
+  EXPECT_NE(stc12c54.find("__sfr __at (0xC5) ADC_CONTR;"), std::string::npos);
+  EXPECT_NE(stc12c54.find("__sfr __at (0x91) P1M0;"), std::string::npos);
+  EXPECT_NE(stc12c54.find("__sbit __at (0xDB) CCF3;"), std::string::npos);
   EXPECT_EQ(reg51.find("T2CON"), std::string::npos);
   EXPECT_EQ(brivale::keil::sfr_address("SCON"), 0x98);
   EXPECT_EQ(brivale::keil::sfr_address("NOPE"), -1);

@@ -326,6 +326,156 @@ TEST(S51Programs, PrintfPrintsThroughTheUart) {
   EXPECT_EQ(r.uart, "c=200 s=-3 x=C8 m=253 i=-1234 l=123456 ok\r\n中文A\r\n");
 }
 
+// The textbook send loop: the serial interrupt sets the flag that main cleared and waits for.
+// Main must read the flag again while it waits, whatever its type.
+TEST(S51Programs, FlagSetByAnInterruptIsAwaited) {
+  for (const char* type : {"bit", "unsigned char", "int"}) {
+    SCOPED_TRACE(type);
+    TempFolder dir;
+    std::string hex = build_hex(dir, kSerial + type +
+                                         " flagTxd;\n"
+                                         "void uart(void) interrupt 4 { if (TI) { TI = 0; flagTxd = 1; } if (RI) RI = 0; }\n"
+                                         "void send_text(unsigned char *buf, unsigned char n)\n{\n"
+                                         "  while (n--) { flagTxd = 0; SBUF = *buf++; while (!flagTxd); }\n}\n"
+                                         "void main(void){\n"
+                                         "serial_init(); ES = 1; EA = 1;\n"
+                                         "send_text(\"OK\", 2);\n"
+                                         "P1 = 0x5A;\n"
+                                         "while(1);\n"
+                                         "}\n");
+    auto r = brivale::s51::run_hex(hex, 0.05);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.uart, "OK");
+    EXPECT_EQ(r.ports[1], 0x5A);
+  }
+}
+
+// Main's 16- and 32-bit divisions, products and remainders while a timer interrupt does its
+// own: main's sums must be those computed here.
+TEST(S51Programs, ArithmeticInMainSurvivesAnInterruptThatDivides) {
+  unsigned short sum = 0;
+  unsigned int lsum = 0;
+  for (unsigned short i = 1; i < 300; i++) {
+    sum = static_cast<unsigned short>(sum + 60000u / i + 60000u % i + static_cast<unsigned short>(i * 7u));
+    lsum += 1000000u / i + 1000000u % i + i * 3u;
+  }
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n"
+                              "unsigned int isr_sum; unsigned char ticks;\n"
+                              "void t0(void) interrupt 1\n{\n"
+                              "  unsigned int v = TL0 * 37u + 1000u;\n"
+                              "  unsigned long l = 123456UL + TL0;\n"
+                              "  TH0 = 0xC0; ticks++;\n"
+                              "  isr_sum += v / 10u + v % 10u + (unsigned int)(v * 3u);\n"
+                              "  isr_sum += (unsigned int)(l / 100UL + l % 7UL + l * 3UL);\n}\n"
+                              "void main(void)\n{\n"
+                              "  unsigned int i, sum = 0; unsigned long ls = 0;\n"
+                              "  TMOD = 0x01; TH0 = 0xC0; TL0 = 0; ET0 = 1; EA = 1; TR0 = 1;\n"
+                              "  for (i = 1; i < 300; i++) {\n"
+                              "    sum += 60000u / i + 60000u % i + i * 7u;\n"
+                              "    ls += 1000000UL / i + 1000000UL % i + (unsigned long)i * 3UL;\n  }\n"
+                              "  EA = 0;\n"
+                              "  P0 = sum; P1 = sum >> 8; P2 = ls; P3 = ticks;\n"
+                              "  *((unsigned char xdata *)0xFFFF) = 1;\n"
+                              "  while (1);\n}\n");
+  Simulator sim(config_for(hex));
+  ASSERT_TRUE(sim.ok()) << sim.error();
+  sim.break_on_xram_write(0xFFFF);
+  ASSERT_EQ(sim.run_for(5.0), Stop::Breakpoint) << "the program did not reach its end";
+  EXPECT_EQ(sim.port(0) | sim.port(1) << 8, sum);
+  EXPECT_EQ(sim.port(2), lsum & 0xFF);
+  EXPECT_GT(sim.port(3), 10) << "the interrupt did not run often enough";
+}
+
+TEST(S51Programs, PrintfPrintsFloats) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial +
+                                       "#include <stdio.h>\n"
+                                       "void main(void){\n"
+                                       "float f = 2.5; char buf[16];\n"
+                                       "serial_init(); TI=1;\n"
+                                       "printf(\"%.2f|\", f);\n"
+                                       "sprintf(buf, \"%6.1f\", -f * 3);\n"
+                                       "printf(\"%s|%d\\n\", buf, 7);\n"
+                                       "while(1);\n"
+                                       "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.1);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "2.50|  -7.5|7\r\n");
+}
+
+// Keil's getchar waits for a byte on the UART and echoes it; _getkey only waits.
+TEST(S51Programs, GetcharEchoesWhatTheSerialPortReceives) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial +
+                                       "#include <stdio.h>\n"
+                                       "void main(void){\n"
+                                       "char c; unsigned char n = 0;\n"
+                                       "serial_init(); TI=1;\n"
+                                       "while ((c = getchar()) != '.') n++;\n"
+                                       "c = _getkey();\n"
+                                       "putchar(c + 1);\n"
+                                       "P1 = n;\n"
+                                       "while(1);\n"
+                                       "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.1, "abc.x");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "abc.y");
+  EXPECT_EQ(r.ports[1], 3);
+}
+
+// A bdata byte and bit variables beside enough other data to need the bytes 0x08..0x2F.
+TEST(S51Programs, BdataLeavesTheLowRamToOtherData) {
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n"
+                              "unsigned char bdata flags;\n"
+                              "sbit f0 = flags^0;\nsbit f7 = flags^7;\n"
+                              "bit b1;\n"
+                              "unsigned char a[70];\n"
+                              "unsigned char sum(unsigned char n)\n{\n"
+                              "  unsigned char q[10], i, s = 0;\n"
+                              "  for (i = 0; i < 10; i++) q[i] = n + i;\n"
+                              "  for (i = 0; i < 10; i++) s += q[i];\n"
+                              "  return s;\n}\n"
+                              "void main(void)\n{\n"
+                              "  unsigned char i, bad = 0;\n"
+                              "  flags = 0; f7 = 1; b1 = 1;\n"
+                              "  for (i = 0; i < 70; i++) a[i] = i;\n"
+                              "  f0 = 1;\n"
+                              "  for (i = 0; i < 70; i++) if (a[i] != i) bad++;\n"
+                              "  P0 = bad; P1 = flags; P2 = sum(1); P3 = b1;\n"
+                              "  while (1);\n}\n");
+  auto r = brivale::s51::run_hex(hex, 0.01);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.ports[0], 0);
+  EXPECT_EQ(r.ports[1], 0x81);
+  EXPECT_EQ(r.ports[2], 55);
+  EXPECT_EQ(r.ports[3], 1);
+}
+
+// A51's numbers inside `#pragma asm`.
+TEST(S51Programs, AssemblyWithA51Numbers) {
+  TempFolder dir;
+  std::string hex = build_hex(dir,
+                              "#include <reg52.h>\n"
+                              "void main(void)\n{\n"
+                              "#pragma asm\n"
+                              "  MOV A,#10H\n"
+                              "  ADD A,#0FH ; 0FFH in a comment\n"
+                              "  MOV P1,A\n"
+                              "  MOV P2,#1010B\n"
+                              "  MOV P0,#17Q\n"
+                              "#pragma endasm\n"
+                              "  while (1);\n}\n");
+  auto r = brivale::s51::run_hex(hex, 0.001);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.ports[1], 0x1F);
+  EXPECT_EQ(r.ports[2], 10);
+  EXPECT_EQ(r.ports[0], 15);
+}
+
 TEST(S51Programs, MissingHexIsReported) {
   Simulator sim(config_for("/nonexistent/x.hex"));
   EXPECT_FALSE(sim.ok());
