@@ -249,21 +249,36 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   }
 
   const bool bdata = translation.bdata_bytes > 0;
-  proc::RunResult cc;
-  for (int round = 0; round < 3; ++round) {
+  auto sdcc_argv = [&] {
     std::vector<std::string> argv = {sdcc};
     argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
     argv.insert(argv.end(), kProgramOptions.begin(), kProgramOptions.end());
-    argv.insert(argv.end(), kQuietWarnings.begin(), kQuietWarnings.end());
+    return argv;
+  };
+  // Compiled once; linked again only when library functions had to be rebuilt.
+  std::vector<std::string> compile = sdcc_argv();
+  compile.insert(compile.end(), kQuietWarnings.begin(), kQuietWarnings.end());
+  compile.insert(compile.end(), {"-I.", "-c", "-o", "main.rel", kSourceName});
+  proc::RunResult cc = proc::run_program(compile, dir.path, time_limit_ms());
+  std::set<std::string> unfit;
+  for (int round = 0; cc.started && !cc.timed_out && cc.signal == 0 && cc.exit_code == 0; ++round) {
+    std::vector<std::string> argv = sdcc_argv();
+    argv.insert(argv.end(), {"-o", "main.ihx", "main.rel"});
     if (bdata) argv.push_back("-Wl-bBSEG=" + hex_text(translation.bdata_bytes * 8));
-    argv.insert(argv.end(), {"-I.", "-o", "main.ihx", kSourceName});
     argv.insert(argv.end(), objects.begin(), objects.end());
     for (const std::string& l : kLibraries) argv.push_back(lib + "/" + l);
-    cc = proc::run_program(argv, dir.path, time_limit_ms());
+    proc::RunResult link = proc::run_program(argv, dir.path, time_limit_ms());
+    unfit = fixed_parameter_modules(link.output);
     bool again = false;
-    for (const std::string& module : fixed_parameter_modules(cc.output))
-      if (!built.count(module)) again = build_module(module, false) || again;
-    if (!again) break;
+    for (const std::string& module : unfit)
+      if (round < 2 && !built.count(module)) again = build_module(module, false) || again;
+    if (again) continue;
+    cc.output += link.output;
+    cc.started = link.started;
+    cc.timed_out = link.timed_out;
+    cc.signal = link.signal;
+    cc.exit_code = link.exit_code;
+    break;
   }
   const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
   b.details = dropped + keil::explain_warnings(user_facing(
@@ -285,6 +300,12 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     return b;
   }
   const std::string ihx = dir.path + "/main.ihx";
+  if (!unfit.empty()) {
+    b.details += user_facing(library_output, dir_name);
+    b.summary = "编译失败：SDCC的库函数“" + *unfit.begin() +
+                "”无法改用可重入的整数运算重新生成（库源文件缺少或无法编译）。" + no_hex;
+    return b;
+  }
   if (cc.output.find("Insufficient ROM/EPROM/FLASH memory") != std::string::npos) {
     b.summary = "编译失败：程序代码超过了64KB，" + code_limit_text(translation) + no_hex;
     return b;
