@@ -82,8 +82,8 @@ BlockBuild build_init_external_interrupt(int number, int trigger, int state, std
 BlockBuild build_external_interrupt_start(int number, std::string_view routine, std::string_view comment);
 
 // ---- types 28 and 30, timer interrupts (1 = timer 0, 2 = timer 1) ----
-// state is read by the dialog but changes nothing; period_us is the numeric control's value,
-// refused outside 1 to 65535 (the reach of a 16-bit timer).
+// state is read by the dialog but changes nothing; period_us is the numeric control's value in
+// microseconds, refused when it is below 1 or more machine cycles than a 16-bit timer counts.
 BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int state, int period_us,
                                        std::string_view comment);
 // The routine text inside a stored timer-interrupt fragment (it is stored nowhere else): what
@@ -92,6 +92,9 @@ BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int 
 std::string timer_routine_from_fragment(std::string_view fragment);
 BlockBuild build_timer_open_shutdown(int timer, int state, std::string_view comment);
 extern const char* const timer_period_refused_message;
+// The machine cycles (at 11.0592 MHz, 12 clocks a cycle) the reload of a period counts, rounded to
+// the nearest; 0 for a period the timer cannot count.
+int timer_reload_cycles(int period_us);
 
 // ---- type 31, logic operation ----
 BlockBuild build_logic(std::string_view result, std::string_view operand_1, std::string_view op,

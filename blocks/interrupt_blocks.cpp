@@ -24,15 +24,37 @@ BlockBuild build_external_interrupt_start(int number, std::string_view routine, 
                           parameter_items({fragment, std::to_string(number), routine}, comment));
 }
 
+namespace {
+
+// The timers count machine cycles: 12 clocks of the 11.0592 MHz crystal that the serial templates
+// and the delay routine assume, 921,600 a second.
+constexpr long long cycles_per_second = 11059200 / 12;
+
+// Machine cycles of a period in microseconds, rounded to the nearest.
+constexpr long long period_cycles(long long period_us) { return (period_us * cycles_per_second + 500000) / 1000000; }
+
+constexpr long long max_timer_cycles = 65535;
+static_assert(period_cycles(71110) <= max_timer_cycles && period_cycles(71111) > max_timer_cycles,
+              "the refusal names the longest period a 16-bit timer counts");
+
+}  // namespace
+
 const char* const timer_period_refused_message =
-    "您好！定时器中断时间必须在1到65535微秒之间，请修改后再点击确定！";
+    "您好！定时器中断时间必须在1到71110微秒之间，请修改后再点击确定！";
+
+int timer_reload_cycles(int period_us) {
+  const long long cycles = period_cycles(period_us);
+  return period_us < 1 || cycles > max_timer_cycles ? 0 : static_cast<int>(cycles);
+}
 
 BlockBuild build_timer_interrupt_start(int timer, std::string_view routine, int /*state*/, int period_us,
                                        std::string_view comment) {
-  // The timer counts up to 65536 and overflows, so it starts from 65536 - t. Written as the
-  // negated high and low byte, the low byte borrows from the high one whenever t % 256 != 0.
-  if (period_us < 1 || period_us > 65535) return {{}, timer_period_refused_message};
-  const std::string th = std::to_string((period_us + 255) / 256 % 256), tl = std::to_string(period_us % 256);
+  // The timer counts up to 65536 and overflows, so it starts from 65536 - c for c machine cycles.
+  // Written as the negated high and low byte, the low byte borrows from the high one whenever
+  // c % 256 != 0.
+  const int cycles = timer_reload_cycles(period_us);
+  if (cycles == 0) return {{}, timer_period_refused_message};
+  const std::string th = std::to_string((cycles + 255) / 256 % 256), tl = std::to_string(cycles % 256);
   std::string fragment = "\n";
   if (timer == 1 || timer == 2) {
     const std::string n = timer == 1 ? "0" : "1";

@@ -59,8 +59,8 @@ std::vector<TypicalBlock> make() {
        with_comment({"\nvoid Exirq1(void) interrupt 2\n{\nP1=0;", "2", "P1=0;", "0", "0"}, "")},
       {27, "external interrupt end", inserted(end_fragment)},
       {28, "timer 0 every 50000 us, routine P1=~P1",
-       with_comment({"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-196;\nTL0=-80;\nTMOD=0x01;\n}\n"
-                     "\nvoid timer_0(void) interrupt 1\n{\nTH0=-196;\nTL0=-80;\nP1=~P1;\n",
+       with_comment({"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-180;\nTL0=-0;\nTMOD=0x01;\n}\n"
+                     "\nvoid timer_0(void) interrupt 1\n{\nTH0=-180;\nTL0=-0;\nP1=~P1;\n",
                      "1", "50000", "0", "0"},
                     "")},
       {29, "timer interrupt end", inserted(end_fragment)},

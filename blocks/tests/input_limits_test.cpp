@@ -47,7 +47,7 @@ std::vector<Limit> limits() {
       {"serial text declaration", [](auto& s) { return build_com_send_chinese(s, "", 1, 1); }, "zelkor_parameter_5", 238, fragment_refusal},
       {"user code", [](auto& s) { return build_user_code(s, ""); }, "zelkor_parameter_2", 99997, fragment_refusal_99999},
       {"external interrupt routine", [](auto& s) { return build_external_interrupt_start(1, s, ""); }, "zelkor_parameter_3", 99966, fragment_refusal_99999},
-      {"timer routine", [](auto& s) { return build_timer_interrupt_start(1, s, 1, 50000, ""); }, "zelkor_parameter_1", 99876, fragment_refusal_99999},
+      {"timer routine", [](auto& s) { return build_timer_interrupt_start(1, s, 1, 50000, ""); }, "zelkor_parameter_1", 99878, fragment_refusal_99999},
       {"logic result", [](auto& s) { return build_logic(s, "a", "&", "b", ""); }, "zelkor_parameter_2", 9999, "“运算结果存放处”"},
       {"logic operand 2", [](auto& s) { return build_logic("r", "a", "&", s, ""); }, "zelkor_parameter_5", 9999, "“运算变量2”"},
       {"IIC SDA", [](auto& s) { return build_init_iic(s, "P0^1", ""); }, "zelkor_parameter_2", 999, "“请选择IO口作为SDA”"},

@@ -14,10 +14,11 @@ using test::stored;
 
 namespace {
 
-// 65536 - 50000 = 0x3CB0: the high byte is -196 (0x3C), the low byte -80 (0xB0).
+// 50000 us are 46080 machine cycles; 65536 - 46080 = 0x4C00: the high byte is -180 (0x4C), the
+// low byte -0.
 const char* const timer0_init_50000 =
-    "\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-196;\nTL0=-80;\nTMOD=0x01;\n}\n";
-const char* const timer0_head_50000 = "\nvoid timer_0(void) interrupt 1\n{\nTH0=-196;\nTL0=-80;\n";
+    "\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-180;\nTL0=-0;\nTMOD=0x01;\n}\n";
+const char* const timer0_head_50000 = "\nvoid timer_0(void) interrupt 1\n{\nTH0=-180;\nTL0=-0;\n";
 
 }  // namespace
 
@@ -98,10 +99,10 @@ TEST(TimerInterruptDialogs, Items) {
        stored({std::string("\n") + timer0_init_50000 + timer0_head_50000 + "P1=~P1;\n", "1", "50000", "0", "0"}, "")},
       {"state changes nothing", [] { return build_timer_interrupt_start(1, "P1=~P1", 2, 50000, ""); },
        stored({std::string("\n") + timer0_init_50000 + timer0_head_50000 + "P1=~P1;\n", "1", "50000", "0", "0"}, "")},
-      {"timer 1, 256 us: its own mode bits", [] { return build_timer_interrupt_start(2, "x++", 2, 256, ""); },
+      {"timer 1, 278 us (256 cycles): its own mode bits", [] { return build_timer_interrupt_start(2, "x++", 2, 278, ""); },
        stored({"\n\nvoid init_timer1()\n{\nEA=1;\nET1=1;\nTH1=-1;\nTL1=-0;\nTMOD=(TMOD&0x0F)|0x10;\n}\n"
                "\nvoid timer_1(void) interrupt 3\n{\nTH1=-1;\nTL1=-0;\nx++;\n",
-               "2", "256", "0", "0"},
+               "2", "278", "0", "0"},
               "")},
       {"t = 1, empty routine", [] { return build_timer_interrupt_start(1, "", 1, 1, ""); },
        stored({"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-1;\nTL0=-1;\nTMOD=0x01;\n}\n"
@@ -126,8 +127,15 @@ int register_byte(const std::string& fragment, const std::string& reg) {
 
 }  // namespace
 
-TEST(TimerInterruptDialogs, ReloadIsTheSixteenBitComplementOfThePeriod) {
-  for (int t : {1, 80, 255, 256, 257, 1000, 4660, 50000, 59999, 65280, 65281, 65535}) {
+// The period typed is in microseconds; the timer counts machine cycles of 12 clocks at 11.0592 MHz.
+TEST(TimerInterruptDialogs, ReloadIsTheSixteenBitComplementOfThePeriodInMachineCycles) {
+  const struct {
+    int us, cycles;
+  } periods[] = {{1, 1},         {80, 74},       {255, 235},       {256, 236},       {278, 256},
+                 {1000, 922},    {4660, 4295},   {10000, 9216},    {50000, 46080},   {59999, 55295},
+                 {65535, 60397}, {71110, 65535}};
+  for (const auto& [t, cycles] : periods) {
+    EXPECT_EQ(timer_reload_cycles(t), cycles) << t;
     for (int timer : {1, 2}) {
       const BlockBuild b = build_timer_interrupt_start(timer, "", 1, t, "");
       ASSERT_TRUE(b.ok()) << t;
@@ -137,14 +145,14 @@ TEST(TimerInterruptDialogs, ReloadIsTheSixteenBitComplementOfThePeriod) {
       const std::size_t routine = fragment.find("interrupt");
       for (const std::string& part : {fragment.substr(0, routine), fragment.substr(routine)}) {
         const int reload = register_byte(part, "TH" + n) * 256 + register_byte(part, "TL" + n);
-        EXPECT_EQ(reload, 65536 - t) << "t = " << t << ", timer " << timer;
+        EXPECT_EQ(reload, 65536 - cycles) << "t = " << t << ", timer " << timer;
       }
     }
   }
 }
 
 TEST(TimerInterruptDialogs, PeriodsATimerCannotCountAreRefused) {
-  for (int t : {0, -1, -300, 65536, 100000}) {
+  for (int t : {0, -1, -300, 71111, 100000, 2147483647}) {
     const BlockBuild b = build_timer_interrupt_start(1, "P1=~P1", 1, t, "");
     EXPECT_FALSE(b.ok()) << t;
     EXPECT_EQ(b.error, timer_period_refused_message);

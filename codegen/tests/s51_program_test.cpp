@@ -77,18 +77,23 @@ long long timer_period_cycles(int timer, int period, const cg_test::TempDir& dir
   return static_cast<long long>((ticks[3] - ticks[2]) / 12);
 }
 
-// The routine reloads the timer with 65536 - t: interrupts come every t counts plus the few
-// cycles the timer runs on from the overflow until the reload is written, the same for any t.
-TEST(S51Program, TimerInterruptsComeEveryPeriodPlusAFixedEntryDelay) {
+// The period is typed in microseconds and the reload counts machine cycles (12 clocks at
+// 11.0592 MHz, rounded to the nearest): interrupts come every that many cycles plus the few the
+// timer runs on from the overflow until the reload is written, the same for any period.
+TEST(S51Program, TimerInterruptsComeEveryPeriodInMachineCyclesPlusAFixedEntryDelay) {
+  const struct {
+    int us;
+    long long cycles;
+  } periods[] = {{1000, 922}, {10000, 9216}, {50000, 46080}};
   for (int timer : {1, 2}) {
     SCOPED_TRACE(timer == 1 ? "timer 0" : "timer 1");
     long long delay = -1;
-    for (int period : {50000, 1000, 300}) {
-      SCOPED_TRACE(period);
+    for (const auto& period : periods) {
+      SCOPED_TRACE(period.us);
       cg_test::TempDir dir;
-      const long long cycles = timer_period_cycles(timer, period, dir);
+      const long long cycles = timer_period_cycles(timer, period.us, dir);
       ASSERT_GT(cycles, 0);
-      const long long entry = cycles - period;
+      const long long entry = cycles - period.cycles;
       EXPECT_GE(entry, 1);
       EXPECT_LE(entry, 40);
       if (delay < 0) delay = entry;

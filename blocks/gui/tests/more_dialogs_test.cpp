@@ -67,8 +67,8 @@ const std::vector<DialogCase> &dialog_cases()
               {PANEL_T_S_RING_TIMER_START_STAT, "关闭", How::ring, false},
               {PANEL_T_S_STR_INT_TIME, "1000", How::number},
               {PANEL_T_S_TEXTBOX_TIMER_PROGRAM, "P1=~P1", How::box}},
-         {"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-4;\nTL0=-232;\nTMOD=0x01;\n}\n"
-          "\nvoid timer_0(void) interrupt 1\n{\nTH0=-4;\nTL0=-232;\nP1=~P1;\n",
+         {"\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-4;\nTL0=-154;\nTMOD=0x01;\n}\n"
+          "\nvoid timer_0(void) interrupt 1\n{\nTH0=-4;\nTL0=-154;\nP1=~P1;\n",
           "1", "1000", "0", "0"},
          "定时器中断开始"},
         {30, {{PANEL_T_OS_RING_TIMER_S_TIMER_NO, "定时器1", How::ring},
@@ -347,7 +347,7 @@ TEST_F(MoreDialogs, TimerPeriodOutsideWhatTheTimerCountsIsRefused)
 {
     click_palette(28);
     const int panel = dialog(28);
-    for (const char *period : {"0", "-5", "65536"}) {
+    for (const char *period : {"0", "-5", "71111"}) {
         SCOPED_TRACE(period);
         ASSERT_TRUE(rt_test::typeText(panel, PANEL_T_S_STR_INT_TIME, period));
         rt_test::answerMessageBox(IDOK);
@@ -356,10 +356,37 @@ TEST_F(MoreDialogs, TimerPeriodOutsideWhatTheTimerCountsIsRefused)
         EXPECT_TRUE(shown_as_popup(panel));
         EXPECT_EQ(item(130, "zelkor_parameter_1"), "0");
     }
-    ASSERT_TRUE(rt_test::typeText(panel, PANEL_T_S_STR_INT_TIME, "65535"));
+    ASSERT_TRUE(rt_test::typeText(panel, PANEL_T_S_STR_INT_TIME, "71110"));
     ASSERT_TRUE(rt_test::click(panel, ok_button(28)));
-    EXPECT_EQ(item(130, "zelkor_parameter_3"), "65535");
+    EXPECT_EQ(item(130, "zelkor_parameter_3"), "71110");
     EXPECT_NE(item(130, "zelkor_parameter_1").find("TH0=-0;\nTL0=-255;"), std::string::npos);
+}
+
+// A block stored when the reload counted the period as machine cycles keeps its fragment until its
+// dialog is confirmed again; then the reload counts the microseconds typed.
+TEST_F(MoreDialogs, StoredTimerBlockKeepsItsReloadUntilConfirmedAgain)
+{
+    click_palette(28);
+    ASSERT_TRUE(rt_test::typeText(dialog(28), PANEL_T_S_STR_INT_TIME, "50000"));
+    ResetTextBox(dialog(28), PANEL_T_S_TEXTBOX_TIMER_PROGRAM, "P1=~P1");
+    ASSERT_TRUE(rt_test::click(dialog(28), ok_button(28)));
+    const int section = zelkor_block_section(0);
+    const std::string earlier = "\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-196;\nTL0=-80;\nTMOD=0x01;\n}\n"
+                                "\nvoid timer_0(void) interrupt 1\n{\nTH0=-196;\nTL0=-80;\nP1=~P1;\n";
+    ASSERT_EQ(Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status,
+                             std::to_string(section).c_str(), "zelkor_parameter_1", earlier.c_str()),
+              0);
+
+    ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(0)));
+    ASSERT_TRUE(rt_test::click(dialog(28), cancel_button(28)));
+    EXPECT_EQ(item(section, "zelkor_parameter_1"), earlier);
+
+    ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(0)));
+    ASSERT_TRUE(rt_test::click(dialog(28), ok_button(28)));
+    EXPECT_EQ(item(section, "zelkor_parameter_1"),
+              "\n\nvoid init_timer0()\n{\nEA=1;\nET0=1;\nTH0=-180;\nTL0=-0;\nTMOD=0x01;\n}\n"
+              "\nvoid timer_0(void) interrupt 1\n{\nTH0=-180;\nTL0=-0;\nP1=~P1;\n");
+    EXPECT_EQ(item(section, "zelkor_parameter_3"), "50000");
 }
 
 TEST_F(MoreDialogs, SerialTextTakesNewNamesOnEveryOkAndReportsItsBytes)

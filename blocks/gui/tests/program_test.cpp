@@ -20,7 +20,8 @@ namespace {
 
 struct TimerCase {
     const char *timer_label;  // ring label of the timer
-    int period;               // machine cycles between interrupts (microseconds at 12 MHz)
+    int period_us;            // typed into the dialog
+    int cycles;               // machine cycles between interrupts at 11.0592 MHz (921.6 per ms)
 };
 
 class BlockProgram : public BlocksGuiTest {
@@ -34,7 +35,7 @@ void BlockProgram::run_timer_program(const TimerCase &c)
 {
     click_palette(28);
     ASSERT_TRUE(rt_test::pickRingItem(dialog(28), PANEL_T_S_RING_TIMER_S_TIMER_NO, c.timer_label));
-    ASSERT_TRUE(rt_test::typeText(dialog(28), PANEL_T_S_STR_INT_TIME, std::to_string(c.period)));
+    ASSERT_TRUE(rt_test::typeText(dialog(28), PANEL_T_S_STR_INT_TIME, std::to_string(c.period_us)));
     ResetTextBox(dialog(28), PANEL_T_S_TEXTBOX_TIMER_PROGRAM, "*((unsigned char xdata *)0xFFFF)=1");
     ASSERT_TRUE(rt_test::click(dialog(28), ok_button(28)));
     click_palette(29);
@@ -67,10 +68,10 @@ void BlockProgram::run_timer_program(const TimerCase &c)
                                            static_cast<int>(message.size()));
     ASSERT_EQ(built, 0) << message.data() << "\n" << generation.c_text;
 
-    // A 12 MHz crystal: one machine cycle is one microsecond.
+    // The crystal the templates assume.
     brivale::s51::Config config;
     config.hex_path = hex;
-    config.xtal_hz = 12000000.0;
+    config.xtal_hz = 11059200.0;
     brivale::s51::Simulator sim(config);
     ASSERT_TRUE(sim.ok()) << sim.error();
     sim.break_on_xram_write(0xFFFF);
@@ -83,17 +84,17 @@ void BlockProgram::run_timer_program(const TimerCase &c)
         const long long cycles = static_cast<long long>(marks[i] - marks[i - 1]) / 12;
         // The routine reloads the timer some cycles after the overflow; they add to the period,
         // the same on every pass.
-        EXPECT_GE(cycles, c.period) << "pass " << i;
-        EXPECT_LE(cycles, c.period + 40) << "pass " << i;
+        EXPECT_GE(cycles, c.cycles) << "pass " << i;
+        EXPECT_LE(cycles, c.cycles + 40) << "pass " << i;
     }
 }
 
-// Periods that are not a multiple of 256: the reload's low byte borrows from the high byte.
-TEST_F(BlockProgram, TimerZeroInterruptComesAtThePeriodAskedFor) { run_timer_program({"定时器0", 1000}); }
+// 1000 us are 922 cycles, not a multiple of 256: the reload's low byte borrows from the high byte.
+TEST_F(BlockProgram, TimerZeroInterruptComesAtThePeriodAskedFor) { run_timer_program({"定时器0", 1000, 922}); }
 
-TEST_F(BlockProgram, TimerOneInterruptComesAtThePeriodAskedFor) { run_timer_program({"定时器1", 1000}); }
+TEST_F(BlockProgram, TimerOneInterruptComesAtThePeriodAskedFor) { run_timer_program({"定时器1", 10000, 9216}); }
 
-TEST_F(BlockProgram, LongTimerPeriodComesOutRight) { run_timer_program({"定时器0", 50000}); }
+TEST_F(BlockProgram, LongTimerPeriodComesOutRight) { run_timer_program({"定时器0", 50000, 46080}); }
 
 }  // namespace
 }  // namespace bgui
