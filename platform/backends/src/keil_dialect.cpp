@@ -687,7 +687,10 @@ class Translator {
         if (chip.code_bytes > chip_.code_bytes || (chip.code_bytes > 0 && chip_.name == "8052"))
           chip_ = chip;
         if (name == "stdio.h") wants_putchar_ = true;
-        if (directive_word(t.text) == "define") type_macro(t.text);
+        if (directive_word(t.text) == "define") {
+          type_macro(t.text);
+          note_macro(t.text);
+        }
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
         if (t.text == "}") --depth;
@@ -793,19 +796,28 @@ class Translator {
 
   // Keil reads a global again at every use; SDCC keeps a value it has just read or stored. So
   // the names that the interrupt routines and the functions they call use are read again.
+  // Macros count by the names their bodies hold.
   void interrupt_reach() {
-    std::vector<std::string> pending = interrupt_routines_;
-    std::set<std::string, std::less<>> visited(pending.begin(), pending.end());
-    while (!pending.empty()) {
-      const auto [from, to] = bodies_.at(pending.back());
-      pending.pop_back();
-      for (size_t k = from; k < to && k < toks_.size(); ++k) {
-        if (toks_[k].kind != Kind::Ident) continue;
-        interrupt_names_.insert(toks_[k].text);
-        if (bodies_.count(toks_[k].text) && visited.insert(toks_[k].text).second)
-          pending.push_back(toks_[k].text);
-      }
+    std::vector<std::string> names = interrupt_routines_;
+    std::set<std::string, std::less<>> visited;
+    while (!names.empty()) {
+      const std::string name = std::move(names.back());
+      names.pop_back();
+      interrupt_names_.insert(name);
+      if (!visited.insert(name).second) continue;
+      if (auto m = macro_names_.find(name); m != macro_names_.end())
+        names.insert(names.end(), m->second.begin(), m->second.end());
+      if (auto b = bodies_.find(name); b != bodies_.end())
+        for (size_t k = b->second.first; k < b->second.second && k < toks_.size(); ++k)
+          if (toks_[k].kind == Kind::Ident) names.push_back(toks_[k].text);
     }
+  }
+
+  void note_macro(const std::string& line) {
+    std::vector<std::string> words;
+    for (const Token& t : lex(line, false))
+      if (t.kind == Kind::Ident) words.push_back(t.text);
+    if (words.size() >= 2) macro_names_[words[1]].assign(words.begin() + 2, words.end());
   }
 
   // `typedef unsigned int uint;`: the new name is a byte or a multi-byte type like its words.
@@ -1686,6 +1698,7 @@ class Translator {
   std::set<std::string, std::less<>> calls_;
   std::set<std::string, std::less<>> interrupt_names_;
   std::vector<std::string> interrupt_routines_;
+  std::map<std::string, std::vector<std::string>, std::less<>> macro_names_;
   std::set<std::string, std::less<>> byte_types_{"char"};
   std::set<std::string, std::less<>> wide_types_{"int", "short", "long", "float", "double"};
   std::set<std::string, std::less<>> wide_variables_;
@@ -1728,30 +1741,46 @@ const WarningText kWarningTexts[] = {
     {196, "pointer target lost (const|volatile) qualifier", "指针指向的对象丢掉了$1限定"},
     {88, "cast of LITERAL value to 'generic' pointer", "把常数转换成了通用指针"},
     {154, "converting integral to pointer without a cast", "整数没有经过类型转换就当作了指针"},
+    // the preprocessor's, without a number
+    {0, "\"(.*)\" redefined", "宏“$1”被重新定义"},
+    {0, "#warning (.*)", "程序中#warning写的提示：$1"},
 };
+
+// The linker's, by the symbol it names (C names carry one more underscore there).
+const WarningText kLinkerWarnings[] = {
+    {0, "Undefined Global '_?(.*)' referenced by module '(.*)'",
+     "找不到$1：模块$2用到了它，但程序和库中都没有它的定义"},
+    {0, "Definition of public symbol '_?(.*)' found more than once.*", "$1的定义不止一处"},
+};
+
+// The Chinese for `text`, from the entries of `table` with this number.
+std::string said_in_chinese(const WarningText* table, size_t size, int number, const std::string& text) {
+  for (size_t k = 0; k < size; ++k) {
+    std::smatch t;
+    if (table[k].number == number && std::regex_match(text, t, std::regex(table[k].english)))
+      return t.format(table[k].chinese);
+  }
+  return "编译器的提示（原文）：" + text;
+}
 
 }  // namespace
 
 std::string explain_warnings(const std::string& output) {
-  static const std::regex line_re("^(.*)warning ([0-9]+): (.*?)\\s*$");
+  static const std::regex numbered("^(.*)warning ([0-9]+): (.*?)\\s*$");
+  static const std::regex plain("^(.*)warning: (.*?)\\s*$");
+  static const std::regex linker("^\\?ASlink-Warning-(.*?)\\s*$");
   std::string out;
   std::stringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
     std::smatch m;
-    if (std::regex_match(line, m, line_re)) {
-      const int number = std::atoi(m[2].str().c_str());
-      const std::string text = m[3].str();
-      std::string chinese = "编译器的提示（原文）：" + text;
-      for (const WarningText& w : kWarningTexts) {
-        std::smatch t;
-        if (w.number == number && std::regex_match(text, t, std::regex(w.english))) {
-          chinese = t.format(w.chinese);
-          break;
-        }
-      }
-      line = m[1].str() + "警告" + m[2].str() + ": " + chinese;
-    }
+    if (std::regex_match(line, m, numbered))
+      line = m[1].str() + "警告" + m[2].str() + ": " +
+             said_in_chinese(kWarningTexts, std::size(kWarningTexts), std::atoi(m[2].str().c_str()), m[3].str());
+    else if (std::regex_match(line, m, plain))
+      line = m[1].str() + "警告: " + said_in_chinese(kWarningTexts, std::size(kWarningTexts), 0, m[2].str());
+    else if (std::regex_match(line, m, linker))
+      line = "连接器警告: " + said_in_chinese(kLinkerWarnings, std::size(kLinkerWarnings), 0, m[1].str());
     out += line + "\n";
   }
   if (!output.empty() && output.back() != '\n' && !out.empty()) out.pop_back();

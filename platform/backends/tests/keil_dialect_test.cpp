@@ -123,6 +123,8 @@ const Case kCases[] = {
      "unsigned char *volatile p, c;\nvoid t(void) __interrupt 4 { *p++ = SBUF; }"},
     {"int x; unsigned char code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) interrupt 1 { P1=tab[1]; }",
      "int x; unsigned char __code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) __interrupt 1 { P1=tab[1]; }"},
+    {"bit ready;\n#define READY() ready = 1\nvoid t(void) interrupt 0 { READY(); }",
+     "volatile __bit ready;\n#define READY() ready = 1\nvoid t(void) __interrupt 0 { READY(); }"},
     // A51's numbers in assembly take the C form
     {"#pragma asm\n MOV A,#10H\n MOV R0,#0FFH ; 0FFH\n ORL A,#101B\n MOV B,#17Q\n MOV R1,#99D\n MOV R2,#R3H\n#pragma endasm",
      "__asm\n MOV A,#0x10 ;@C2\n MOV R0,#0xFF ; 0FFH ;@C3\n ORL A,#0x5 ;@C4\n MOV B,#0xF ;@C5\n"
@@ -403,12 +405,16 @@ TEST(KeilDialect, WarningsAreSaidInChinese) {
                 "C代码第2行: warning 85: in function f unreferenced function argument : 'b'\n"
                 "C代码第9行: warning 94: comparison is always false due to limited range of data type\n"
                 "C代码第7行: warning 999: something new\n"
-                "C代码第8行: error 20: undefined identifier 'q'\n"),
+                "C代码第8行: error 20: undefined identifier 'q'\n"
+                "C代码第3行: warning: \"LED\" redefined\n"
+                "?ASlink-Warning-Undefined Global '_delay' referenced by module 'main'\n"),
             "C代码第6行: 警告84: 局部变量i可能在赋值之前就被使用\n"
             "C代码第2行: 警告85: 函数f没有用到参数b\n"
             "C代码第9行: 警告94: 由于变量类型的取值范围，这个比较的结果总是false（true为成立，false为不成立）\n"
             "C代码第7行: 警告999: 编译器的提示（原文）：something new\n"
-            "C代码第8行: error 20: undefined identifier 'q'\n");
+            "C代码第8行: error 20: undefined identifier 'q'\n"
+            "C代码第3行: 警告: 宏“LED”被重新定义\n"
+            "连接器警告: 找不到delay：模块main用到了它，但程序和库中都没有它的定义\n");
 }
 
 TEST(KeilDialect, BdataTellsWhereTheBitAreaIsTaken) {
