@@ -778,9 +778,11 @@ class Translator {
       if (toks_[j].kind != Kind::Ident && toks_[j].kind != Kind::Number) return;
       if (toks_[j].text == "interrupt") isr = true;
     }
-    for (int parens = 0; j != kNone; j = previous(j)) {
-      if (toks_[j].text == ")") ++parens;
-      if (toks_[j].text == "(" && --parens == 0) break;
+    for (int parens = 0; j != kNone; j = previous(j)) {  // a parameter list holds no ; { }
+      const std::string& t = toks_[j].text;
+      if (t == ";" || t == "{" || t == "}" || toks_[j].kind == Kind::Directive) return;
+      if (t == ")") ++parens;
+      if (t == "(" && --parens == 0) break;
     }
     const size_t name = j == kNone ? kNone : previous(j);
     if (name == kNone || toks_[name].kind != Kind::Ident) return;
