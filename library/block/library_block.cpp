@@ -1,6 +1,9 @@
 // The library block's insertion, its parameter panel and the panel's buttons.
 #include "library/block/library_block.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -12,6 +15,7 @@
 #include "blocks/gui/gui_common.h"
 #include "blocks/gui/shell_links.h"
 #include "brivale_uir.h"
+#include "codegen/file_paths.h"
 #include "library/panel/library_panel.h"
 #include "project_file.h"
 #include "runtime.h"
@@ -52,6 +56,13 @@ std::string program_dir() {
   char directory[MAX_PATHNAME_LEN] = "";
   GetProjectDir(directory);
   return directory;
+}
+
+// A stored "x.exe" names the program "x" here, as the launch takes it.
+bool program_exists(const std::string& path) {
+  if (codegen::paths::regular_file(path)) return true;
+  const std::size_t n = path.size();
+  return n > 4 && strcasecmp(path.c_str() + n - 4, ".exe") == 0 && codegen::paths::regular_file(path.substr(0, n - 4));
 }
 
 library::BlockDescription read_description(const std::string& reference, int block_number) {
@@ -263,13 +274,22 @@ int zelkor_call_design_tools_for_current_ctrl_callback(int panel, int, int event
     MessageBoxA(nullptr, library_block::no_tool_message, library_block::no_tool_title, MB_YESNO | MB_ICONWARNING);
     return 0;
   }
-  const auto tool = library::design_tool_path(library_block::program_dir(), stored);
-  if (!tool) {
+  const std::vector<std::string> places = library::design_tool_paths(library_block::program_dir(), stored);
+  if (places.empty()) {
     MessageBoxA(nullptr, library_block::tool_outside_message, library_block::no_tool_title, MB_OK | MB_ICONWARNING);
     return 0;
   }
+  const auto found = std::find_if(places.begin(), places.end(), library_block::program_exists);
+  if (found == places.end()) {
+    const std::string text = "您好，找不到此控件的辅助设计工具：" + places.front() + "，不能打开！";
+    MessageBoxA(nullptr, text.c_str(), library_block::no_tool_title, MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   const char* const no_arguments[] = {nullptr};
-  LaunchProgram(tool->c_str(), no_arguments);
+  if (LaunchProgram(found->c_str(), no_arguments) != 0) {
+    const std::string text = "您好，此控件的辅助设计工具" + *found + "无法启动！";
+    MessageBoxA(nullptr, text.c_str(), library_block::no_tool_title, MB_OK | MB_ICONWARNING);
+  }
   return 0;
 }
 

@@ -245,6 +245,24 @@ std::optional<std::string> design_tool_path(const std::string& program_dir, cons
   return below(program_dir, stored, 3);
 }
 
+std::vector<std::string> design_tool_paths(const std::string& program_dir, const std::string& stored) {
+  const std::optional<std::string> first = design_tool_path(program_dir, stored);
+  if (!first) return {};
+  std::vector<std::string> paths{*first, *below(userlib_dir(program_dir), stored, 3)};
+  const std::vector<std::string> parts = *plain_parts(stored, 3);
+  const std::vector<std::string> folders =
+      plain_parts(codegen::paths::forward_slashes(program_dir), 4096).value_or(std::vector<std::string>{});
+  for (std::size_t shared = parts.size() - 1; shared >= 1; --shared) {
+    if (shared > folders.size() || !std::equal(parts.begin(), parts.begin() + static_cast<long>(shared),
+                                               folders.end() - static_cast<long>(shared)))
+      continue;
+    std::string path = codegen::paths::forward_slashes(program_dir);
+    for (std::size_t k = shared; k < parts.size(); ++k) path += "/" + parts[k];
+    paths.push_back(path);
+  }
+  return paths;
+}
+
 std::optional<std::string> help_document_path(const std::string& program_dir, const std::string& stored) {
   return below(program_dir, stored, 3);
 }

@@ -141,6 +141,11 @@ std::optional<std::string> icon_path(const std::string& base, const std::string&
 // A design tool "\folder\folder\file" two levels below the program directory; nullopt for any
 // other shape, so a library cannot start a program elsewhere.
 std::optional<std::string> design_tool_path(const std::string& program_dir, const std::string& stored);
+// Where a stored design tool may lie, in the order to try: two levels below the program directory,
+// two levels below its userlib folder, and, when the stored folders are the last folders of the
+// program directory, inside it (a tool chosen in the program folder itself or one level down keeps
+// those folder names in the short form). Empty for a stored form design_tool_path refuses.
+std::vector<std::string> design_tool_paths(const std::string& program_dir, const std::string& stored);
 // A help document "folder\folder\file" below the program directory; nullopt for any other shape.
 std::optional<std::string> help_document_path(const std::string& program_dir, const std::string& stored);
 

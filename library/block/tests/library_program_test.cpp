@@ -377,6 +377,44 @@ TEST_F(LibraryProgram, DesignToolStartsAsAProgramInsideTheProgramDirectory) {
   ASSERT_TRUE(rt_test::click(libg(), PANEL_LIBG_BTN_USERLIB_CANCLE));
 }
 
+// A wizard chosen in the program folder itself is stored with the program folder's own two names;
+// it starts from there, and a launch that fails or a tool that is gone is told.
+TEST_F(LibraryProgram, DesignToolInTheProgramFolderStartsAndFailuresAreTold) {
+  const auto tool = program / "brt_uart";
+  std::ofstream(tool) << "#!/bin/sh\n";
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+  const std::string stored =
+      "\\" + program.parent_path().filename().string() + "\\" + program.filename().string() + "\\brt_uart";
+  writeLibrary("w.vlxlib", "W", {{.name = "uart", .tool = stored.c_str()}});
+  showBlocks(0);
+
+  place(1);
+  const int panel = libg();
+  rt_test::clearRecords();
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_CALL_TOOLS));
+  ASSERT_EQ(rt_test::opened().size(), 1u);
+  EXPECT_EQ(rt_test::opened()[0].kind, "program");
+  EXPECT_EQ(rt_test::opened()[0].path, tool.string());
+  EXPECT_TRUE(rt_test::popups().empty());
+
+  rt_test::setOpenSucceeds(false);
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_CALL_TOOLS));
+  rt_test::setOpenSucceeds(true);
+  ASSERT_FALSE(rt_test::popups().empty());
+  EXPECT_EQ(rt_test::popups().back().text, "您好，此控件的辅助设计工具" + tool.string() + "无法启动！");
+
+  std::filesystem::remove(tool);
+  rt_test::clearRecords();
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_CALL_TOOLS));
+  EXPECT_TRUE(rt_test::opened().empty());
+  ASSERT_FALSE(rt_test::popups().empty());
+  EXPECT_NE(rt_test::popups().back().text.find("找不到此控件的辅助设计工具"), std::string::npos);
+  EXPECT_EQ(rt_test::topPopup(), panel) << "the panel stays up";
+  ASSERT_TRUE(rt_test::click(panel, PANEL_LIBG_BTN_USERLIB_CANCLE));
+}
+
 TEST_F(LibraryProgram, RightClickPastesTheClipboardOverTheExtraText) {
   writeLibrary("p.vlxlib", "P", {{.name = "b"}});
   showBlocks(0);

@@ -305,6 +305,25 @@ TEST(LibraryPaths, IconsToolsAndHelpDocumentsKeepTheirShape) {
   }
 }
 
+// The short form keeps only the last two folders: a tool chosen in the program folder itself, or
+// one level down, is found there as well as where the format puts it.
+TEST(LibraryPaths, DesignToolsAreLookedForWhereTheShortFormCanHaveComeFrom) {
+  const std::string program = "/home/u/build/bin";
+  const struct {
+    const char* stored;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"\\build\\bin\\brt_uart",
+       {program + "/build/bin/brt_uart", program + "/userlib/build/bin/brt_uart", program + "/brt_uart"}},
+      {"\\bin\\wiz\\IO", {program + "/bin/wiz/IO", program + "/userlib/bin/wiz/IO", program + "/wiz/IO"}},
+      {"\\wiz\\pins\\IO.exe", {program + "/wiz/pins/IO.exe", program + "/userlib/wiz/pins/IO.exe"}},
+      {"\\u\\build\\bin", {program + "/u/build/bin", program + "/userlib/u/build/bin"}},
+      {"\\..\\..\\sh", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(design_tool_paths(program, c.stored), c.paths) << c.stored;
+}
+
 TEST_F(Scratch, FindsLibraryFilesBelowTheFolderInByteOrder) {
   const fs::path userlib = dir_ / "userlib";
   touch(userlib / "b.vlxlib");
