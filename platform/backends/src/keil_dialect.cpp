@@ -329,7 +329,8 @@ std::optional<long> a51_number(const std::string& w) {
   return v;
 }
 
-// One line of `#pragma asm` with A51's numbers in C form; comments and quoted text unchanged.
+// One line of `#pragma asm` with A51's numbers in C form and `$` as `.`; comments and quoted
+// text unchanged.
 std::string a51_line(const std::string& line) {
   std::string out;
   for (size_t i = 0; i < line.size();) {
@@ -355,7 +356,8 @@ std::string a51_line(const std::string& line) {
       i = end;
       continue;
     }
-    out += c;
+    // A51's `$` for the current address, not the end of a local label such as 00001$
+    out += c == '$' && (i == 0 || !ident_char(line[i - 1])) ? '.' : c;
     ++i;
   }
   return out;

@@ -126,9 +126,9 @@ const Case kCases[] = {
     {"bit ready;\n#define READY() ready = 1\nvoid t(void) interrupt 0 { READY(); }",
      "volatile __bit ready;\n#define READY() ready = 1\nvoid t(void) __interrupt 0 { READY(); }"},
     // A51's numbers in assembly take the C form
-    {"#pragma asm\n MOV A,#10H\n MOV R0,#0FFH ; 0FFH\n ORL A,#101B\n MOV B,#17Q\n MOV R1,#99D\n MOV R2,#R3H\n#pragma endasm",
+    {"#pragma asm\n MOV A,#10H\n MOV R0,#0FFH ; 0FFH\n ORL A,#101B\n MOV B,#17Q\n MOV R1,#99D\n MOV R2,#R3H\n JNB TI,$\n00001$: SJMP 00001$\n#pragma endasm",
      "__asm\n MOV A,#0x10 ;@C2\n MOV R0,#0xFF ; 0FFH ;@C3\n ORL A,#0x5 ;@C4\n MOV B,#0xF ;@C5\n"
-     " MOV R1,#0x63 ;@C6\n MOV R2,#R3H ;@C7\n__endasm;"},
+     " MOV R1,#0x63 ;@C6\n MOV R2,#R3H ;@C7\n JNB TI,. ;@C8\n00001$: SJMP 00001$ ;@C9\n__endasm;"},
     // words inside comments and strings are left alone
     {"/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1",
      "/* code data bit */ char *s=\"xdata sbit\"; // interrupt 1"},

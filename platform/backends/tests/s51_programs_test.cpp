@@ -467,6 +467,7 @@ TEST(S51Programs, AssemblyWithA51Numbers) {
                               "  MOV P1,A\n"
                               "  MOV P2,#1010B\n"
                               "  MOV P0,#17Q\n"
+                              "  SJMP $+2\n"
                               "#pragma endasm\n"
                               "  while (1);\n}\n");
   auto r = brivale::s51::run_hex(hex, 0.001);
