@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "brivale_uir.h"
 #include "shell/later_parts.h"
@@ -15,6 +16,9 @@ int library_editor_shown = 0;
 int program_toolbar = 0;
 
 namespace {
+
+// Our own guide, in the program folder beside the programs.
+constexpr const char *help_document = "brivale_help.html";
 
 struct MenuCommand {
     int item;
@@ -221,7 +225,14 @@ void zelkor_display_controlpanel_menu_callback(int, int, void *, int) { show_pal
 
 void cp_online_help_callback(int, int, void *, int)
 {
-    OpenDocumentInDefaultViewer("Brivale图形化单片机编程系统教程.chm", 1);
+    char path[MAX_PATHNAME_LEN] = "";
+    program_dir_path(help_document, path, sizeof path);
+    std::string text;
+    if (GetFileInfo(path, nullptr) != 1)
+        text = std::string("您好！找不到帮助文档") + path + "，请重新安装brivale！";
+    else if (OpenDocumentInDefaultViewer(path, 1) <= 32)
+        text = std::string("您好！无法打开帮助文档") + path + "，请确认系统中安装了网页浏览器！";
+    if (!text.empty()) MessageBoxA(nullptr, text.c_str(), "brivale帮助提示信息", MB_OK | MB_ICONWARNING);
 }
 
 void zelkor_about_brivale_callback(int, int, void *, int) { DisplayPanel(panel_handle(PANEL_STAR)); }

@@ -146,6 +146,52 @@ TEST_F(ProgramTest, StartUpStartsTheUpdaterWhenItIsThere)
     EXPECT_NE(rt_test::opened()[0].path.find("netupdate"), std::string::npos);
 }
 
+// Help opens the guide shipped in the program folder with the desktop's viewer, from the menu
+// and from the toolbar; a guide that is missing or that no viewer opens is told.
+TEST_F(ProgramTest, HelpOpensTheShippedGuideOrSaysWhyNot)
+{
+    const fs::path shipped = fs::path(PROGRAM_DATA_DIR) / "brivale_help.html";
+    const std::string guide = readBytes(shipped);
+    for (const char *topic : {"系统初始化", "串口调试助手", "userlib", "子程序文件", "brt_uart", "Ctrl+K", "11.0592 MHz",
+                              "低字节存放在前"})
+        EXPECT_NE(guide.find(rt_gbk_to_utf8(topic)), std::string::npos) << rt_gbk_to_utf8(topic);
+    const fs::path document = programDir() / "brivale_help.html";
+    fs::copy_file(shipped, document);
+    ASSERT_TRUE(startProgram());
+    const int fronpan = panel_handle(FRONPAN);
+
+    rt_test::clearRecords();
+    ASSERT_TRUE(rt_test::pressShortcut(fronpan, "Ctrl+H"));
+    ASSERT_TRUE(rt_test::pressToolbarButton(program_toolbar, 6));
+    ASSERT_EQ(rt_test::opened().size(), 2u);
+    for (const auto &open : rt_test::opened()) {
+        EXPECT_EQ(open.kind, "document");
+        EXPECT_EQ(open.path, document.string());
+    }
+    EXPECT_TRUE(rt_test::popups().empty());
+
+    const struct {
+        const char *what;
+        bool present, viewer;
+        const char *told;
+    } failures[] = {
+        {"no viewer", true, false, "您好！无法打开帮助文档"},
+        {"no document", false, true, "您好！找不到帮助文档"},
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.what);
+        if (!f.present) fs::remove(document);
+        rt_test::setOpenSucceeds(f.viewer);
+        rt_test::clearRecords();
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::pressShortcut(fronpan, "Ctrl+H"));
+        rt_test::setOpenSucceeds(true);
+        ASSERT_EQ(rt_test::popups().size(), 1u);
+        EXPECT_EQ(rt_test::popups()[0].text.rfind(f.told, 0), 0u) << rt_gbk_to_utf8(rt_test::popups()[0].text);
+        EXPECT_NE(rt_test::popups()[0].text.find(document.string()), std::string::npos);
+    }
+}
+
 // The command tables: every item of the program panel's menu bar with its text, shortcut,
 // command, bitmap and dimming, the library editor's menu bar, and the toolbar.
 TEST_F(ProgramTest, MenusAndToolbarFollowTheCommandTables)
