@@ -21,6 +21,9 @@ void zelkor_insert_finish(void);
 void zelkor_edit_finish(void);
 void zelkor_closing_steps(void);
 
+// Delete or insert mode is armed: quitting and closing wait for the operation to finish.
+inline bool delete_or_insert_flag_set() { return mode_insert_flag != 0 || mode_delete_flag != 0; }
+
 // True while an insert, a replace or a re-opened dialog has not finished: next_block_top then
 // points into the column, so nothing may switch the modes until the step ends.
 bool zelkor_edit_step_pending(void);

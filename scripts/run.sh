@@ -6,7 +6,4 @@ bash scripts/build.sh
 cd build/bin
 # The embedded browser refuses to start as root inside its sandbox.
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-if [ -x ./brivale ]; then
-  exec ./brivale
-fi
-echo "Built everything into build/bin; the main program brivale is not part of this build yet."
+exec ./brivale

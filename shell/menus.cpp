@@ -5,7 +5,13 @@
 #include <string>
 
 #include "brivale_uir.h"
-#include "shell/later_parts.h"
+#include "blocks/edit_modes.h"
+#include "codegen/gui/codegen_gui.h"
+#include "shell/column/program_list.h"
+#include "shell/column/rearrange.h"
+#include "shell/pairing/pairing.h"
+#include "shell/paste/paste.h"
+#include "shell/terminal/terminal.h"
 #include "shell/panels.h"
 #include "shell/portals.h"
 #include "shell/startup.h"
@@ -25,7 +31,7 @@ struct MenuCommand {
     MenuCallbackPtr fn;
 };
 
-// The program panel's commands; a null entry belongs to a part not in the program.
+// The program panel's commands.
 std::array<MenuCommand, 23> main_menu_commands()
 {
     return {{
@@ -104,12 +110,8 @@ MenuCallbackPtr main_menu_command(int menuItem)
 void bind_program_panel(int fronpan)
 {
     int bar = GetPanelMenuBar(fronpan);
-    for (const auto &command : main_menu_commands()) {
-        if (command.fn) InstallMenuCallback(bar, command.item, command.fn, nullptr);
-        else SetMenuBarAttribute(bar, command.item, ATTR_DIMMED, 1);
-    }
-    if (zelkor_list_ctrls_doubleclick_callback)
-        InstallCtrlCallback(fronpan, LISTBOX_CTRLS, zelkor_list_ctrls_doubleclick_callback, nullptr);
+    for (const auto &command : main_menu_commands()) InstallMenuCallback(bar, command.item, command.fn, nullptr);
+    InstallCtrlCallback(fronpan, LISTBOX_CTRLS, zelkor_list_ctrls_doubleclick_callback, nullptr);
 }
 
 void bind_library_editor_menu_bar(int progpan)
@@ -119,18 +121,15 @@ void bind_library_editor_menu_bar(int progpan)
     InstallMenuCallback(bar, PROG_ZelkorCloseFile, Zelkor_CloseFile_Callback, nullptr);
     InstallMenuCallback(bar, PROG_exit, file_menu_callback, nullptr);
     InstallMenuCallback(bar, PROG_show_programe_panel, show_programe_panelcallback, nullptr);
-    if (ReArrangeProgrammeCallBack) InstallMenuCallback(bar, PROG_Rearrange, ReArrangeProgrammeCallBack, nullptr);
-    else SetMenuBarAttribute(bar, PROG_Rearrange, ATTR_DIMMED, 1);
+    InstallMenuCallback(bar, PROG_Rearrange, ReArrangeProgrammeCallBack, nullptr);
 }
 
 void build_program_toolbar(int fronpan)
 {
     Toolbar_New(fronpan, GetPanelMenuBar(fronpan), "brivale", 0, 0, 1, 1, 0, 0, &program_toolbar);
-    for (const auto &button : toolbar_buttons) {
-        bool active = main_menu_command(button.menu_item) != nullptr;
-        Toolbar_InsertItem(program_toolbar, -1, kToolbarButton, active ? 1 : 0, button.tooltip, kControlCallback,
-                           button.menu_item, ToolbarItemCallback, nullptr, button.bitmap);
-    }
+    for (const auto &button : toolbar_buttons)
+        Toolbar_InsertItem(program_toolbar, -1, kToolbarButton, 1, button.tooltip, kControlCallback, button.menu_item,
+                           ToolbarItemCallback, nullptr, button.bitmap);
 }
 
 int ToolbarItemCallback(int, int button, int event, void *)
@@ -165,7 +164,7 @@ int fronpanel_callback(int panel, int event, void *, int, int)
     switch (event) {
     case EVENT_LEFT_CLICK: SetActiveCtrl(panel, BTN_EXPALINATION); break;
     case EVENT_RIGHT_CLICK:
-        if (&mode_delete_flag && mode_delete_flag) {
+        if (mode_delete_flag) {
             int x = 0, y = 0, left = 0, right = 0, keys = 0;
             GetRelativeMouseState(panel, 0, &x, &y, &left, &right, &keys);
             int menu = NewPopupMenu();

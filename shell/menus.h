@@ -8,12 +8,10 @@ extern int palette_visible;       // 1 while the palette is shown
 extern int library_editor_shown;  // 1 while the library editor replaces the program view
 extern int program_toolbar;
 
-// The command bound to a menu item of the program panel's menu bar; null while the part that
-// carries it out is not in the program.
+// The command bound to a menu item of the program panel's menu bar; null for an item without one.
 MenuCallbackPtr main_menu_command(int menuItem);
 
-// Binds the menu commands and the list's events of a freshly loaded program panel; commands of
-// parts not in the program are dimmed.
+// Binds the menu commands and the list's events of a freshly loaded program panel.
 void bind_program_panel(int fronpan);
 // Binds the four commands of the library editor's menu bar (when that panel is loaded).
 void bind_library_editor_menu_bar(int progpan);

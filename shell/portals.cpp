@@ -7,7 +7,7 @@
 #include "ini_access.h"
 #include "runtime.h"
 #include "shell/menus.h"
-#include "shell/later_parts.h"
+#include "shell/column/block_events.h"
 #include "shell/panels.h"
 #include "skin.h"
 #include "store/files/project_files.h"
@@ -148,7 +148,7 @@ void zelkor_change_skin_callback(int, int, void *, int)
 void zelkor_display_panel_pic_callback(int, int, void *, int)
 {
     DisplayPanel(panel_handle(PANEL_PIC));
-    if (&pic_panel_shown) pic_panel_shown = 1;
+    pic_panel_shown = 1;
 }
 
 int zelkor_ad_timer_callback(int, int, int event, void *, int, int)
@@ -186,7 +186,7 @@ int zelkor_pictrue_catch_panel_quit(int panel, int, int event, void *, int, int)
 {
     if (event != EVENT_COMMIT) return 0;
     HidePanel(panel);
-    if (&pic_panel_shown) pic_panel_shown = 0;
+    pic_panel_shown = 0;
     return 0;
 }
 

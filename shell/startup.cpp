@@ -8,7 +8,9 @@
 #include "fs_name.h"
 #include "project_file.h"
 #include "runtime.h"
-#include "shell/later_parts.h"
+#include "blocks/edit_modes.h"
+#include "library/panel/library_panel.h"
+#include "shell/pairing/pairing.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
 #include "shell/portals.h"
@@ -67,14 +69,11 @@ void start_updater()
     OpenDocumentInDefaultViewer(path, 0);
 }
 
-void clear_userlib_button_ids()
-{
-    if (userlib_button_ids) std::memset(userlib_button_ids, 0, userlib_button_ids_size);
-}
+void clear_userlib_button_ids() { std::memset(userlib_button_ids, 0, userlib_button_ids_size); }
 
 void quit_or_exit()
 {
-    if (delete_or_insert_armed()) {
+    if (delete_or_insert_flag_set()) {
         MessageBoxA(nullptr, "您好！请完成删除或插入操作后再退出！", "删除或插入工作未完成提示信息",
                     MB_OK | MB_ICONWARNING);
         return;
@@ -147,7 +146,7 @@ int brivale_start_up(int argc, char *argv[])
     MakeMovableCtrl(fronpan, -1, "", 1, 1, 1, 1);
     place_picture_panel();
     fill_serial_variable_names();
-    if (Zelkor_Refresh_Structure_Panel_Parameters) Zelkor_Refresh_Structure_Panel_Parameters();
+    Zelkor_Refresh_Structure_Panel_Parameters();
     place_path_button();
     start_updater();
     DisplayPanel(fronpan);

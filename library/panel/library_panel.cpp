@@ -10,7 +10,6 @@
 #include "project_file.h"
 #include "library/files/library_file.h"
 #include "runtime.h"
-#include "shell/later_parts.h"
 #include "shell/panels.h"
 #include "vlxlib.h"
 

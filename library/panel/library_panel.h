@@ -24,6 +24,10 @@ GridPosition grid_position(int n);
 
 }  // namespace library_panel
 
+// Control ids of the buttons of the current listing, by position (cleared before the event loop).
+inline constexpr int userlib_button_ids_size = 1000;
+extern unsigned char userlib_button_ids[userlib_button_ids_size];
+
 // Index of the first of the length bytes equal to value (compared as signed bytes), or -1.
 int zelkor_search_element(const char* bytes, char value, int length);
 

@@ -9,19 +9,8 @@
 #include "column_store.h"
 #include "column_text.h"
 #include "runtime.h"
-
-// Commands of the list menu that other parts of the shell provide; a missing one is not offered.
-void zelkor_copy_ctrls_callback(int menuBar, int menuItem, void* callbackData, int panel) __attribute__((weak));
-void Zelkor_Paste_Ctrl_callback(int menuBar, int menuItem, void* callbackData, int panel) __attribute__((weak));
-void zelkor_list_rightclick_enter_ctrl_paring_eventcallback(int menuBar, int menuItem, void* callbackData,
-                                                            int panel) __attribute__((weak));
-void zelkor_list_rightclick_exit_ctrl_paring_eventcallback(int menuBar, int menuItem, void* callbackData,
-                                                           int panel) __attribute__((weak));
-void zelkor_list_rightclick_check_programme_ctrl_paring_eventcallback(int menuBar, int menuItem,
-                                                                       void* callbackData, int panel)
-    __attribute__((weak));
-void Zelkor_ListBox_Left_CLick_Paring_CallBack(void) __attribute__((weak));
-extern int pairing_mode __attribute__((weak));
+#include "shell/pairing/pairing.h"
+#include "shell/paste/paste.h"
 
 namespace {
 
@@ -127,7 +116,7 @@ void scroll_to_line(int panel, int line) {
 }
 
 void add_menu_item(int menu, const char* label, MenuCallbackPtr callback) {
-  if (callback) NewPopupMenuItem(menu, label, callback, nullptr);
+  NewPopupMenuItem(menu, label, callback, nullptr);
 }
 
 void list_menu(int panel) {
@@ -259,8 +248,7 @@ int zelkor_list_ctrls_doubleclick_callback(int panel, int control, int event, vo
     case EVENT_RIGHT_CLICK: list_menu(panel); break;
     case EVENT_MARK_STATE_CHANGE: show_comment_labels(); break;
     case EVENT_COMMIT:
-      if (&pairing_mode && pairing_mode == 1 && Zelkor_ListBox_Left_CLick_Paring_CallBack)
-        Zelkor_ListBox_Left_CLick_Paring_CallBack();
+      if (pairing_mode == 1) Zelkor_ListBox_Left_CLick_Paring_CallBack();
       break;
     default: break;
   }

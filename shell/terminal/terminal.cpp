@@ -5,7 +5,6 @@
 #include "brivale_uir.h"
 #include "runtime.h"
 #include "runtime_serial.h"
-#include "shell/later_parts.h"
 #include "shell/panels.h"
 #include "shell/terminal/terminal.h"
 

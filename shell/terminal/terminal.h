@@ -1,5 +1,7 @@
-// The serial terminal's callbacks (the menu command is declared with the shell's later parts).
+// The serial terminal's menu command and callbacks.
 #pragma once
+
+void zelkor_show_com_assistant_callback(int menuBar, int menuItem, void *callbackData, int panel);
 
 void zelkor_com_assistant_receive_sn_event(int port, int eventMask, void *callbackData);
 int zelkor_com_assistant_open_com_callback(int panel, int control, int event, void *callbackData, int eventData1,

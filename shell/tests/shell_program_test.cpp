@@ -17,7 +17,7 @@
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "shell/busy.h"
-#include "shell/later_parts.h"
+#include "blocks/edit_modes.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
 #include "shell/portals.h"
@@ -314,7 +314,6 @@ TEST_F(ProgramTest, QuitWithoutProjectEndsAtOnce)
 
 TEST_F(ProgramTest, ArmedDeleteOrInsertHoldsQuitAndClose)
 {
-    if (!&mode_insert_flag || !&mode_delete_flag) GTEST_SKIP() << "the edit modes are not in this program";
     fs::path project = writeProject("zelkor.vlx", three_blocks);
     ASSERT_TRUE(startProgram());
     openThroughMenu(project);

@@ -14,7 +14,9 @@
 #include "fs_name.h"
 #include "project_file.h"
 #include "runtime.h"
-#include "shell/later_parts.h"
+#include "blocks/edit_modes.h"
+#include "shell/column/block_column.h"
+#include "shell/column/program_list.h"
 #include "shell/panels.h"
 #include "shell/startup.h"
 
@@ -182,7 +184,7 @@ void open_project(const char *path, int from_handoff)
     copy_path(project_path, project_path_size, path);
     project_store = store;
     know_project_file(path, stamp);
-    if (zelkor_rebuild_block_column) zelkor_rebuild_block_column(from_handoff);
+    zelkor_rebuild_block_column(from_handoff);
 }
 
 void reload_program_panel()
@@ -251,7 +253,7 @@ int save_project_reporting_failure()
 void zelkor_file_open_callback(int, int, void *, int)
 {
     if (project_reload_flag) {
-        if (zelkor_rebuild_block_column) zelkor_rebuild_block_column(0);
+        zelkor_rebuild_block_column(0);
         return;
     }
     char chosen[MAX_PATHNAME_LEN] = "";
@@ -305,7 +307,7 @@ void Zelkor_SaveAs_Callback(int, int, void *, int)
 
 void Zelkor_CloseFile_Callback(int, int, void *, int)
 {
-    if (delete_or_insert_armed()) {
+    if (delete_or_insert_flag_set()) {
         MessageBoxA(nullptr, "您好！请完成删除或插入操作后再关闭！", "删除或插入工作未完成提示信息",
                     MB_OK | MB_ICONWARNING);
         return;
@@ -328,7 +330,7 @@ void Zelkor_CloseFile_Callback(int, int, void *, int)
     selected_file_path[0] = '\0';
     project_reload_flag = 0;
     forget_project_file();
-    if (zelkor_forget_comment_labels) zelkor_forget_comment_labels();
+    zelkor_forget_comment_labels();
 }
 
 void zelkor_new_file_callback(int, int, void *, int) { start_another_instance(); }
