@@ -24,11 +24,12 @@ IniText large_project() {
   IniText store = Ini_New(1);
   const char* const kinds[][2] = {{"13", "if(n){"}, {"5", "n++"}, {"5", "n--"}, {"14", "}"}};
   constexpr int blocks = 2 + 10000;
-  put(store, "130", "zelkor_control_NO", "2");
-  put(store, "130", "zelkor_parameter_1", "unsigned char");
-  put(store, "130", "zelkor_parameter_2", "n");
-  put(store, "130", "zelkor_parameter_3", "0");
-  put(store, "210", "zelkor_control_NO", "1");
+  const std::string first = std::to_string(zelkor_block_section(0)), second = std::to_string(zelkor_block_section(1));
+  put(store, first, "zelkor_control_NO", "2");
+  put(store, first, "zelkor_parameter_1", "unsigned char");
+  put(store, first, "zelkor_parameter_2", "n");
+  put(store, first, "zelkor_parameter_3", "0");
+  put(store, second, "zelkor_control_NO", "1");
   for (int i = 2; i < blocks; ++i) {
     const std::string section = std::to_string(zelkor_block_section(i));
     const auto& kind = kinds[(i - 2) % 4];
