@@ -82,6 +82,8 @@ TEST_F(LibraryBlock, KindsMoveTheModeAndChooseTheArea) {
       {"another kind counts as outside main", {main, lib("7"), after}, "\n\nODD\n", "\n", "",
        codegen::messages::blocks_without_code(2, 2, "")},
       {"user text follows the code", {main, lib("1", {}, "P3=1;")}, "\n", "\n", "\nP2=0x5A;\nP3=1;\n"},
+      {"a call outside main adds nothing and is told", {lib("9")}, "\n", "\n", "",
+       codegen::messages::blocks_without_code(0, 0, "")},
   };
   for (const KindCase& c : cases) {
     const auto g = generate(c.blocks);
