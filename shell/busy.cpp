@@ -142,12 +142,18 @@ void zelkor_ExplainationTextBox_Copy_eventcallback(int, int, void *, int)
 void zelkor_ExplainationTextBox_Paste_eventcallback(int, int, void *, int)
 {
     int fronpan = panel_handle(FRONPAN);
+    std::string text = explanation_box_text(fronpan);
+    int room = text.size() < explanation_limit ? static_cast<int>(explanation_limit - text.size()) : 0;
     char *clipboard = nullptr;
     int available = 0;
-    ClipboardGetText(&clipboard, &available);
+    // A clipboard that cannot fit is refused before it is converted whole.
+    if (ClipboardGetTextUpTo(&clipboard, &available, room) < 0) {
+        explanation_too_long();
+        return;
+    }
     if (!clipboard) return;
     std::string pasted;
-    bool fits = append_to_explanation(explanation_box_text(fronpan), clipboard, pasted);
+    bool fits = append_to_explanation(text, clipboard, pasted);
     std::free(clipboard);
     if (!fits) {
         explanation_too_long();

@@ -1,8 +1,11 @@
 // The serial terminal: pick a port and a speed, open it, send the text typed, and see what
 // arrives. The LED is the one record of whether the port is open.
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "brivale_uir.h"
+#include "column_text.h"
 #include "runtime.h"
 #include "runtime_serial.h"
 #include "shell/panels.h"
@@ -16,6 +19,21 @@ constexpr int queue_size = 512;
 
 // The port the last successful open opened; sends go there.
 int opened_port = 0;
+
+// A board's output arrives in pieces that may split a double-byte character: a lead byte that
+// ends a read is shown with the byte that completes it, from the next read.
+std::string held_lead;
+
+bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE; }
+
+// Length of the part of an arrival that ends between characters.
+std::size_t whole_characters(std::string_view text)
+{
+    if (text.empty() || !is_lead(text.back())) return text.size();
+    // The last byte starts a character when the text before it ends between characters.
+    std::size_t before = text.size() - 1;
+    return column::cut_gbk(text, before).size() == before ? before : text.size();
+}
 
 int terminal() { return panel_handle(PANEL_COMA); }
 
@@ -44,6 +62,7 @@ void open_selected_port()
     }
     FlushInQ(port);
     FlushOutQ(port);
+    held_lead.clear();
     InstallComCallback(port, COM_EVENT_NOTIFY_COUNT, 1, 0, zelkor_com_assistant_receive_sn_event, nullptr);
     opened_port = port;
     show_port_state(1);
@@ -53,13 +72,22 @@ void open_selected_port()
 
 void zelkor_com_assistant_receive_sn_event(int port, int eventMask, void *callbackData)
 {
-    char received[queue_size + 1];
-    std::memset(received, 0, sizeof received);
+    char received[queue_size];
     int waiting = GetInQLen(port);
     if (waiting <= 0) return;
-    ComRd(port, received, waiting < queue_size ? waiting : queue_size);
-    // A text box adds what it is given; a NUL ends the text.
-    SetCtrlVal(terminal(), TEXTBOX_COM_REC, received);
+    int count = ComRd(port, received, waiting < queue_size ? waiting : queue_size);
+    if (count <= 0) return;
+    std::string text = held_lead + std::string(received, static_cast<std::size_t>(count));
+    held_lead.clear();
+    // A text box adds what it is given; a NUL ends the text, so only a lead byte that ends the
+    // whole arrival can be the first half of a character still on its way.
+    std::size_t shown = std::strlen(text.c_str());
+    if (shown == text.size()) {
+        shown = whole_characters(text);
+        held_lead = text.substr(shown);
+    }
+    text.resize(shown);
+    SetCtrlVal(terminal(), TEXTBOX_COM_REC, text.c_str());
 }
 
 void zelkor_show_com_assistant_callback(int menuBar, int menuItem, void *callbackData, int panel)

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QPainter>
 
@@ -782,6 +784,26 @@ TEST_F(ProgramTest, SkinCycleWritesTenBytesAndComesRound)
     }
 }
 
+// A skin named at start-up whose sizes no screen shows is refused with one message, and the program
+// comes up in the plain look.
+TEST_F(ProgramTest, AStartUpSkinWithLengthsNoScreenShowsIsRefusedOnce)
+{
+    const char *sheets[] = {"QWidget { min-width: 1000000px; }", "QWidget { padding: 2147483647px; }"};
+    for (const char *sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        std::ofstream(work / "huge.urf", std::ios::binary) << sheet;
+        std::ofstream(work / "skin.txt", std::ios::binary) << std::string("huge.urf\0\0", 10);
+        std::size_t before = rt_test::popups().size();
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(startProgram());
+        ASSERT_EQ(rt_test::popups().size(), before + 1);
+        EXPECT_EQ(lastPopup()->text, "您好！皮肤文件huge.urf太大或其中的尺寸超出屏幕所能显示的范围，无法使用，界面已恢复为无皮肤的样式！");
+        EXPECT_TRUE(qApp->styleSheet().isEmpty());
+        EXPECT_GT(panelInt(panel_handle(FRONPAN), ATTR_PANEL_WIDTH), 0);
+        endProgram();
+    }
+}
+
 TEST_F(ProgramTest, BannerTurnsAPageEvery19Seconds)
 {
     ASSERT_TRUE(startProgram());
@@ -881,6 +903,57 @@ TEST_F(ProgramTest, ExplanationIsReadFromTheProjectAndPasteAppends)
     ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
     GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
     EXPECT_STREQ(text, "第一段第二段");
+}
+
+// A paste the explanation cannot take is refused whole, with the box and the store as they were;
+// a clipboard of more characters than the room left is refused before it is converted.
+TEST_F(ProgramTest, AnExplanationPasteOverTheLimitIsRefused)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    int fronpan = panel_handle(FRONPAN);
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    const std::string kept = "第一段";
+    const std::size_t room = explanation_limit - kept.size();
+    auto repeat = [](const char *utf8, std::size_t times) {
+        QString one = QString::fromUtf8(utf8), all;
+        all.reserve(one.size() * static_cast<qsizetype>(times));
+        for (std::size_t i = 0; i < times; ++i) all += one;
+        return all;
+    };
+    auto box = [&] {
+        std::vector<char> text(explanation_limit + 2, '\0');
+        GetCtrlValStr(fronpan, TEXTBOX_EXPLAINATION, text.data(), static_cast<int>(text.size()));
+        return std::string(text.data());
+    };
+    struct Case {
+        const char *what;
+        QString clipboard;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"one byte over", repeat("x", room + 1), false},
+        {"1 MB outside GBK", repeat("\xF0\x9F\x98\x80", 250000), false},
+        {"fewer characters than room, more bytes", repeat("\xE6\xB1\x89", room / 2 + 1), false},
+        {"exactly the room", repeat("x", room), true},
+    };
+    for (const Case &c : cases) {
+        ResetTextBox(fronpan, TEXTBOX_EXPLAINATION, kept.c_str());
+        QGuiApplication::clipboard()->setText(c.clipboard);
+        std::size_t popups = rt_test::popups().size();
+        rt_test::answerPopupMenu("粘贴");
+        if (!c.taken) rt_test::answerMessageBox(IDOK);
+        zelkor_textbxox_programme_explaination_callback(fronpan, TEXTBOX_EXPLAINATION, EVENT_RIGHT_CLICK, nullptr, 0, 0);
+        if (c.taken) {
+            EXPECT_EQ(box(), kept + std::string(room, 'x')) << c.what;
+            EXPECT_EQ(lastPopup()->api, "PopupMenu") << c.what;
+            continue;
+        }
+        ASSERT_EQ(rt_test::popups().size(), popups + 2) << c.what;
+        EXPECT_EQ(lastPopup()->text, "您好！程序注释太长，请删减后再试！") << c.what;
+        EXPECT_EQ(box(), kept) << c.what;
+    }
 }
 
 TEST_F(ProgramTest, SerialNamesAndPathGoToClipboardAndMessage)

@@ -374,6 +374,9 @@ int CmtScheduleThreadPoolFunction(int poolHandle, ThreadFunctionPtr fn, void *fu
 int ClipboardPutText(const char *text);
 // *text gets a malloc'ed copy (caller frees) or NULL; *available 1 when there was text.
 int ClipboardGetText(char **text, int *available);
+// The same for a caller with room for maxBytes bytes: a longer text is refused (RT_ERR_BAD_VALUE,
+// *text NULL, *available 1), without converting more of it than that room can take.
+int ClipboardGetTextUpTo(char **text, int *available, int maxBytes);
 
 // ---- blocking pop-ups ----------------------------------------------------------------------------
 // Returns VAL_NO_FILE_SELECTED, VAL_EXISTING_FILE_SELECTED or VAL_NEW_FILE_SELECTED. On cancel the

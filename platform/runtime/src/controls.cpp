@@ -29,6 +29,7 @@
 #include <QHash>
 #include <QMovie>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -1632,18 +1633,32 @@ int ClipboardPutText(const char *text)
     return 0;
 }
 
-int ClipboardGetText(char **text, int *available)
+namespace {
+
+// Every character has at least one byte in GBK ('?' when it has no GBK form), so a text of more
+// characters than maxBytes is too long whatever it holds.
+int clipboardText(char **text, int *available, std::size_t maxBytes)
 {
     ensureApplication();
     QString t = QGuiApplication::clipboard()->text();
     if (available) *available = t.isEmpty() ? 0 : 1;
-    if (text) {
-        *text = nullptr;
-        if (!t.isEmpty()) {
-            std::string gbk = fromQ(t);
-            *text = static_cast<char *>(std::malloc(gbk.size() + 1));
-            if (*text) std::memcpy(*text, gbk.c_str(), gbk.size() + 1);
-        }
-    }
+    if (text) *text = nullptr;
+    if (t.isEmpty() || !text) return 0;
+    auto halves = std::count_if(t.cbegin(), t.cend(), [](QChar c) { return c.isLowSurrogate(); });
+    std::size_t characters = static_cast<std::size_t>(t.size() - halves);
+    if (characters > maxBytes) return RT_ERR_BAD_VALUE;
+    std::string gbk = fromQ(t);
+    if (gbk.size() > maxBytes) return RT_ERR_BAD_VALUE;
+    *text = static_cast<char *>(std::malloc(gbk.size() + 1));
+    if (*text) std::memcpy(*text, gbk.c_str(), gbk.size() + 1);
     return 0;
+}
+
+}  // namespace
+
+int ClipboardGetText(char **text, int *available) { return clipboardText(text, available, SIZE_MAX); }
+
+int ClipboardGetTextUpTo(char **text, int *available, int maxBytes)
+{
+    return clipboardText(text, available, maxBytes < 0 ? 0 : static_cast<std::size_t>(maxBytes));
 }

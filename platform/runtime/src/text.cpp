@@ -6,12 +6,18 @@
 
 #include "charsets.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
 namespace rt {
 namespace {
+
+// iconv is handed a short window of the text at a time: on a character it cannot convert it has
+// done work for all the input it was given, so a text full of such characters (emoji pasted, noise
+// on a serial line) would cost that much per character.
+constexpr std::size_t kWindow = 64;
 
 // Converts with iconv; characters the target cannot hold become '?'. Returns false when some did.
 bool convert(const char *to, const char *from, std::string_view in, std::string &out)
@@ -24,24 +30,26 @@ bool convert(const char *to, const char *from, std::string_view in, std::string 
     iconv_t cd = charsets::descriptor(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     bool exact = true;
-    char buffer[4096];
+    char buffer[4 * kWindow];
     char *src = const_cast<char *>(in.data());
     size_t left = in.size();
     while (left > 0) {
+        size_t window = std::min(left, kWindow);
+        size_t windowLeft = window;
         char *dst = buffer;
         size_t room = sizeof buffer;
-        size_t r = iconv(cd, &src, &left, &dst, &room);
+        size_t r = iconv(cd, &src, &windowLeft, &dst, &room);
         out.append(buffer, dst - buffer);
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) continue;
-            exact = false;  // invalid or unconvertible input: skip one byte (or one UTF-8 character)
-            size_t skip = 1;
-            if (std::strcmp(from, "UTF-8") == 0)
-                while (skip < left && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
-            out.push_back('?');
-            src += skip;
-            left -= skip;
-        }
+        left -= window - windowLeft;
+        if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        if (errno == EINVAL && left > windowLeft) continue;  // a character cut by the window's end, not the text's
+        exact = false;  // invalid or unconvertible input: skip one byte (or one UTF-8 character)
+        size_t skip = 1;
+        if (std::strcmp(from, "UTF-8") == 0)
+            while (skip < left && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80) ++skip;
+        out.push_back('?');
+        src += skip;
+        left -= skip;
     }
     return exact;
 }

@@ -86,4 +86,37 @@ TEST(Text, GbkRoundTripsThroughUtf8)
     EXPECT_EQ(rt_utf8_to_gbk(utf8), gbk);
 }
 
+// Characters, unconvertible ones and cut ones, at every place of a long text convert as they
+// do on their own.
+TEST(Text, ConversionGivesTheSameCharactersWhereverTheyLie)
+{
+    struct Case {
+        const char *what;
+        std::string utf8, gbk;
+    };
+    const Case cases[] = {
+        {"GBK characters", "\xE4\xB8\xAD" "\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
+        {"outside GBK", "\xF0\x9F\x98\x80" "\xE4\xB8\xAD", "?\xD6\xD0"},
+        {"not UTF-8", "\xFF" "\xE4\xB8\xAD", "?\xD6\xD0"},
+        {"two outside GBK between two in it", "\xE4\xB8\xAD" "\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "\xE6\x96\x87",
+         "\xD6\xD0??\xCE\xC4"},
+    };
+    for (const Case &c : cases)
+        for (std::size_t before = 0; before < 140; ++before) {
+            std::string pad(before, 'a');
+            EXPECT_EQ(rt_utf8_to_gbk(pad + c.utf8 + "b"), pad + c.gbk + "b") << c.what << " after " << before;
+        }
+    const Case back[] = {
+        {"GBK characters", "\xE4\xB8\xAD" "\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
+        {"not GBK", "?" "\xE4\xB8\xAD", "\xFF\xD6\xD0"},
+        {"a lead byte before a control byte", "?\n" "\xE4\xB8\xAD", "\x81\n\xD6\xD0"},
+    };
+    for (const Case &c : back)
+        for (std::size_t before = 0; before < 140; ++before) {
+            std::string pad(before, 'a');
+            EXPECT_EQ(rt_gbk_to_utf8(pad + c.gbk + "b"), pad + c.utf8 + "b") << c.what << " after " << before;
+            EXPECT_EQ(rt_gbk_to_utf8(pad + c.gbk + "\xD6"), pad + c.utf8 + "?") << c.what << " cut, after " << before;
+        }
+}
+
 }  // namespace

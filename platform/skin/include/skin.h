@@ -5,11 +5,15 @@
 extern "C" {
 #endif
 
+/* The largest skin file taken, in bytes: many times the largest shipped skin. */
+enum { SKIN_FILE_LIMIT = 256 * 1024 };
+
 /* Draws every window of the process in the skin held by skin_file (a style sheet, looked up
    relative to the current directory; the name is GBK bytes). An empty or null name removes the
-   skin. A file that cannot be read leaves the current skin as it is. The four numbers and the
-   text are accepted for the callers' sake and change nothing. Without a running QApplication
-   nothing happens. */
+   skin. A file that cannot be read leaves the current skin as it is. A file larger than
+   SKIN_FILE_LIMIT, or holding a length no screen can show, is refused: the windows are drawn
+   without a skin and a message box says so. The four numbers and the text are accepted for the
+   callers' sake and change nothing. Without a running QApplication nothing happens. */
 void SkinApply(const char *skin_file, int load_at_once, const char *password, int draw_frames,
                int reserved1, int reserved2);
 

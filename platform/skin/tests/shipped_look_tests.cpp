@@ -1,5 +1,6 @@
 // The pictures, the waiting animation and the skins that ship in the program directory.
 
+#include "runtime_testing.h"
 #include "skin.h"
 
 #include <gtest/gtest.h>
@@ -273,7 +274,10 @@ TEST_F(ShippedSkins, EachSkinLiesInTheProgramDirectoryAndParses)
         warnings = nullptr;
         EXPECT_FALSE(app().styleSheet().isEmpty()) << skin;
         EXPECT_TRUE(seen.isEmpty()) << skin << ": " << seen.join("; ").toStdString();
+        // The limit on skin files leaves room for skins many times larger than these.
+        EXPECT_LT(QFileInfo(program_dir.filePath(skin)).size() * 20, SKIN_FILE_LIMIT) << skin;
     }
+    EXPECT_TRUE(rt_test::popups().empty()) << "a shipped skin was refused";
 }
 
 TEST_F(ShippedSkins, TextIsLegibleOnEveryControl)

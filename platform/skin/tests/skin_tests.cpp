@@ -1,3 +1,5 @@
+#include "runtime.h"
+#include "runtime_testing.h"
 #include "skin.h"
 #include "skinclear.h"
 
@@ -145,6 +147,69 @@ TEST_F(SkinTest, AnEmptyFileIsAnEmptySkin)
     apply("red.urf");
     apply("plain.urf");
     EXPECT_TRUE(app().styleSheet().isEmpty());
+}
+
+// A sheet that asks for sizes no screen shows would cost gigabytes or never show a window: it is
+// refused, the windows keep the plain look (even over a skin applied before) and a message says so
+// once. Lengths a screen can show, and numbers that are not lengths, are taken.
+TEST_F(SkinTest, ASkinWithLengthsNoScreenShowsIsRefusedWithAMessage)
+{
+    struct Case {
+        const char *sheet;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"QWidget { min-width: 1000000px; }", false},
+        {"QPushButton { padding: 2147483647px; }", false},
+        {"QWidget { min-width: 8192px; min-height: 8192px; }", true},
+        {"QWidget { min-width: 8193px; }", false},
+        {"QWidget { margin: -9000px; }", false},
+        {"QWidget { border: 7000pt solid red; }", false},
+        {"QWidget { min-height: 33em; }", false},
+        {"QWidget { min-height: 32em; }", true},
+        {"QLabel { font-size: 300px; }", false},
+        {"QLabel { font: bold 256px; }", true},
+        {"QLabel { max-height: 99999999999999999999999999999999999999999; }", false},
+        {"QWidget { /* min-width: 1000000px */ color: #999999; image: url(icons/1000000.png); }", true},
+        {"QWidget { font-family: '1000000'; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1e2430, stop:1 #fff); }", true},
+    };
+    for (const Case &c : cases) {
+        write("sized.urf", c.sheet);
+        apply("blue.urf");
+        if (!c.taken) rt_test::answerMessageBox(IDOK);
+        std::size_t before = rt_test::popups().size();
+        apply("sized.urf");
+        if (c.taken) {
+            EXPECT_EQ(app().styleSheet(), QString(c.sheet)) << c.sheet;
+            EXPECT_EQ(rt_test::popups().size(), before) << c.sheet;
+            continue;
+        }
+        EXPECT_TRUE(app().styleSheet().isEmpty()) << c.sheet;
+        ASSERT_EQ(rt_test::popups().size(), before + 1) << c.sheet;
+        const rt_test::PopupRecord &told = rt_test::popups().back();
+        EXPECT_EQ(told.api, "MessageBoxA");
+        EXPECT_EQ(told.title, "brivale-皮肤文件提示");
+        EXPECT_EQ(told.text, "您好！皮肤文件sized.urf太大或其中的尺寸超出屏幕所能显示的范围，无法使用，界面已恢复为无皮肤的样式！");
+        EXPECT_EQ(told.style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+    }
+}
+
+TEST_F(SkinTest, ASkinFileOverTheLimitIsRefusedBeforeItIsRead)
+{
+    QByteArray at_limit = red_sheet.toUtf8();
+    at_limit += QByteArray(SKIN_FILE_LIMIT - at_limit.size(), ' ');
+    write("at_limit.urf", at_limit);
+    apply("at_limit.urf");
+    EXPECT_EQ(app().styleSheet().size(), SKIN_FILE_LIMIT);
+    EXPECT_TRUE(rt_test::popups().empty());
+
+    write("over.urf", at_limit + " ");
+    apply("blue.urf");
+    rt_test::answerMessageBox(IDOK);
+    apply("over.urf");
+    EXPECT_TRUE(app().styleSheet().isEmpty());
+    ASSERT_EQ(rt_test::popups().size(), 1u);
+    EXPECT_EQ(rt_test::popups()[0].text, "您好！皮肤文件over.urf太大或其中的尺寸超出屏幕所能显示的范围，无法使用，界面已恢复为无皮肤的样式！");
 }
 
 QRgb middle_pixel(QWidget &w)

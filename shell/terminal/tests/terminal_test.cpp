@@ -2,6 +2,7 @@
 // test on the other side of pseudo-terminal pairs.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -50,11 +51,13 @@ void settle() {
 struct Board {
   int fd = -1;
   int com = 0;
+  std::string device;
   Board(int com_number, bool attached = true) : com(com_number) {
     int secondary = -1;
     char name[256] = "";
     if (::openpty(&fd, &secondary, name, nullptr, nullptr) != 0) return;
     ::close(secondary);
+    device = name;
     termios raw{};
     ::tcgetattr(fd, &raw);
     ::cfmakeraw(&raw);
@@ -67,6 +70,24 @@ struct Board {
     if (fd >= 0) ::close(fd);
   }
   void send(const std::string &bytes) const { EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  // Sends the bytes as one arrival of their own: returns once what the program shows changes, or
+  // once nothing has waited to be read for a while (a piece that shows nothing yet), so what comes
+  // next is read apart from them.
+  bool sendAlone(const std::string &bytes, const std::function<std::string()> &shown) const {
+    int port_side = ::open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);  // looks, never reads
+    if (port_side < 0) return false;
+    const std::string before = shown();
+    send(bytes);
+    QElapsedTimer quiet;
+    quiet.start();
+    bool read = waitUntil([&] {
+      int unread = -1;
+      if (::ioctl(port_side, FIONREAD, &unread) != 0 || unread != 0 || GetInQLen(com) != 0) quiet.restart();
+      return shown() != before || quiet.elapsed() > 100;
+    });
+    ::close(port_side);
+    return read;
+  }
   // Everything that arrives within a short while.
   std::string received() const {
     std::string got;
@@ -262,6 +283,47 @@ TEST_F(TerminalTest, ANulEndsTheTextOfItsArrivalAndAnEmptySendWritesNothing) {
   ASSERT_TRUE(rt_test::click(coma, BTN_COM_SEND_DATA));
   EXPECT_EQ(board1.received(), "");
   EXPECT_TRUE(rt_test::popups().empty());
+}
+
+// A board at 9600 baud hands its output over a few bytes at a time; a character whose two bytes
+// come in two reads shows as itself, and so does every character of a stream cut into pieces.
+TEST_F(TerminalTest, ACharacterSplitBetweenTwoReadsShowsWhole) {
+  show();
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  auto pieces = [](const std::string &text, std::size_t size) {
+    std::vector<std::string> cut;
+    for (std::size_t at = 0; at < text.size(); at += size) cut.push_back(text.substr(at, size));
+    return cut;
+  };
+  struct Case {
+    const char *what;
+    std::vector<std::string> arrivals;
+    std::string shown;
+  };
+  const std::string mixed = "hello你好，单片机！";
+  // What the box shows, which is what the user reads.
+  auto shown = [&] {
+    std::string text;
+    for (const std::string &line : rt_test::textBoxLinesInView(coma, TEXTBOX_COM_REC)) text += (text.empty() ? "" : "\n") + line;
+    return text;
+  };
+  const Case cases[] = {
+      {"lead byte first", {"\xD6", "\xD0\xCE\xC4\r\n"}, "中文\n"},  // the box keeps one line break
+      {"3-byte pieces", pieces(mixed, 3), mixed},
+      {"a trail byte in the lead range ends a read", {"中", "文"}, "中文"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(rt_test::click(coma, BTN_CLR_REC_BUFFER));
+    for (const std::string &arrival : c.arrivals) ASSERT_TRUE(board1.sendAlone(arrival, shown)) << c.what;
+    EXPECT_EQ(shown(), c.shown) << c.what;
+  }
+  // A lead byte held at closing is not joined to what a new opening reads.
+  ASSERT_TRUE(rt_test::click(coma, BTN_CLR_REC_BUFFER));
+  ASSERT_TRUE(board1.sendAlone("\xD6", shown));
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  ASSERT_TRUE(board1.sendAlone("\xD0\xCE", shown));
+  EXPECT_EQ(shown(), "形") << "the held byte outlived its port";
 }
 
 TEST_F(TerminalTest, ASendTextIsCutAt999BytesBetweenCharacters) {
