@@ -574,6 +574,30 @@ TEST_F(ProgramTest, CloseAsksAndReloadsTheProgramPanel)
     EXPECT_EQ(project_path[0], '\0');
 }
 
+// The program list and the column are on screen once the loop has run after a close and the same
+// project opened again.
+TEST_F(ProgramTest, TheProgramListIsOnScreenAfterCloseAndReopen)
+{
+    fs::path project = writeProject("zelkor.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    rt_test::processEvents();
+    EXPECT_TRUE(rt_test::showsAsDrawn(panel_handle(FRONPAN), LISTBOX_CTRLS)) << "opened";
+    ASSERT_TRUE(rt_test::click(panel_handle(FRONPAN), BTN_EXPALINATION));
+    ASSERT_TRUE(rt_test::typeText(panel_handle(FRONPAN), TEXTBOX_EXPLAINATION, "改过"));
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    rt_test::processEvents();
+    EXPECT_TRUE(rt_test::showsAsDrawn(panel_handle(FRONPAN), LISTBOX_CTRLS)) << "closed";
+
+    openThroughMenu(project);
+    rt_test::processEvents();
+    int lines = 0;
+    GetNumListItems(panel_handle(FRONPAN), LISTBOX_CTRLS, &lines);
+    EXPECT_EQ(lines, 3);
+    EXPECT_TRUE(rt_test::showsAsDrawn(panel_handle(FRONPAN), LISTBOX_CTRLS)) << "opened again";
+}
+
 TEST_F(ProgramTest, FailedSaveOnCloseKeepsTheProjectOpen)
 {
     fs::create_directories(work / "gone");
@@ -989,6 +1013,41 @@ TEST_F(ProgramTest, ViewSwitchReturnsToTheProgramView)
     EXPECT_EQ(library_editor_shown, 0);
     EXPECT_EQ(palette_visible, 1);
     EXPECT_EQ(panelInt(panel_handle(FRONPAN), ATTR_PANEL_VISIBLE), 1);
+}
+
+// Ctrl+E switches the view with the cursor in a text field of either view (the field's own binding
+// of the key, end of line, gives way), while Ctrl+V in a field still pastes its text.
+TEST_F(ProgramTest, MenuKeysWorkWithTheCursorInATextField)
+{
+    ASSERT_TRUE(startProgram());
+    const int fronpan = panel_handle(FRONPAN);
+    ASSERT_TRUE(rt_test::click(fronpan, BTN_EXPALINATION));
+    const int editor = panel_handle(progpan_id);
+    struct Press {
+        int panel, field;
+        const char *keys;
+        int editor_shown;
+    };
+    const Press presses[] = {
+        {fronpan, TEXTBOX_EXPLAINATION, "Ctrl+E", 1},
+        {editor, PROGPAN_STR_CTRL_NAME, "Ctrl+E", 0},
+        {fronpan, STR_COM_REC_NUM, "Ctrl+E", 1},
+        {editor, PROGPAN_TEXTBOX_CTRL_CODES, "Ctrl+E", 0},
+    };
+    for (const Press &press : presses) {
+        ASSERT_TRUE(rt_test::pressKeys(press.panel, press.field, press.keys)) << press.field;
+        rt_test::processEvents();
+        EXPECT_EQ(library_editor_shown, press.editor_shown) << press.field;
+    }
+
+    ResetTextBox(fronpan, TEXTBOX_EXPLAINATION, "");
+    ClipboardPutText("粘贴的注释");
+    const std::size_t shown = rt_test::popups().size();
+    ASSERT_TRUE(rt_test::pressKeys(fronpan, TEXTBOX_EXPLAINATION, "Ctrl+V"));
+    char text[100] = "";
+    GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
+    EXPECT_STREQ(text, "粘贴的注释");
+    EXPECT_EQ(rt_test::popups().size(), shown) << "the blocks' paste answered";
 }
 
 TEST_F(ProgramTest, PaletteCloseBoxHidesItAndBothShowCommandsBringItBack)

@@ -120,6 +120,13 @@ protected:
         if (!password_entry.empty()) store.set_password_entry(password_entry);
         ASSERT_TRUE(store.write(path.string()));
     }
+    // Sets items of block 1 of a library file through the core.
+    static void putBlockItems(const fs::path &path, const std::vector<std::pair<const char *, std::string>> &items)
+    {
+        auto store = readBack(path);
+        for (const auto &[item, value] : items) store.put("1", item, value);
+        ASSERT_TRUE(store.write(path.string()));
+    }
     std::vector<std::string> selectorItems()
     {
         std::vector<std::string> items;
@@ -300,14 +307,8 @@ TEST_F(LibraryEditorTest, ViewingAndSavingABlockKeepsItsTextsByteForByte)
     writeLibrary(path, 1);
     const std::string code = "void f(void)\n{\n\tP1 = 0x0F; /* 注释 */\n}\n";
     const std::string explanation = "第一行\n第二行";
-    {
-        auto store = readBack(path);
-        store.put("1", library::item_code, code);
-        store.put("1", library::item_explanation, explanation);
-        store.put("1", library::item_call_form, "1");
-        store.put("1", library::item_argument_count, "2");
-        ASSERT_TRUE(store.write(path.string()));
-    }
+    putBlockItems(path, {{library::item_code, code}, {library::item_explanation, explanation},
+                         {library::item_call_form, "1"}, {library::item_argument_count, "2"}});
     openLibrary(path);
     answerPrompt("");
     ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
@@ -575,6 +576,32 @@ TEST_F(LibraryEditorTest, EditsAreSavedOnlyIntoTheShownBlockAndOnlyWhole)
     store = readBack(path);
     EXPECT_EQ(store.get("1", library::item_name), name_before);
     EXPECT_EQ(store.get("1", library::item_tips), "one");
+}
+
+// What the editor puts into its fields is on screen once the event loop has run, not only after the
+// mouse passes over them: picking a block fills the code box, a new block empties the explanation.
+TEST_F(LibraryEditorTest, TextsPutIntoTheFieldsAreOnScreenWhenTheLoopHasRun)
+{
+    const fs::path path = userlib / "painted.vlxlib";
+    writeLibrary(path, 1);
+    const std::string code = "void f(void)\n{\n\tP1 = 0x0F; /* 注释 */\n}\n";
+    const std::string explanation = "第一行\n第二行";
+    putBlockItems(path, {{library::item_code, code}, {library::item_explanation, explanation}});
+    openLibrary(path);
+    answerPrompt("");
+    rt_test::processEvents();
+    const int fields[] = {PROGPAN_TEXTBOX_CTRL_CODES, PROGPAN_TEXTBOX_FUNCEXPLAIN};
+    for (int field : fields) EXPECT_TRUE(rt_test::showsAsDrawn(editor(), field)) << "block 0";
+
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
+    rt_test::processEvents();
+    EXPECT_EQ(text(PROGPAN_TEXTBOX_CTRL_CODES), code);
+    for (int field : fields) EXPECT_TRUE(rt_test::showsAsDrawn(editor(), field)) << "block 1 picked";
+
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    rt_test::processEvents();
+    EXPECT_EQ(text(PROGPAN_TEXTBOX_FUNCEXPLAIN), "");
+    for (int field : fields) EXPECT_TRUE(rt_test::showsAsDrawn(editor(), field)) << "block 2 added";
 }
 
 }  // namespace

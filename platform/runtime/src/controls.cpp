@@ -334,6 +334,16 @@ void placeCaption(Control &c)
 
 }  // namespace
 
+void setMessageText(Control &c, const QString &text)
+{
+    auto *label = qobject_cast<QLabel *>(c.widget.data());
+    if (!label) return;
+    label->setText(text);
+    if (c.sizeSet) return;
+    label->adjustSize();
+    if (c.panel) relayoutLater(*c.panel);
+}
+
 void controlGeometryChanged(Panel &panel, Control &c)
 {
     placeCaption(c);
@@ -781,8 +791,8 @@ int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
     case ATTR_CTRL_VAL: return SetCtrlValInt(panel, control, value);
     case ATTR_TOP: w->move(w->x(), v); break;
     case ATTR_LEFT: w->move(v, w->y()); break;
-    case ATTR_WIDTH: w->resize(std::max(0, v), w->height()); break;
-    case ATTR_HEIGHT: w->resize(w->width(), std::max(0, v)); break;
+    case ATTR_WIDTH: w->resize(std::max(0, v), w->height()); c->sizeSet = true; break;
+    case ATTR_HEIGHT: w->resize(w->width(), std::max(0, v)); c->sizeSet = true; break;
     case ATTR_DIMMED: w->setEnabled(v == 0); break;
     case ATTR_VISIBLE: w->setVisible(v != 0 && c->style != CTRL_TIMER); break;
     case ATTR_LABEL_LEFT: if (c->caption) c->caption->setProperty("rt_left", v); break;
@@ -866,6 +876,8 @@ int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value
         if (c->caption) {
             c->caption->setText(toQ(value));
             placeCaption(*c);
+        } else if (c->style == CTRL_TEXT_MSG) {
+            setMessageText(*c, toQ(value));
         } else if (auto *l = widgetAs<QLabel>(c)) {
             l->setText(toQ(value));
         } else {
@@ -1069,7 +1081,7 @@ int SetCtrlValStr(int panel, int control, const char *value)
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(text);
         if (following) bar->setValue(bar->maximum());
-    } else if (auto *l = qobject_cast<QLabel *>(w); l && c->style == CTRL_TEXT_MSG) l->setText(text);
+    } else if (qobject_cast<QLabel *>(w) && c->style == CTRL_TEXT_MSG) setMessageText(*c, text);
     else if (c->style == CTRL_RING || c->style == CTRL_LIST_BOX)
         return selectByValue(qobject_cast<QComboBox *>(w), qobject_cast<QListWidget *>(w), QVariant(text));
     else if (auto *combo = qobject_cast<QComboBox *>(w)) combo->setEditText(text);

@@ -56,6 +56,7 @@ struct Control {
     QString label;
     std::optional<QString> onLabel;
     bool listChecks = false;      // a list box's items have check boxes
+    bool sizeSet = false;         // given a width or height: a text message keeps it
     std::string tooltip;
     bool tooltipEnabled = true;
     int color = -1, onColor = -1;   // 0xRRGGBB, -1: the style's own
@@ -152,6 +153,8 @@ void releaseColouring(Control &control);
 const QWidget *drawnAs(const Control &control);
 // Layout and look brought up to date, before the panel is drawn or takes input.
 void settlePanel(Panel &panel);
+// A text message's text; its size follows the text unless one was set.
+void setMessageText(Control &control, const QString &text);
 // After the control's widget moved or changed size: its caption, image and the panel follow.
 void controlGeometryChanged(Panel &panel, Control &control);
 std::vector<int> &popupStack();

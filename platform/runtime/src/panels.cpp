@@ -4,9 +4,11 @@
 #include "rt_internal.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 
 namespace rt {
+
+Panel *enclosingPanel(const Panel &panel);
 
 class PanelWindow : public QWidget {
 public:
@@ -47,6 +51,23 @@ int g_nextHandle = 101;  // never reused, and apart from resource ids
 std::vector<int> g_popups;
 int g_programmatic = 0;
 
+// A text field claims keys of its own bindings (Ctrl+E: end of line, Ctrl+K: delete to the end)
+// before any shortcut sees them, so a menu item could not be chosen by its key while typing. A
+// key of an enabled item of the window's menus goes to the menu; the keys that copy, paste, undo
+// or select the field's text stay the field's.
+bool menuKeyBeatsField(const Panel &panel, const QKeyEvent &key)
+{
+    static constexpr QKeySequence::StandardKey fieldKeys[] = {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                                              QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll};
+    for (QKeySequence::StandardKey k : fieldKeys)
+        if (key.matches(k)) return false;
+    const QKeySequence keys(key.keyCombination());
+    for (const Panel *p = &panel; p; p = enclosingPanel(*p))
+        for (int item : menuItemsWithShortcut(p->menuBar, keys))
+            if (QAction *action = menuAction(p->menuBar, item); action && action->isEnabled()) return true;
+    return false;
+}
+
 QPoint canvasPoint(const Panel &panel, const QWidget *w, const QMouseEvent *m)
 {
     return panel.canvas->mapFrom(panel.window, w->mapTo(panel.window, m->position().toPoint()));
@@ -60,6 +81,13 @@ public:
     {
         auto *w = qobject_cast<QWidget *>(object);
         if (!w) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Left unaccepted, the key reaches the shortcut.
+            Panel *panel = panelOfWidget(w);
+            if (!panel || !menuKeyBeatsField(*panel, *static_cast<QKeyEvent *>(event))) return false;
+            event->ignore();
+            return true;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -341,13 +369,21 @@ void holdPaint(Panel &panel)
 }
 
 namespace {
+// Whether Qt may count the widget as opaque: a repaint of its parent then leaves out its place
+// as still right (a list's or text box's view fills its ground).
+bool mayBeOpaque(const QWidget *w)
+{
+    return w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent) || w->testAttribute(Qt::WA_PaintOnScreen);
+}
+
 // What setUpdatesEnabled(true) does, less its update() of every child: the one update of the
-// canvas covers them.
+// canvas covers them, but for the opaque ones, whose own repaints were dropped while held.
 void enableUpdatesQuietly(QWidget *w)
 {
     if (!w->isWindow() && w->parentWidget() && !w->parentWidget()->updatesEnabled()) return;
     if (!w->testAttribute(Qt::WA_UpdatesDisabled)) return;
     w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (mayBeOpaque(w)) w->update();
     for (QObject *child : w->children())
         if (auto *c = qobject_cast<QWidget *>(child); c && !c->isWindow() && !c->testAttribute(Qt::WA_ForceUpdatesDisabled))
             enableUpdatesQuietly(c);

@@ -191,6 +191,7 @@ int buildControl(Panel &p, const QJsonObject &o)
     QWidget *w = c.widget;
     if (o.contains(QStringLiteral("width"))) w->resize(o.value(QStringLiteral("width")).toInt(), w->height());
     if (o.contains(QStringLiteral("height"))) w->resize(w->width(), o.value(QStringLiteral("height")).toInt());
+    c.sizeSet = o.contains(QStringLiteral("width")) || o.contains(QStringLiteral("height"));
     int type = dataTypeOf(o);
     double min = o.value(QStringLiteral("min")).toDouble(type == 1 ? 0.0 : INT_MIN);
     double max = o.value(QStringLiteral("max")).toDouble(type == 1 ? 4294967295.0 : type == 2 ? 1e15 : INT_MAX);

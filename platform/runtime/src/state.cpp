@@ -96,8 +96,8 @@ void restore(Control &c, const QJsonObject &v)
             for (int col = 0; col < tab->columnCount() && col < cells.size(); ++col)
                 tab->setItem(row, col, new QTableWidgetItem(cells[col].toString()));
         }
-    } else if (auto *label = qobject_cast<QLabel *>(w)) {
-        if (v.value(QStringLiteral("text")).isString()) label->setText(v.value(QStringLiteral("text")).toString());
+    } else if (qobject_cast<QLabel *>(w) && c.style == CTRL_TEXT_MSG) {
+        if (v.value(QStringLiteral("text")).isString()) setMessageText(c, v.value(QStringLiteral("text")).toString());
     }
     c.userEdited = false;
 }

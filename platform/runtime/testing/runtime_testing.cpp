@@ -252,6 +252,7 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -261,6 +262,8 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QElapsedTimer>
 #include <QThread>
 #include <QSaveFile>
+#include <QScreen>
+#include <QEventLoop>
 
 namespace rt_test {
 namespace {
@@ -417,14 +420,39 @@ bool pickListLine(int panel, int control, int index)
     return true;
 }
 
-bool tickListLine(int panel, int control, int index)
+namespace {
+// The line of a list box taking input that has a check box; null for none.
+QListWidgetItem *checkableLine(int panel, int control, int index)
 {
     Target t = target(panel, control);
     auto *list = qobject_cast<QListWidget *>(t.widget);
-    if (!list || !allowed(t) || index < 0 || index >= list->count()) return false;
-    auto *item = list->item(index);
-    if (!(item->flags() & Qt::ItemIsUserCheckable)) return false;
+    if (!list || !allowed(t) || index < 0 || index >= list->count()) return nullptr;
+    QListWidgetItem *item = list->item(index);
+    return item->flags() & Qt::ItemIsUserCheckable ? item : nullptr;
+}
+}  // namespace
+
+bool tickListLine(int panel, int control, int index)
+{
+    QListWidgetItem *item = checkableLine(panel, control, index);
+    if (!item) return false;
     item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    return true;
+}
+
+bool clickListCheck(int panel, int control, int index)
+{
+    QListWidgetItem *item = checkableLine(panel, control, index);
+    if (!item) return false;
+    QListWidget *list = item->listWidget();
+    list->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     return true;
 }
 
@@ -446,6 +474,20 @@ bool pressShortcut(int panel, const std::string &keys)
     for (int id : rt::menuItemsWithShortcut(p->menuBar, wanted))
         if (chooseMenuItem(panel, id)) return true;
     return false;
+}
+
+bool pressKeys(int panel, int control, const std::string &keys)
+{
+    Target t = target(panel, control);
+    if (!t.widget || !allowed(t)) return false;
+    QWidget *w = editorOf(t.widget);
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w->window())) return false;
+    w->setFocus(Qt::MouseFocusReason);
+    const QKeySequence sequence(QString::fromStdString(keys));
+    if (sequence.isEmpty()) return false;
+    QTest::keyClick(w, sequence[0].key(), sequence[0].keyboardModifiers());
+    return true;
 }
 
 bool pressToolbarButton(int toolbar, int button)
@@ -750,6 +792,37 @@ QImage grabControl(int panel, int control)
     if (!c || !c->widget) return {};
     if (auto p = rt::findPanel(panel)) rt::settlePanel(*p);
     return c->widget->grab().toImage();
+}
+
+::testing::AssertionResult showsAsDrawn(int panel, int control)
+{
+    // The screen as it is when the loop waits for the next input.
+    QEventLoop loop;
+    for (int turns = 0; turns < 1000 && loop.processEvents(QEventLoop::AllEvents); ++turns) {
+    }
+    auto c = rt::findCtrl(panel, control);
+    if (!c || !c->widget) return ::testing::AssertionFailure() << "no control " << control;
+    QWidget *w = c->widget;
+    if (!w->isVisible()) return ::testing::AssertionFailure() << "control " << control << " is not shown";
+    QWidget *top = w->window();
+    const QPoint at = w->mapTo(top, QPoint());
+    const QImage shown = top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+                             .toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (shown.size() != drawn.size())
+        return ::testing::AssertionFailure() << "control " << control << ": the window shows " << shown.width() << "x"
+                                             << shown.height() << " of its " << drawn.width() << "x" << drawn.height();
+    long differ = 0;
+    QPoint first;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb d = drawn.pixel(x, y);
+            if (qAlpha(d) == 255 && (d & 0xFFFFFFu) != (shown.pixel(x, y) & 0xFFFFFFu) && differ++ == 0) first = {x, y};
+        }
+    if (differ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "control " << control << ": " << differ
+                                         << " pixels on screen differ from its drawing, the first at (" << first.x()
+                                         << ", " << first.y() << ")";
 }
 
 bool grabPanel(int panel, const std::string &pngPath)

@@ -67,8 +67,13 @@ bool pasteInto(int panel, int control);               // Ctrl+V in the control's
 bool pickRingItem(int panel, int control, const std::string &label);
 bool pickListLine(int panel, int control, int index);
 bool tickListLine(int panel, int control, int index); // flips the line's check mark
+// The same by a click of the mouse on the line's check box (press and release, through the gate).
+bool clickListCheck(int panel, int control, int index);
 bool chooseMenuItem(int panel, int item);             // the panel's menu bar
 bool pressShortcut(int panel, const std::string &keys);  // "Ctrl+O"
+// The user presses keys ("Ctrl+E") with the cursor in the control, its window active: real key
+// events, which meet the shortcuts as a keyboard's do. False when the control takes no input.
+bool pressKeys(int panel, int control, const std::string &keys);
 bool pressToolbarButton(int toolbar, int button);     // button from 1
 bool pressCloseBox(int panel);
 bool mouseMove(int panel, int control, int x, int y); // position inside the control (or panel)
@@ -149,6 +154,10 @@ int textWidthIn(int panel, int control, const std::string &text);
 // ---- pictures ----------------------------------------------------------------------------------
 // The control as drawn (an empty image for no such control).
 QImage grabControl(int panel, int control);
+// Whether the window shows the control as the control draws itself now: the pixels last painted
+// into its window (what the screen shows, not drawn afresh as grabControl does) against a fresh
+// drawing, wherever that drawing is opaque. Run the event loop first.
+::testing::AssertionResult showsAsDrawn(int panel, int control);
 // Writes the panel as drawn (it need not be shown) to a PNG file; false on failure.
 bool grabPanel(int panel, const std::string &pngPath);
 // Whether a picture written by grabPanel shows the panel: it has the window's size, and inside

@@ -783,6 +783,84 @@ TEST_F(Panels, ChangesToControlsOfAShownPanelArePaintedWhenTheTurnEnds)
     }
 }
 
+// A text message takes the size of its text whenever the text changes, unless it was given a size.
+TEST_F(Panels, TextMessagesFitTheirTextUnlessGivenASize)
+{
+    DisplayPanel(panel);
+    const std::string text = "如果按键按下就点亮发光二极管 (P1.0)";
+    const int made = NewCtrl(panel, CTRL_TEXT_MSG, "", 150, 10);
+    const int sized = NewCtrl(panel, CTRL_TEXT_MSG, "", 180, 10);
+    SetCtrlAttribute(panel, sized, ATTR_WIDTH, 40);
+    struct Case {
+        const char *what;
+        int control;
+        void (*set)(int panel, int control, const char *text);
+    };
+    auto value = [](int p, int c, const char *t) { SetCtrlVal(p, c, t); };
+    auto label = [](int p, int c, const char *t) { SetCtrlAttribute(p, c, ATTR_LABEL_TEXT, t); };
+    const Case fitted[] = {
+        {"made empty, value set", made, value}, {"made empty, label set", made, label},
+        {"from the resource without a size", TEXTMSG, value},
+    };
+    for (const Case &c : fitted) {
+        c.set(panel, c.control, "");
+        c.set(panel, c.control, text.c_str());
+        int width = 0;
+        GetCtrlAttribute(panel, c.control, ATTR_WIDTH, &width);
+        EXPECT_GE(width, rt_test::textWidthIn(panel, c.control, text)) << c.what;
+        c.set(panel, c.control, "短");
+        GetCtrlAttribute(panel, c.control, ATTR_WIDTH, &width);
+        EXPECT_LT(width, rt_test::textWidthIn(panel, c.control, text)) << c.what << ": shrinks with a shorter text";
+    }
+    for (const Case &c : {Case{"given a width", sized, value}, Case{"given a width", sized, label}}) {
+        c.set(panel, c.control, text.c_str());
+        int width = 0;
+        GetCtrlAttribute(panel, c.control, ATTR_WIDTH, &width);
+        EXPECT_EQ(width, 40) << c.what;
+    }
+}
+
+// A value set on a control of a shown panel while its paint is held (here by the undimming that
+// comes first, as a program's refresh does) is on screen once the loop has run, whatever kind the
+// control is: list and text box views are not repainted with the canvas by themselves.
+TEST_F(Panels, ValuesSetWhileThePaintIsHeldAreOnScreenWhenTheLoopHasRun)
+{
+    const int state = LoadPanel(0, "rt_test.uir", STATEPAN);
+    ASSERT_GT(state, 0);
+    InsertListItem(state, LIST_MARK, -1, "第一行", 1);
+    InsertListItem(state, LIST_MARK, -1, "第二行", 2);
+    InsertTableRows(state, TABLE_CELLS, -1, 2);
+    DisplayPanel(state);
+    rt_test::processEvents();
+    struct Change {
+        const char *what;
+        int control;
+        void (*change)(int panel);
+    };
+    const Change changes[] = {
+        {"text box refilled", TEXTBOX_LOG, [](int p) { ResetTextBox(p, TEXTBOX_LOG, "第一行\n第二行"); }},
+        {"text box added to", TEXTBOX_LOG, [](int p) { SetCtrlVal(p, TEXTBOX_LOG, "\n第三行"); }},
+        {"text box emptied", TEXTBOX_LOG, [](int p) { ResetTextBox(p, TEXTBOX_LOG, ""); }},
+        {"line ticked", LIST_MARK, [](int p) { CheckListItem(p, LIST_MARK, 1, 1); }},
+        {"line marked", LIST_MARK, [](int p) { SetListItemImage(p, LIST_MARK, 0, VAL_MARKER); }},
+        {"mark moved", LIST_MARK, [](int p) {
+             SetListItemImage(p, LIST_MARK, 0, VAL_NO_IMAGE);
+             SetListItemImage(p, LIST_MARK, 1, VAL_MARKER);
+         }},
+        {"line added", LIST_MARK, [](int p) { InsertListItem(p, LIST_MARK, -1, "第三行", 3); }},
+        {"list emptied", LIST_MARK, [](int p) { ClearListCtrl(p, LIST_MARK); }},
+        {"cell set", TABLE_CELLS, [](int p) { SetTableCellVal(p, TABLE_CELLS, 1, 1, "格子"); }},
+        {"string set", STR_PORT, [](int p) { SetCtrlVal(p, STR_PORT, "COM3"); }},
+    };
+    for (const Change &c : changes) {
+        SetCtrlAttribute(state, BTN_STATE, ATTR_DIMMED, 0);
+        c.change(state);
+        rt_test::processEvents();
+        EXPECT_TRUE(rt_test::showsAsDrawn(state, c.control)) << c.what;
+    }
+    DiscardPanel(state);
+}
+
 TEST_F(Panels, ClipboardRoundTripsGbk)
 {
     ClipboardPutText("复制的文字");

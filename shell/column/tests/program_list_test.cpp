@@ -51,6 +51,22 @@ TEST_F(ColumnListTest, TickedLinesShowTheirCommentsBesideTheButtons) {
   EXPECT_EQ(checked, 0);
 }
 
+// The label beside a ticked line's button is as wide as the whole comment, however long.
+TEST_F(ColumnListTest, ACommentLabelShowsTheWholeComment) {
+  const std::string comments[] = {"开", "如果按键按下就点亮发光二极管", "led on P1.0, then wait 10 ms"};
+  for (const std::string& comment : comments) add_block(5, comment);
+  open_column();
+  for (int line = 0; line < static_cast<int>(std::size(comments)); ++line) {
+    ASSERT_TRUE(rt_test::tickListLine(fronpan(), LISTBOX_CTRLS, line));
+    ASSERT_EQ(comment_label_count(), line + 1);
+    const int label = comment_label_id(line);
+    const int needed = rt_test::textWidthIn(fronpan(), label, comments[line]);
+    EXPECT_GE(attr(label, ATTR_WIDTH), needed) << comments[line];
+    for (const rt_test::CutText& cut : rt_test::cutTexts(fronpan()))
+      EXPECT_FALSE(cut.control == label && cut.where == "control") << cut.text << ": " << cut.needed << " px in " << cut.room;
+  }
+}
+
 TEST_F(ColumnListTest, DoubleClickScrollsTheColumnToTheBlock) {
   for (int i = 0; i < 30; ++i) add_block(5);
   open_column();

@@ -49,6 +49,7 @@ class PairingTest : public column_test::ColumnTest {
     right_click_list();
   }
   static void tick(int line) { ASSERT_TRUE(rt_test::tickListLine(fronpan(), LISTBOX_CTRLS, line)); }
+  static void click_tick(int line) { ASSERT_TRUE(rt_test::clickListCheck(fronpan(), LISTBOX_CTRLS, line)); }
 
   static std::vector<int> lines_where(bool (*test)(int line)) {
     int count = 0;
@@ -159,6 +160,30 @@ TEST_F(PairingTest, OutsidePairingModeATickMarksNothing) {
   tick(2);
   EXPECT_EQ(marked(), Lines{});
   EXPECT_EQ(ticked(), Lines{2});
+}
+
+// Ticks and marks are on screen once the loop has run, in the pairing state and after it.
+TEST_F(PairingTest, TicksAndMarksAreOnScreenWhenTheLoopHasRun) {
+  open_blocks({if_start, if_end, while_start, while_end, assign, assign});
+  rt_test::processEvents();
+  struct Step {
+    const char* what;
+    void (*act)();
+  };
+  const Step steps[] = {
+      {"pairing state entered", [] { choose_list_command("进入语法结构配对状态"); }},
+      {"start ticked: it and its end marked", [] { click_tick(0); }},
+      {"another start ticked: the marks move", [] { click_tick(2); }},
+      {"pairing state left", [] { choose_list_command("退出语法结构配对状态"); }},
+      {"line ticked", [] { click_tick(4); }},
+      {"another line ticked", [] { click_tick(5); }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    rt_test::processEvents();
+    EXPECT_TRUE(rt_test::showsAsDrawn(fronpan(), LISTBOX_CTRLS)) << step.what;
+  }
+  EXPECT_EQ(ticked(), (Lines{4, 5}));
 }
 
 TEST_F(PairingTest, CheckReportsEveryStartWithoutItsEndOneByOne) {
