@@ -68,7 +68,7 @@ void place(const blocks::BlockType &type)
     }
 
     if (end) ctrlYAccodinateSub();
-    zelkor_new_block_button(type);
+    const int button = zelkor_new_block_button(type);
     const int section = next_block_top;
     // The type table's own names and numbers: the store takes them.
     const blocks::Items items = blocks::new_block_section_items(type, current_block_button_id);
@@ -85,6 +85,7 @@ void place(const blocks::BlockType &type)
         zelkor_closing_steps();
     }
     zelkor_refresh_ctrl_list_line(column::position_of_section(section));
+    if (button > 0) zelkor_show_block_button(button);
     if (dialog >= 0) {
         zelkor_prepare_block_dialog(zelkor_block_dialog_panel_id(type.number));
         InstallPopup(dialog);

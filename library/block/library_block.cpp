@@ -205,6 +205,7 @@ void insert_block(int control) {
   if (!replacing) zelkor_detect_control_numbers_in_file();
   if (block.kind == library::kind_routine_start) ctrlYAccodinateAdd();
   if (end) reArrangeCtrls();
+  if (button > 0) zelkor_show_block_button(button);
 
   const int panel = LoadPanel(0, "brivale.uir", PANEL_LIBG);
   if (panel >= 0) {

@@ -1,5 +1,6 @@
 #include "block_column.h"
 
+#include <algorithm>
 #include <string>
 
 #include "block_events.h"
@@ -8,6 +9,7 @@
 #include "column_text.h"
 #include "program_list.h"
 #include "runtime.h"
+#include "shell/menus.h"
 
 int indent_step = column::indent_step;
 
@@ -40,6 +42,25 @@ int zelkor_new_block_button(const blocks::BlockType& type, const char* label, co
                                         : zelkor_system_init_installevent_function_2,
                       nullptr);
   return id;
+}
+
+void zelkor_show_block_button(int button) {
+  const int panel = column::fronpan();
+  int top = 0, offset = 0, height = 0;
+  if (GetCtrlAttribute(panel, button, ATTR_TOP, &top) < 0) return;
+  GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+  GetPanelAttribute(panel, ATTR_PANEL_HEIGHT, &height);
+  // The banner keeps the lowest 100 pixels of the view.
+  const int room_bottom = offset + height - 100;
+  int wanted = offset;
+  if (top + column::block_button_size > room_bottom)
+    wanted = top + column::block_button_size + 100 - height;
+  else if (top < offset)
+    wanted = top - column::first_block_top;
+  if (wanted == offset) return;
+  SetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, std::max(0, wanted));
+  GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
+  place_fixed_controls_for_scroll(panel, offset);
 }
 
 namespace {

@@ -17,6 +17,11 @@ void ctrlYAccodinateSub(void);
 int zelkor_new_block_button(const blocks::BlockType& type, const char* label = nullptr,
                             const char* image = nullptr, int library_kind = 0);
 
+// Scrolls the program panel so that the block's button shows, above the banner at the bottom of
+// the view, when it lies outside it (a block just placed or pasted); the fixed controls follow as
+// after the user's scrolling.
+void zelkor_show_block_button(int button);
+
 // Rebuilds the column and the program list from the project store, as opening a project does:
 // waiting panel up and palette dimmed while it works (the start-up hand-off dims the palette
 // first), one button per block with its tooltip, stale "zelkor_control_ID" items rewritten,

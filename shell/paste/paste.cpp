@@ -15,6 +15,9 @@
 #include "project_file.h"
 #include "runtime.h"
 #include "shell/busy.h"
+#include "shell/column/block_column.h"
+#include "shell/column/column_store.h"
+#include "shell/column/column_text.h"
 #include "shell/column/program_list.h"
 #include "shell/panels.h"
 #include "shell/startup.h"
@@ -150,54 +153,54 @@ void put_block_count(int count) {
 }
 
 // Everything is checked before the project changes: a paste either adds all the copied blocks or
-// leaves the project as it was.
-bool paste_after_ticked_block() {
+// leaves the project as it was. Gives the position of the first pasted block.
+std::optional<int> paste_after_ticked_block() {
   if (project_path[0] == '\0') {
     warn("您好！请建立或打开一个程序再进行粘贴操作！", no_project_title);
-    return false;
+    return std::nullopt;
   }
   const std::vector<int> ticked = ticked_program_list_lines();
   if (ticked.size() != 1) {
     warn("您好！粘贴时只能有一个控件项被选定！请将程序框架里面的项只选一项再进行粘贴！", paste_title);
-    return false;
+    return std::nullopt;
   }
   // An armed insert would lay the rebuilt column out flat, and a waiting step keeps its place in
   // the column that the rebuild replaces.
   if (mode_insert_flag != 0 || zelkor_edit_step_pending()) {
     warn("您好！请完成插入或替换操作后再粘贴！", "删除或插入工作未完成提示信息");
-    return false;
+    return std::nullopt;
   }
-  if (!write_project()) return false;
+  if (!write_project()) return std::nullopt;
   const int lines = program_list_line_count();
   const int after = ticked.front();
   const int count = paste::block_count(project_store);
 
   const auto copied = read_clipboard();
-  if (!copied) return false;
+  if (!copied) return std::nullopt;
   SourceProject source(copied->source_path);
   if (!source.readable()) {
     warn("您好！复制控件的源程序文件无法读取，请检查该文件是否存在！", paste_title);
-    return false;
+    return std::nullopt;
   }
   if (!paste::source_holds_blocks(source.store(), copied->positions)) {
     warn("您好！复制控件的源程序文件已改变，请重新复制控件后再粘贴！", paste_title);
-    return false;
+    return std::nullopt;
   }
   const int added = static_cast<int>(copied->positions.size());
   if (count > paste::max_block_count - added) {
     warn("您好！粘贴后控件总数将超过99999个，无法粘贴！", paste_title);
-    return false;
+    return std::nullopt;
   }
 
   const std::vector<StoredItems> blocks = take_copied_blocks(source.store(), copied->positions);
   if (!make_room(after, lines, added)) {
     warn("您好！此控件后面有内容超过99999字节的控件，无法移动，无法粘贴！", paste_title);
-    return false;
+    return std::nullopt;
   }
   put_blocks_in(after, blocks);
   put_block_count(count + added);
   give_pasted_blocks_fresh_names(after + 1, added);
-  return true;
+  return after + 1;
 }
 
 // The whole program panel is loaded afresh and the column and list are built from the store.
@@ -241,9 +244,11 @@ void zelkor_copy_ctrls_callback(int, int, void *, int) {
 
 void Zelkor_Paste_Ctrl_callback(int, int, void *, int) {
   zelkor_user_interface_process(1);
-  const bool pasted = paste_after_ticked_block();
+  const std::optional<int> first = paste_after_ticked_block();
   zelkor_user_interface_process(0);
-  if (pasted) rebuild_program_view();
+  if (!first) return;
+  rebuild_program_view();
+  zelkor_show_block_button(column::stored_control_id(project_store, column::block_section(*first)));
 }
 
 RT_CALLBACK(zelkor_copy_ctrls_callback);

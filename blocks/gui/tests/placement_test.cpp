@@ -228,5 +228,24 @@ TEST_F(Placement, PaletteTooltipsComeFromTheTypeTable)
     EXPECT_EQ(rt_test::hoverTooltip(controlpan(), 2), "");
 }
 
+// Each block placed below the view is scrolled into it, above the banner, with its dialog (if
+// any) over the column; the list follows the scrolling.
+TEST_F(Placement, APlacedBlockIsBroughtIntoView)
+{
+    for (int type : {3, 11}) {  // without and with a dialog
+        SCOPED_TRACE(type);
+        for (int i = 0; i < 12; ++i) {
+            place_confirmed(type);
+            const int top = ctrl_attr(fronpan(), current_block_button_id, ATTR_TOP);
+            int offset = -1, height = 0;
+            GetPanelAttribute(fronpan(), ATTR_VSCROLL_OFFSET, &offset);
+            GetPanelAttribute(fronpan(), ATTR_PANEL_HEIGHT, &height);
+            EXPECT_GE(top, offset) << "block " << i;
+            EXPECT_LE(top + 37, offset + height - 100) << "block " << i;
+            EXPECT_EQ(ctrl_attr(fronpan(), LISTBOX_CTRLS, ATTR_TOP), offset + height - 100 - 314) << "block " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bgui

@@ -197,6 +197,8 @@ TEST_F(Tools, PictureOfASmallProgram)
     EXPECT_EQ(list_line(0), "自定义变量(ledcount)");
     EXPECT_EQ(block_left, 250);
 
+    // The last block placed was brought into view; the picture shows the program from its start.
+    ASSERT_TRUE(rt_test::scrollPanel(fronpan(), 0));
     const std::filesystem::path out(BRIVALE_SCREENSHOT_DIR);
     std::filesystem::create_directories(out);
     ASSERT_TRUE(rt_test::grabPanel(fronpan(), (out / "blocks_program.png").string()));

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace rt {
 
@@ -34,6 +35,14 @@ protected:
     void resizeEvent(QResizeEvent *) override
     {
         if (auto p = findPanel(handle)) relayoutPanel(*p);
+    }
+    // The wheel over the panel (a wheel no control took) moves its scroll bar, as it moves a
+    // list's or a text box's.
+    void wheelEvent(QWheelEvent *e) override
+    {
+        auto p = findPanel(handle);
+        if (p && p->vscroll && p->vscroll->isVisible()) QCoreApplication::sendEvent(p->vscroll, e);
+        else e->ignore();
     }
     // Painted as laid out.
     bool event(QEvent *e) override
@@ -420,12 +429,19 @@ void settlePanel(Panel &panel)
     // A panel inside another one is greyed by its parent's dimming too.
     for (Panel *p = &panel; p; p = enclosingPanel(*p)) {
         settleLayout(*p);
+        if (p->lookPending && p->canvas) {
+            p->lookPending = false;
+            // Controls dimmed on their own stay dimmed when the panel is undimmed: Qt keeps each
+            // widget's own state apart from its parent's. Greying tells every control, and each
+            // one's own repaint is sorted against all its siblings before it is drawn: with the
+            // paint held, one repaint of the canvas draws them (a column of 20,000 buttons took
+            // seconds, of 100,000 minutes).
+            if (p->canvas->isEnabled() == p->dimmed) {
+                holdPaint(*p);
+                p->canvas->setEnabled(!p->dimmed);
+            }
+        }
         releasePaint(*p);
-        if (!p->lookPending || !p->canvas) continue;
-        p->lookPending = false;
-        // Controls dimmed on their own stay dimmed when the panel is undimmed: Qt keeps each
-        // widget's own state apart from its parent's.
-        if (p->canvas->isEnabled() == p->dimmed) p->canvas->setEnabled(!p->dimmed);
     }
 }
 
@@ -452,6 +468,8 @@ void relayoutPanel(Panel &panel)
         QSignalBlocker block(panel.vscroll);
         panel.vscroll->setRange(0, std::max(0, content - height));
         panel.vscroll->setPageStep(std::max(1, height));
+        // An arrow click moves about one row of controls, a wheel notch three.
+        panel.vscroll->setSingleStep(std::max(20, height / 8));
     }
     panel.vscroll->setGeometry(width - barWidth, top, barWidth, height);
     int offset = vertical ? panel.vscroll->value() : 0;

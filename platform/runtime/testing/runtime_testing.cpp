@@ -252,10 +252,12 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 #include <QToolTip>
 #include <QHelpEvent>
@@ -530,22 +532,65 @@ bool scrollPanel(int panel, int offset)
     return true;
 }
 
+namespace {
+// Wheel notches where the mouse rests, in the middle of `at`, delivered as the window system's
+// are: a wheel no widget takes goes on to its parents.
+void turnWheelOver(QWidget *at, int notches)
+{
+    const QPointF middle = QPointF(at->rect().center());
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QWheelEvent wheel(middle, at->mapToGlobal(middle), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(at, &wheel);
+    }
+    processEvents();
+}
+}  // namespace
+
 bool scrollTextBox(int panel, int control, int notches)
 {
     Target t = target(panel, control);
     auto *box = qobject_cast<QPlainTextEdit *>(t.widget);
     if (!box) return false;
     rt::settlePanel(*t.panel);
-    QWidget *view = box->viewport();
-    QPointF at = QPointF(view->rect().center());
     bool ok = allowed(t);
-    for (int i = 0; i < std::abs(notches); ++i) {
-        QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view, &wheel);
-    }
-    processEvents();
+    turnWheelOver(box->viewport(), notches);
     return ok;
+}
+
+bool turnWheel(int panel, int control, int notches)
+{
+    Target t = target(panel, control);
+    if (!t.widget) return false;
+    rt::settlePanel(*t.panel);
+    bool ok = allowed(t);
+    auto *area = qobject_cast<QAbstractScrollArea *>(t.widget);
+    turnWheelOver(area ? area->viewport() : t.widget, notches);
+    return ok;
+}
+
+bool clickScrollArrow(int panel, bool down)
+{
+    Target t = target(panel, 0);
+    if (t.panel) rt::settlePanel(*t.panel);
+    if (!allowed(t) || !t.panel->vscroll->isVisible()) return false;
+    QScrollBar *bar = t.panel->vscroll;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     down ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine, bar);
+    if (arrow.isEmpty()) return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
+    processEvents();
+    return true;
 }
 
 std::vector<std::string> textBoxLinesInView(int panel, int control)

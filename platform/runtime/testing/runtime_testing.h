@@ -80,6 +80,10 @@ bool mouseMove(int panel, int control, int x, int y); // position inside the con
 bool scrollPanel(int panel, int offset);              // the user drags the vertical bar
 // The user turns the mouse wheel over a text box: `notches` up (positive) or down (negative).
 bool scrollTextBox(int panel, int control, int notches);
+// The user turns the mouse wheel over the control (0: over the panel itself), as scrollTextBox.
+bool turnWheel(int panel, int control, int notches);
+// The user clicks the lower (down) or upper arrow of the panel's vertical scroll bar.
+bool clickScrollArrow(int panel, bool down);
 // The lines of a text box in view now, wholly or in part, top first (GBK).
 std::vector<std::string> textBoxLinesInView(int panel, int control);
 // The user drags the control by (dx, dy) with Ctrl held, or with Ctrl+Shift to size it, through

@@ -30,6 +30,7 @@
 #include "brivale_uir.h"
 #include "column_store.h"
 #include "column_text.h"
+#include "fs_name.h"
 #include "ini_access.h"
 #include "program_list.h"
 #include "project_file.h"
@@ -53,6 +54,13 @@ std::map<std::string, double> &seconds_of() {
 
 std::string key(const char *what, long blocks) { return std::string(what) + "/" + std::to_string(blocks); }
 
+// The benchmark's own program folder (GBK), in the temporary folder: the clipboard file, the
+// programs and their copies go there, not beside the program, and all of it goes at the end.
+std::string &scratch_folder() {
+  static std::string folder;
+  return folder;
+}
+
 // Plain blocks with a few nested structures, each with a comment.
 std::string write_program(int blocks) {
   IniText store = Ini_New(1);
@@ -65,8 +73,7 @@ std::string write_program(int blocks) {
   }
   (void)column::write_item(store, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", std::to_string(blocks));
   Zelkor_SetFileSystemVersion(store);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("column_bench_" + std::to_string(blocks) + ".vlx")).string();
+  const std::string path = scratch_folder() + "/column_bench_" + std::to_string(blocks) + ".vlx";
   Ini_WriteToFile(store, path.c_str());
   Ini_Dispose(store);
   return path;
@@ -75,6 +82,7 @@ std::string write_program(int blocks) {
 void start_program() {
   static const bool started = [] {
     rt_test::start();
+    scratch_folder() = rt_test::usePrivateProgramDirectory();
     load_all_panels();
     DisplayPanel(panel_handle(controlpan_id));
     return true;
@@ -106,7 +114,8 @@ void fresh_panel() {
 // Opens a copy of the program, so that edits and saves leave the original as it was.
 void open_program(int blocks) {
   const std::string copy = program_file(blocks) + ".open.vlx";
-  std::filesystem::copy_file(program_file(blocks), copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(fsname::path(program_file(blocks)), fsname::path(copy),
+                             std::filesystem::copy_options::overwrite_existing);
   std::strcpy(project_path, copy.c_str());
   project_store = Ini_New(1);
   Ini_ReadFromFile(project_store, project_path);
@@ -192,6 +201,8 @@ void BM_InsertAfterTopBlock(benchmark::State &state) {
     SetCtrlVal(panel_handle(controlpan_id), 39, 1);
     rt_test::answerMessageBox(IDYES);
     rt_test::click(panel_handle(FRONPAN), first_button());
+    // The user picks the new block in a later turn: the column waits for it, dimmed, in between.
+    rt_test::processEvents();
     rt_test::click(panel_handle(controlpan_id), BTN_AD_INIT);
     rt_test::processEvents();
   });
@@ -335,6 +346,10 @@ int main(int argc, char **argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   print_ratios();
+  if (!scratch_folder().empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(fsname::path(scratch_folder()), ignored);
+  }
   benchmark::Shutdown();
   return 0;
 }

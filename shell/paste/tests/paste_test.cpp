@@ -221,6 +221,25 @@ TEST_F(PasteTest, PasteInTheSameProjectAfterTheLastBlockThroughTheShortcuts) {
   EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a0", "a1", "a1", "a2", "a0", "a1"}));
 }
 
+// The rebuilt view shows the first pasted block, far down a long column.
+TEST_F(PasteTest, ThePastedBlockIsBroughtIntoView) {
+  std::vector<int> types(30, assign);
+  for (int type : types) add_block(type, "a" + std::to_string(count_));
+  open_column();
+  tick(25);
+  ASSERT_TRUE(rt_test::pressShortcut(fronpan(), "Ctrl+C"));
+  ASSERT_TRUE(rt_test::pressShortcut(fronpan(), "Ctrl+V"));
+  rt_test::processEvents();
+  ASSERT_EQ(count_item(), "31");
+  int top = 0, offset = -1, height = 0;
+  GetCtrlAttribute(fronpan(), column::stored_control_id(project_store, column::block_section(26)), ATTR_TOP, &top);
+  GetPanelAttribute(fronpan(), ATTR_VSCROLL_OFFSET, &offset);
+  GetPanelAttribute(fronpan(), ATTR_PANEL_HEIGHT, &height);
+  EXPECT_EQ(top, column::block_top(26));
+  EXPECT_GE(top, offset);
+  EXPECT_LE(top + column::block_button_size, offset + height - 100);
+}
+
 TEST_F(PasteTest, PastedSectionsKeepEveryItemAsStored) {
   std::string long_comment;
   for (int i = 0; i < 300; ++i) long_comment += "注释";
