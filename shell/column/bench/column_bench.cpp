@@ -119,6 +119,7 @@ void open_program(int blocks) {
   std::strcpy(project_path, copy.c_str());
   project_store = Ini_New(1);
   Ini_ReadFromFile(project_store, project_path);
+  remember_project_file();  // as opening it does: the saves write over it without asking
   zelkor_rebuild_block_column(0);
   rt_test::processEvents();
 }
