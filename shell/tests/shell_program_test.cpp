@@ -24,6 +24,7 @@
 #include "shell/panels.h"
 #include "shell/portals.h"
 #include "shell/startup.h"
+#include "skin.h"
 #include "store/files/project_files.h"
 
 namespace fs = std::filesystem;
@@ -1048,6 +1049,57 @@ TEST_F(ProgramTest, MenuKeysWorkWithTheCursorInATextField)
     GetCtrlVal(fronpan, TEXTBOX_EXPLAINATION, text);
     EXPECT_STREQ(text, "粘贴的注释");
     EXPECT_EQ(rt_test::popups().size(), shown) << "the blocks' paste answered";
+}
+
+namespace {
+
+// Brightness of a pixel, 0 to 255.
+int brightness(QRgb pixel) { return (qRed(pixel) * 299 + qGreen(pixel) * 587 + qBlue(pixel) * 114) / 1000; }
+
+// Whether the armed toggle looks pressed beside the unarmed one: most of its face is drawn
+// clearly otherwise, and darker.
+::testing::AssertionResult looksPressed(const QImage &armed, const QImage &unarmed)
+{
+    if (armed.isNull() || armed.size() != unarmed.size()) return ::testing::AssertionFailure() << "no picture";
+    long changed = 0, darker = 0;
+    const long pixels = static_cast<long>(armed.width()) * armed.height();
+    for (int y = 0; y < armed.height(); ++y)
+        for (int x = 0; x < armed.width(); ++x) {
+            const int difference = brightness(unarmed.pixel(x, y)) - brightness(armed.pixel(x, y));
+            changed += std::abs(difference) >= 40;
+            darker += difference;
+        }
+    if (changed * 2 >= pixels && darker > 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << changed * 100 / pixels << "% of the face drawn clearly otherwise, "
+                                         << "brightness " << -darker / pixels << " on average";
+}
+
+}  // namespace
+
+// The palette's delete and insert toggles look pressed while armed, in the plain look and in every
+// skin that ships, so a user sees that a click on a block will delete or insert.
+TEST_F(ProgramTest, AnArmedEditToggleLooksPressedInEveryLook)
+{
+    fs::current_path(PROGRAM_DATA_DIR);  // the pictures are relative to the current directory
+    ASSERT_TRUE(startProgram());
+    const int palette = panel_handle(controlpan_id);
+    std::vector<std::string> looks = {""};
+    for (const auto &entry : fs::directory_iterator(PROGRAM_DATA_DIR))
+        if (entry.path().extension() == ".urf") looks.push_back(entry.path().string());
+    ASSERT_GE(looks.size(), 7u);
+    struct Plain { ~Plain() { SkinRemove(); } } plain;
+    for (const std::string &look : looks) {
+        if (look.empty()) SkinRemove();
+        else SkinApply(look.c_str(), 1, "", 1, 0, 0);
+        for (int toggle : {BTN_DEL_CTRL, BTN_INSERT_CTRL}) {
+            SetCtrlVal(palette, toggle, 0);
+            const QImage unarmed = rt_test::grabControl(palette, toggle);
+            SetCtrlVal(palette, toggle, 1);
+            const QImage armed = rt_test::grabControl(palette, toggle);
+            SetCtrlVal(palette, toggle, 0);
+            EXPECT_TRUE(looksPressed(armed, unarmed)) << (look.empty() ? "plain look" : look) << ", toggle " << toggle;
+        }
+    }
 }
 
 TEST_F(ProgramTest, PaletteCloseBoxHidesItAndBothShowCommandsBringItBack)

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -249,14 +250,30 @@ void applySheet(Control &c)
     if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
 }
 
-// Buttons showing one picture share one icon.
-QIcon iconOf(const QPixmap &image)
+// A toggle's picture while it is on: sunk into the face (moved down and right, shaded, its shadow
+// along the top and left). The picture covers most of the face, so without it an armed toggle
+// looked like an unarmed one in the plain look and in every skin.
+QPixmap sunkPicture(const QPixmap &image)
 {
-    static std::unordered_map<qint64, QIcon> icons;
+    QPixmap sunk(image.size());
+    sunk.fill(Qt::black);
+    QPainter painter(&sunk);
+    painter.drawPixmap(2, 2, image);
+    painter.fillRect(sunk.rect(), QColor(0, 0, 0, 120));
+    return sunk;
+}
+
+// Buttons showing one picture share one icon; a toggle's icon shows the picture sunk while on.
+QIcon iconOf(const QPixmap &image, bool toggle)
+{
+    static std::map<std::pair<qint64, bool>, QIcon> icons;
     if (image.isNull()) return {};
     if (icons.size() >= 256) icons.clear();
-    auto [it, added] = icons.try_emplace(image.cacheKey());
-    if (added) it->second = QIcon(image);
+    auto [it, added] = icons.try_emplace({image.cacheKey(), toggle});
+    if (added) {
+        it->second = QIcon(image);
+        if (toggle) it->second.addPixmap(sunkPicture(image), QIcon::Normal, QIcon::On);
+    }
     return it->second;
 }
 
@@ -277,7 +294,7 @@ void applyLookNow(Control &c)
     const QPixmap &image = c.image;
     // A new icon makes the button measure and repaint itself again.
     if (c.iconOf != image.cacheKey()) {
-        button->setIcon(iconOf(image));
+        button->setIcon(iconOf(image, c.style == CTRL_TOGGLE_BUTTON || c.style == CTRL_PICTURE_TOGGLE_BUTTON));
         c.iconOf = image.cacheKey();
     }
     button->setIconSize(button->size() - QSize(4, 4));
