@@ -9,6 +9,10 @@
 // say how many blocks each one deleted, inserted, copied or pasted. Insert at the largest size
 // runs on 99,997 blocks, so that both of its inserts are real ones that fill the column to
 // 99,999; copy and paste run on 98,999, so that the paste fills it.
+//
+// Run it offscreen and on an X server (QT_QPA_PLATFORM unset, `xvfb-run -a brivale_column_bench`):
+// the offscreen platform hides what a window system costs. Everything it writes (programs, their
+// copies, the clipboard file) goes into a scratch program folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
