@@ -755,6 +755,7 @@ std::optional<TextPlace> textPlaceOf(const rt::Control &c)
         QStyleOptionButton option;
         option.initFrom(box);
         option.text = box->text();
+        option.state |= box->isChecked() ? QStyle::State_On : QStyle::State_Off;  // a skin may size them apart
         auto element = qobject_cast<QCheckBox *>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
         QRect area = box->style()->subElementRect(element, &option, box);
         return TextPlace{area.translated(origin), false, {box->text()}};
@@ -784,6 +785,24 @@ int coveringControl(const rt::Panel &p, int owner, const QRect &place)
     return 0;
 }
 
+// The frame whose line runs through the place; 0 when none. A caption laid on a frame's line
+// shows the line through its characters, since texts draw no ground of their own.
+int crossingFrame(const rt::Panel &p, const QRect &place)
+{
+    for (const auto &[id, other] : p.controls) {
+        if (!other || other->dead || !other->widget || other->widget->isHidden() || other->style != CTRL_DECORATION)
+            continue;
+        QRect frame = other->widget->geometry();
+        const QRect lines[] = {QRect(frame.left(), frame.top(), frame.width(), 1),
+                               QRect(frame.left(), frame.bottom(), frame.width(), 1),
+                               QRect(frame.left(), frame.top(), 1, frame.height()),
+                               QRect(frame.right(), frame.top(), 1, frame.height())};
+        for (const QRect &line : lines)
+            if (line.intersects(place)) return id;
+    }
+    return 0;
+}
+
 // A text of the control placed in `area` (centred or from its left), checked against the area,
 // the panel edge and the other controls.
 void checkText(const rt::Panel &p, const rt::Control &c, const QWidget *font, const QString &text, const QRect &area,
@@ -802,8 +821,24 @@ void checkText(const rt::Panel &p, const rt::Control &c, const QWidget *font, co
         return;
     }
     if (c.widget->isHidden()) return;
-    if (int other = coveringControl(p, c.id, QRect(left, area.top(), needed, area.height())))
+    QRect drawn(left, area.top(), needed, area.height());
+    if (int other = coveringControl(p, c.id, drawn))
         cut.push_back({c.id, rt::fromQ(text), needed, 0, "covered by " + std::to_string(other)});
+    else if (int frame = crossingFrame(p, drawn))
+        cut.push_back({c.id, rt::fromQ(text), needed, 0, "crossed by the line of " + std::to_string(frame)});
+}
+
+// A control that takes input reaching past the panel's visible width (under its scroll bar).
+void checkReach(const rt::Panel &p, const rt::Control &c, std::vector<CutText> &cut)
+{
+    if (c.widget->isHidden()) return;
+    for (int passive : {CTRL_TIMER, CTRL_DECORATION, CTRL_PICTURE, CTRL_TEXT_MSG})
+        if (c.style == passive) return;
+    QRect place = c.widget->geometry();
+    int panelWidth = p.canvas->width();
+    if (place.right() < panelWidth) return;
+    QString name = c.label.isEmpty() ? QString::fromStdString(c.imageFile) : c.label;
+    cut.push_back({c.id, rt::fromQ(name), place.width(), panelWidth - place.left(), "panel edge"});
 }
 
 }  // namespace
@@ -827,6 +862,7 @@ std::vector<CutText> cutTexts(int panel)
             for (const QString &text : place->texts) checkText(*p, *c, c->widget, text, place->area, place->centred, cut);
         if (c->caption && !c->caption->text().isEmpty())
             checkText(*p, *c, c->caption, c->caption->text(), c->caption->geometry(), false, cut);
+        checkReach(*p, *c, cut);
     }
     return cut;
 }

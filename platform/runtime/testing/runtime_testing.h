@@ -146,11 +146,13 @@ struct CutText {
     std::string text;   // GBK
     int needed = 0;     // pixels the text takes
     int room = 0;       // pixels it has
-    std::string where;  // "control", "panel edge" or "covered by <control>"
+    std::string where;  // "control", "panel edge", "covered by <control>" or "crossed by the line of <frame>"
 };
 // Every label, caption, button text (both texts of a toggle), check box text and ring item of the
-// panel that does not fit or that another control hides (frames and pictures lie behind), as the
-// panel is laid out now with its fonts.
+// panel that does not fit, that another control hides (frames and pictures lie behind) or that a
+// frame's line runs through, and every control taking input that reaches under the panel's scroll
+// bar or past its edge (its text or picture file named), as the panel is laid out now with its
+// fonts and the look applied.
 std::vector<CutText> cutTexts(int panel);
 // Pixels a text (GBK) takes in the font of the control's own text; -1 for no such control.
 int textWidthIn(int panel, int control, const std::string &text);

@@ -4,6 +4,7 @@
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "rt_test_uir.h"
+#include "skin.h"
 
 #include <gtest/gtest.h>
 
@@ -113,12 +114,19 @@ TEST_F(LabelFit, ChineseTextIsDrawnInTheShippedFont)
     EXPECT_EQ(drawnWith, QStringList{"WenQuanYi Micro Hei"});
 }
 
+// What the check finds on a panel, by control: every finding's place and text.
+std::map<int, std::string> findings(int panel)
+{
+    std::map<int, std::string> found;
+    for (const auto &cut : rt_test::cutTexts(panel)) found[cut.control] += cut.where + ": " + cut.text;
+    return found;
+}
+
 TEST_F(LabelFit, TheCheckFindsTextsCutByTheirControlThePanelEdgeOrAnotherControl)
 {
     int panel = LoadPanel(0, "rt_test.uir", FITPAN);
     ASSERT_GT(panel, 0);
-    std::map<int, std::string> found;
-    for (const auto &cut : rt_test::cutTexts(panel)) found[cut.control] += cut.where + ": " + cut.text;
+    std::map<int, std::string> found = findings(panel);
     const std::pair<int, std::string> expected[] = {
         {BTN_FITS, ""},
         {CHECK_NARROW, "control: On正常/Off 16进制"},
@@ -131,9 +139,49 @@ TEST_F(LabelFit, TheCheckFindsTextsCutByTheirControlThePanelEdgeOrAnotherControl
     };
     for (const auto &[control, cut] : expected) EXPECT_EQ(found[control], cut) << control;
     DiscardPanel(panel);
+
+    // A control under the scroll bar, and a caption on a frame's line (texts draw no ground).
+    panel = LoadPanel(0, "rt_test.uir", REACHPAN);
+    ASSERT_GT(panel, 0);
+    found = findings(panel);
+    const std::pair<int, std::string> reach[] = {
+        {BTN_UNDER_BAR, "panel edge: icons/HelpNormal.bmp"},
+        {BTN_BESIDE_BAR, ""},
+        {MSG_ON_LINE, "crossed by the line of 4: 分组标题："},
+        {MSG_ABOVE_LINE, ""},
+        {LIST_CHECKS, ""},
+    };
+    for (const auto &[control, cut] : reach) EXPECT_EQ(found[control], cut) << control;
+    DiscardPanel(panel);
 }
 
-TEST_F(LabelFit, EveryTextOfEveryPanelOfEveryProgramFits)
+// The looks the programs are drawn in: the plain one ("") and every skin shipped.
+std::vector<std::string> looks()
+{
+    std::vector<std::string> all;
+    for (const auto &entry : std::filesystem::directory_iterator(BRIVALE_SKIN_DIR))
+        if (entry.path().extension() == ".urf") all.push_back(entry.path().string());
+    std::sort(all.begin(), all.end());
+    all.insert(all.begin(), "");
+    return all;
+}
+
+class LabelFitInLook : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        rt_test::start();
+        SkinApply(GetParam().c_str(), 1, "", 1, 0, 0);
+        ASSERT_EQ(qApp->styleSheet().isEmpty(), GetParam().empty()) << GetParam();
+    }
+    void TearDown() override { SkinRemove(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Looks, LabelFitInLook, ::testing::ValuesIn(looks()), [](const auto &info) {
+    return info.param.empty() ? std::string("plain") : std::filesystem::path(info.param).stem().string();
+});
+
+TEST_P(LabelFitInLook, EveryTextOfEveryPanelOfEveryProgramFits)
 {
     std::vector<std::string> files = programResources();
     ASSERT_FALSE(files.empty());
@@ -207,6 +255,45 @@ TEST_F(LabelFit, PicturesOfTheWidestPanels)
         EXPECT_GT(buttons, 0) << png;
         DiscardPanel(panel);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The largest difference in lightness from the list's ground within the place.
+int contrast(const QImage &image, const QRect &place, int ground)
+{
+    int most = 0;
+    QRect inside = place.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            most = std::max(most, std::abs(image.pixelColor(x, y).lightness() - ground));
+    return most;
+}
+
+// A list's check boxes, ticked or not, stand out from the list in every look.
+TEST_P(LabelFitInLook, ListCheckBoxesStandOutFromTheirList)
+{
+    int panel = LoadPanel(0, "rt_test.uir", REACHPAN);
+    ASSERT_GT(panel, 0);
+    InsertListItem(panel, LIST_CHECKS, -1, "系统初始化", 1);
+    InsertListItem(panel, LIST_CHECKS, -1, "延时", 2);
+    CheckListItem(panel, LIST_CHECKS, 0, 1);
+    DisplayPanel(panel);
+    QImage list = rt_test::grabControl(panel, LIST_CHECKS);
+    ASSERT_FALSE(list.isNull());
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < list.height(); ++y)
+        for (int x = 0; x < list.width(); ++x) ++counts[list.pixel(x, y)];
+    QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+    int rowHeight = (list.height() - 4) / 3;
+    for (int row = 0; row < 2; ++row) {
+        QRect box(2, 2 + row * rowHeight, 22, rowHeight);
+        // The plain look's empty box stands 67 apart; one drawn dark on a dark list, about 10.
+        EXPECT_GE(contrast(list, box, QColor(ground).lightness()), 40) << (row == 0 ? "ticked" : "not ticked");
+    }
+    DiscardPanel(panel);
 }
 
 }  // namespace
