@@ -877,15 +877,18 @@ QImage grabControl(int panel, int control)
 
 ::testing::AssertionResult showsAsDrawn(int panel, int control)
 {
-    // The screen as it is when the loop waits for the next input.
-    QEventLoop loop;
-    for (int turns = 0; turns < 1000 && loop.processEvents(QEventLoop::AllEvents); ++turns) {
-    }
     auto c = rt::findCtrl(panel, control);
     if (!c || !c->widget) return ::testing::AssertionFailure() << "no control " << control;
     QWidget *w = c->widget;
     if (!w->isVisible()) return ::testing::AssertionFailure() << "control " << control << " is not shown";
     QWidget *top = w->window();
+    // An X server maps a new window in its own time.
+    if (!QTest::qWaitForWindowExposed(top)) return ::testing::AssertionFailure() << "the window never came on screen";
+    // The screen as it is when the loop waits for the next input.
+    QEventLoop loop;
+    for (int turns = 0; turns < 1000 && loop.processEvents(QEventLoop::AllEvents); ++turns) {
+    }
+    if (!rt::findCtrl(panel, control)) return ::testing::AssertionFailure() << "control " << control << " went";
     const QPoint at = w->mapTo(top, QPoint());
     const QImage shown = top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
                              .toImage().convertToFormat(QImage::Format_ARGB32);

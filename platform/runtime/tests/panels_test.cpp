@@ -820,8 +820,8 @@ TEST_F(Panels, TextMessagesFitTheirTextUnlessGivenASize)
     }
 }
 
-// A value set on a control of a shown panel while its paint is held (here by the undimming that
-// comes first, as a program's refresh does) is on screen once the loop has run, whatever kind the
+// A value set on a control of a shown panel while its paint is held (here by an undimming, as a
+// program's refresh does) is on screen once the loop has run, whatever kind the
 // control is: list and text box views are not repainted with the canvas by themselves.
 TEST_F(Panels, ValuesSetWhileThePaintIsHeldAreOnScreenWhenTheLoopHasRun)
 {
@@ -852,12 +852,14 @@ TEST_F(Panels, ValuesSetWhileThePaintIsHeldAreOnScreenWhenTheLoopHasRun)
         {"cell set", TABLE_CELLS, [](int p) { SetTableCellVal(p, TABLE_CELLS, 1, 1, "格子"); }},
         {"string set", STR_PORT, [](int p) { SetCtrlVal(p, STR_PORT, "COM3"); }},
     };
-    for (const Change &c : changes) {
-        SetCtrlAttribute(state, BTN_STATE, ATTR_DIMMED, 0);
-        c.change(state);
-        rt_test::processEvents();
-        EXPECT_TRUE(rt_test::showsAsDrawn(state, c.control)) << c.what;
-    }
+    // Held before the change, or after it (a list lays itself out later, then under the hold).
+    for (bool holdFirst : {true, false})
+        for (const Change &c : changes) {
+            if (holdFirst) SetCtrlAttribute(state, BTN_STATE, ATTR_DIMMED, 0);
+            c.change(state);
+            if (!holdFirst) SetCtrlAttribute(state, BTN_STATE, ATTR_DIMMED, 0);
+            EXPECT_TRUE(rt_test::showsAsDrawn(state, c.control)) << c.what << (holdFirst ? "" : ", held after");
+        }
     DiscardPanel(state);
 }
 
