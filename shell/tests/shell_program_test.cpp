@@ -591,8 +591,8 @@ TEST_F(ProgramTest, TheProgramListIsOnScreenAfterCloseAndReopen)
     rt_test::processEvents();
     EXPECT_TRUE(rt_test::showsAsDrawn(panel_handle(FRONPAN), LISTBOX_CTRLS)) << "closed";
 
-    openThroughMenu(project);
-    rt_test::processEvents();
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, project.string());
+    ASSERT_TRUE(rt_test::pressKeys(panel_handle(FRONPAN), BTN_EXPALINATION, "Ctrl+O"));
     int lines = 0;
     GetNumListItems(panel_handle(FRONPAN), LISTBOX_CTRLS, &lines);
     EXPECT_EQ(lines, 3);
