@@ -84,7 +84,7 @@ using OwnedStore = std::unique_ptr<std::remove_pointer_t<IniText>, void (*)(IniT
 
 OwnedStore read_store(const std::string& path, bool& readable) {
   OwnedStore store(Ini_New(1), Ini_Dispose);
-  readable = store && Ini_ReadFromFile(store.get(), path.c_str()) >= 0;
+  readable = store && zelkor_read_format_file(store.get(), path.c_str()) >= 0;
   return store;
 }
 

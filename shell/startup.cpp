@@ -26,7 +26,7 @@ void apply_skin_from_file()
 {
     char bytes[skin_name_limit] = {};
     std::size_t size = 0;
-    if (FILE *file = fsname::fopen("skin.txt", "rb")) {
+    if (FILE *file = fsname::fopen_regular("skin.txt")) {
         size = std::fread(bytes, 1, sizeof bytes, file);
         std::fclose(file);
     }

@@ -4,8 +4,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "codegen/messages.h"
 #include "codegen_test_util.h"
+#include "project_file.h"
 
 namespace {
 
@@ -170,6 +175,19 @@ TEST_F(LibraryBlock, MissingFileOrBlockIsReportedAndAddsNothing) {
             std::string::npos)
       << g.messages;
   EXPECT_NE(g.messages.find("用户库文件/lib.vlxlib中没有第99号控件（第3个控件"), std::string::npos) << g.messages;
+}
+
+// A library larger than any file of the format is damaged: refused before it is read (a sparse
+// file; read, it took hours, and the child's alarm stops that).
+TEST_F(LibraryBlock, FileLargerThanTheFormatHoldsIsReportedAsUnreadableWithoutReadingIt) {
+  const std::string path = dir_.path("userlib/huge.vlxlib");
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
+  const auto refused = [&] {
+    const auto g = generate({{"1", {}}, {"100", {"\\huge.vlxlib", "1"}}, {"5", {"x"}}});
+    return g.ok && g.messages.find("无法读取用户库文件：" + path + "（第2个控件") != std::string::npos;
+  };
+  EXPECT_EXIT((alarm(20), std::_Exit(refused() ? 0 : 1)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LibraryBlock, ArgumentCountOutsideTheFormatIsRefused) {

@@ -1,7 +1,14 @@
 // Sub-program files expanded in place: their rules, modes, nesting, and the files that cannot be.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "codegen_test_util.h"
+#include "project_file.h"
 
 namespace {
 
@@ -147,6 +154,19 @@ TEST_F(SubProgram, ValuesOverTheSubProgramLimitAreRefusedNotCut) {
   EXPECT_NE(g.messages.find("子程序文件" + over + "中的第1个控件的zelkor_parameter_1超过9999个字符"),
             std::string::npos)
       << g.messages;
+}
+
+// A file larger than any file of the format is damaged: refused before it is read (a sparse file;
+// read, it took hours, and the child's alarm stops that).
+TEST_F(SubProgram, FileLargerThanTheFormatHoldsIsReportedAsUnreadableWithoutReadingIt) {
+  const std::string path = dir_.path("huge.vlx");
+  std::ofstream(path).close();
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
+  const auto refused = [&] {
+    const auto g = generate({{"1", {}}, {"35", {path}}, {"5", {"x"}}});
+    return g.ok && g.messages.find("无法读取子程序文件：" + path + "（第2个控件") != std::string::npos;
+  };
+  EXPECT_EXIT((alarm(20), std::_Exit(refused() ? 0 : 1)), ::testing::ExitedWithCode(0), "");
 }
 
 // A count that the file's blocks cannot hold marks it damaged: it is not walked at all.

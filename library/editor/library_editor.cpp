@@ -257,9 +257,9 @@ int zelkor_open_ctrl_lib_callback(int, int, int event, void *, int, int)
     library::LibraryStore store;
     // Editing what was read would overwrite the whole file with it at the first save.
     std::string refusal;
-    if (!store.read(editor_library_path))
+    if (!store.read(editor_library_path) && !store.too_large())
         refusal = "您好！无法读取此库文件，请确认文件是否存在且完好！";
-    else if (!library::is_whole_library(store, editor_library_path))
+    else if (store.too_large() || !library::is_whole_library(store, editor_library_path))
         refusal = std::string("您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！\n") + editor_library_path;
     if (!refusal.empty()) {
         MessageBoxA(nullptr, refusal.c_str(), "brivale-打开库文件提示", MB_OK | MB_ICONWARNING);

@@ -83,16 +83,20 @@ LibraryStore::LibraryStore() : store_(Ini_New(sorting_on)) {}
 LibraryStore::~LibraryStore() {
   if (store_) Ini_Dispose(store_);
 }
-LibraryStore::LibraryStore(LibraryStore&& other) noexcept : store_(other.store_) { other.store_ = nullptr; }
+LibraryStore::LibraryStore(LibraryStore&& other) noexcept : store_(other.store_), too_large_(other.too_large_) {
+  other.store_ = nullptr;
+}
 LibraryStore& LibraryStore::operator=(LibraryStore&& other) noexcept {
   std::swap(store_, other.store_);
+  std::swap(too_large_, other.too_large_);
   return *this;
 }
 
 bool LibraryStore::read(const std::string& path) {
   LibraryStore fresh;
-  if (Ini_ReadFromFile(fresh.store_, path.c_str()) < 0) {
+  if (const int rc = zelkor_read_format_file(fresh.store_, path.c_str()); rc < 0) {
     *this = LibraryStore();
+    too_large_ = rc == INI_ERR_TOO_LARGE;
     return false;
   }
   *this = std::move(fresh);
@@ -193,7 +197,7 @@ bool is_whole_library(const LibraryStore& store, const std::string& path) {
 LibraryHeader read_header(const LibraryStore& store) {
   LibraryHeader header;
   header.count = block_count(store);
-  header.damaged = !block_count_in_range(store);
+  header.damaged = store.too_large() || !block_count_in_range(store);
   header.icon = store.get(header_section, item_icon);
   header.name = store.get(header_section, item_name);
   header.tips = store.get(header_section, item_tips);
@@ -313,7 +317,7 @@ std::vector<std::string> find_library_files(const std::string& userlib_dir, std:
     // A name GBK cannot hold is left out of the index: no reference could name it.
     const auto gbk = fsname::from_fs(stored);
     if (plain && gbk) entries.push_back(*gbk);
-    if (!gbk && refused) refused->push_back(it->path().native());  // the whole name, to be shown
+    if ((!gbk || !plain) && refused) refused->push_back(it->path().native());  // the whole name, to be shown
   }
   std::sort(entries.begin(), entries.end());
   return entries;

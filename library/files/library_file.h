@@ -66,8 +66,10 @@ class LibraryStore {
   LibraryStore(const LibraryStore&) = delete;
   LibraryStore& operator=(const LibraryStore&) = delete;
 
-  // Replaces the contents with the file's; false (and empty) when it is missing or unreadable.
+  // Replaces the contents with the file's; false (and empty) when it is missing or unreadable, or
+  // larger than any file of the format (then too_large(): the file is damaged, and was not read).
   bool read(const std::string& path);
+  bool too_large() const { return too_large_; }
   // The whole store to the file, in one step (the old file stays whole on failure).
   bool write(const std::string& path) const;
 
@@ -88,6 +90,7 @@ class LibraryStore {
 
  private:
   IniText store_;
+  bool too_large_ = false;
 };
 
 // A new library: the header section "0" with its defaults, the count and icon first.
@@ -112,7 +115,7 @@ bool is_whole_library(const LibraryStore& store, const std::string& path);
 
 struct LibraryHeader {
   int count = 0;
-  bool damaged = false;  // the count is out of range (count then 0)
+  bool damaged = false;  // the count is out of range (count then 0), or the file too large to be one
   std::string icon, name, tips, help_path;
 };
 LibraryHeader read_header(const LibraryStore& store);
@@ -156,8 +159,8 @@ std::vector<std::string> read_index(const std::string& index_path);
 bool write_index(const std::string& index_path, const std::vector<std::string>& entries, int shift1);
 // Every library file below the userlib folder as an index entry ("\" + relative path with "\"
 // separators, GBK), sorted by its bytes; links are not followed, unreadable folders skipped,
-// names that have no GBK form left out (their full names, as the file system holds them, go into
-// *refused when given).
+// names that have no GBK form or hold a "\" left out (their full names, as the file system holds
+// them, go into *refused when given).
 std::vector<std::string> find_library_files(const std::string& userlib_dir, std::vector<std::string>* refused = nullptr);
 
 }  // namespace library

@@ -42,7 +42,7 @@ IniText library_store(const std::string& path) {
   if (known.store && known.file == now) return known.store.get();
   known.store.reset(Ini_New(1));
   if (!known.store) return nullptr;
-  Ini_ReadFromFile(known.store.get(), path.c_str());
+  zelkor_read_format_file(known.store.get(), path.c_str());
   known.file = now;
   return known.store.get();
 }

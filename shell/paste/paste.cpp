@@ -63,7 +63,9 @@ class SourceProject {
       return;
     }
     store_ = own_ = Ini_New(1);
-    readable_ = own_ && Ini_ReadFromFile(own_, path.c_str()) >= 0;
+    const int read = own_ ? zelkor_read_format_file(own_, path.c_str()) : INI_ERR_NO_MEMORY;
+    readable_ = read >= 0;
+    too_large_ = read == INI_ERR_TOO_LARGE;
   }
   ~SourceProject() {
     if (own_) Ini_Dispose(own_);
@@ -72,12 +74,15 @@ class SourceProject {
   SourceProject &operator=(const SourceProject &) = delete;
 
   bool readable() const { return readable_; }
+  // Larger than any file of the format: damaged, and not read.
+  bool too_large() const { return too_large_; }
   IniText store() const { return store_; }
 
  private:
   IniText store_ = nullptr;
   IniText own_ = nullptr;
   bool readable_ = false;
+  bool too_large_ = false;
 };
 
 std::optional<paste::CopiedBlocks> read_clipboard() {
@@ -178,6 +183,10 @@ std::optional<int> paste_after_ticked_block() {
   const auto copied = read_clipboard();
   if (!copied) return std::nullopt;
   SourceProject source(copied->source_path);
+  if (source.too_large()) {
+    zelkor_report_corrupt_file(copied->source_path.c_str());
+    return false;
+  }
   if (!source.readable()) {
     warn("您好！复制控件的源程序文件无法读取，请检查该文件是否存在！", paste_title);
     return std::nullopt;

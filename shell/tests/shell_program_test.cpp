@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -791,6 +793,71 @@ TEST_F(ProgramTest, OpenWhileAProjectIsOpenHandsTheFileToASecondInstance)
     endProgram();
     ASSERT_TRUE(startProgram());
     EXPECT_EQ(project_path[0], '\0');
+}
+
+// A project handed over at start-up or chosen to open is read only when it is a regular file: a
+// FIFO without a writer or an endless device held the program for good (each case runs in a child
+// that an alarm ends), a folder holds nothing; each is refused as a missing file is. A file larger
+// than any file of the format is refused as a damaged one, before it is read.
+TEST_F(ProgramTest, HandedOverOrOpenedFilesThatCannotBeProjectsAreRefusedUnread)
+{
+    const fs::path fifo = work / "fifo.vlx", folder = work / "folder.vlx", huge = work / "huge.vlx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    std::ofstream(huge).close();
+    fs::resize_file(huge, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);  // sparse
+    const std::string missing = "您好！此文件系统为旧系统，请先运行安装目录下面的升级程序进行升级！！";
+    struct Case {
+        const char *what;
+        fs::path path;
+        std::string text, title;
+    } cases[] = {
+        {"FIFO", fifo, missing, "文件升级提示"},
+        {"endless device", "/dev/zero", missing, "文件升级提示"},
+        {"folder", folder, missing, "文件升级提示"},
+        {"one byte over the largest file of the format", huge,
+         "您好！此文件已损坏或不是brivale程序文件，无法打开！\n" + huge.string(), "文件打开提示"},
+    };
+    const auto refused = [](const Case &c) {
+        std::vector<rt_test::PopupRecord> popups;
+        for (const auto &popup : rt_test::popups())
+            if (popup.api == "MessageBoxA") popups.push_back(popup);
+        const bool ok = project_path[0] == '\0' && project_store == nullptr && popups.size() == 1 &&
+                        popups[0].text == c.text && popups[0].title == c.title && rt_test::pendingAnswers() == 0;
+        if (!ok && !popups.empty()) std::fprintf(stderr, "%s\n", popups.back().text.c_str());
+        std::fflush(nullptr);
+        std::_Exit(ok ? 0 : 1);
+    };
+    const fs::path settings = programDir() / "zelkor.dat";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Handed over by another instance through the settings file.
+        EXPECT_EXIT(
+            {
+                alarm(30);
+                IniText store = Ini_New(1);
+                Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, "zelkor_section_file_open",
+                               "zelkor_key_file_open", c.path.c_str());
+                Ini_WriteToFile(store, settings.c_str());
+                Ini_Dispose(store);
+                rt_test::answerMessageBox(IDOK);
+                if (startProgram()) refused(c);
+                std::_Exit(2);
+            },
+            ::testing::ExitedWithCode(0), "");
+        // Chosen in the open pop-up.
+        EXPECT_EXIT(
+            {
+                alarm(30);
+                if (!startProgram()) std::_Exit(2);
+                rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, c.path.string());
+                rt_test::answerMessageBox(IDOK);
+                rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open);
+                refused(c);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // ---- portals, skins, picture panel ----------------------------------------------------------------

@@ -146,7 +146,7 @@ IniText read_project(const char *path)
     IniText store = Ini_New(1);
     long size = 0;
     bool exists = GetFileInfo(path, &size) == 1;
-    int read = Ini_ReadFromFile(store, path);
+    int read = zelkor_read_format_file(store, path);
     if (exists && read < 0) {
         report_unreadable_project(path);
     } else if (Zelkor_FileSystemVersion(store) == 0) {

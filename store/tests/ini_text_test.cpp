@@ -633,4 +633,46 @@ TEST(IniFile, WriteThroughALinkReplacesTheLinkedFile)
         << "the temporary file was made beside the real file and renamed over it";
 }
 
+// Only regular files are read: a FIFO without a writer would block the reader for good and a
+// device never ends (each case runs in a child that an alarm ends); a folder holds no text. Each
+// is refused as a file that cannot be opened. A bound refuses a larger file before reading it.
+TEST(IniText, OnlyRegularFilesAreReadAndABoundRefusesLargerOnes)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir.file("folder.ini"));
+    const std::string text = "[A]\r\nB = \"x\"\r\n\r\n";
+    spit(dir.file("a.ini"), text);
+    const long long size = static_cast<long long>(text.size());
+    struct Case {
+        const char *what;
+        std::string path;
+        long long bound;
+        int result;
+    } cases[] = {
+        {"FIFO without a writer", fifo, -1, INI_ERR_CANNOT_OPEN_FOR_READING},
+        {"endless device", "/dev/zero", -1, INI_ERR_CANNOT_OPEN_FOR_READING},
+        {"endless device, bounded", "/dev/urandom", 1000, INI_ERR_CANNOT_OPEN_FOR_READING},
+        {"folder", dir.file("folder.ini"), -1, INI_ERR_CANNOT_OPEN_FOR_READING},
+        {"regular file", dir.file("a.ini"), -1, 0},
+        {"regular file at the bound", dir.file("a.ini"), size, 0},
+        {"regular file one byte over the bound", dir.file("a.ini"), size - 1, INI_ERR_TOO_LARGE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = [&] {
+            Store s;
+            const int rc = Ini_ReadFromFileUpTo(s, c.path.c_str(), c.bound);
+            return rc == c.result && (rc != 0 || Ini_ItemExists(s, "A", "B") == 1) &&
+                   (rc != INI_ERR_TOO_LARGE || Ini_NumberOfSections(s) == 0);
+        };
+        EXPECT_EXIT((alarm(10), std::_Exit(read() ? 0 : 1)), ::testing::ExitedWithCode(0), "");
+    }
+    // Without a bound, as every reader of the store's files has it.
+    Store s;
+    EXPECT_EQ(Ini_ReadFromFile(s, dir.file("folder.ini").c_str()), INI_ERR_CANNOT_OPEN_FOR_READING);
+    EXPECT_EQ(Ini_ReadFromFile(s, dir.file("a.ini").c_str()), 0);
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 using namespace store_test;
@@ -152,6 +155,53 @@ TEST_F(ProjectFile, SavingAnEmptyProjectAddsTheMarkSoItOpens)
     ASSERT_EQ(Ini_ReadFromFile(opened, dir.file("zelkor.vlx").c_str()), 0);
     EXPECT_EQ(Zelkor_FileSystemVersion(opened), 1);
     EXPECT_TRUE(rt_test::popups().empty());
+}
+
+// The largest file the format holds: one block section and the project's own sections with every
+// item at its value limit, each value of blanks (a shifted blank is written as four bytes), stay
+// within what the bound counts for them; a file one byte over the bound is refused unread.
+TEST_F(ProjectFile, TheLargestFileOfTheFormatIsWithinTheBoundAndOneByteMoreIsRefused)
+{
+    namespace size = zelkor_format_size;
+    const std::string block_section = std::to_string(130 + 80 * (ZELKOR_MAX_COUNT - 1));
+    const auto fill = [](const char *section, const std::string &item, long long limit) {
+        put(section, item.c_str(), std::string(static_cast<std::size_t>(limit), ' ').c_str());
+    };
+    for (const char *item : {"zelkor_control_type", "zelkor_control_name", "zelkor_control_ID", "zelkor_control_NO",
+                             "zelkor_ctrl_cn_name"})
+        fill(block_section.c_str(), item, size::short_value_limit);
+    for (int k = 1; k <= 3 + size::library_arguments; ++k)
+        fill(block_section.c_str(), "zelkor_parameter_" + std::to_string(k),
+             k <= 6 ? size::value_limit : size::argument_limit);
+    fill(block_section.c_str(), "zelkor_user_explain_textbox", size::value_limit);
+    fill(block_section.c_str(), "zelkor_user_input_programme_textbox", size::value_limit);
+    TempDir dir;
+    const std::string block_file = dir.file("block.vlx");
+    ASSERT_EQ(Ini_WriteToFile(project_store, block_file.c_str()), 0);
+    EXPECT_LE(static_cast<long long>(fs::file_size(block_file)), size::block());
+
+    Store own;
+    std::swap(own.h, project_store);
+    fill("zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key", size::short_value_limit);
+    fill("Zelkor_FileSystemVerion", "FileSystemVerion", size::short_value_limit);
+    fill("zelkor_varieties", "zelkor_variety_numbers_com_cn", size::short_value_limit);
+    fill("zelkor_varieties", "zelkor_variety_numbers_key", size::short_value_limit);
+    fill("zelkor_init_config_programme_source", "zelkor_parameter_1", size::value_limit);
+    fill("zelkor_init_config_programme_source", "zelkor_user_explain_textbox", size::value_limit);
+    fill("zelkor_programme_explaination", "zelkor_programme_explaination_text", size::value_limit);
+    const std::string own_file = dir.file("own.vlx");
+    ASSERT_EQ(Ini_WriteToFile(project_store, own_file.c_str()), 0);
+    EXPECT_LE(static_cast<long long>(fs::file_size(own_file)), size::own_sections());
+    std::swap(own.h, project_store);
+
+    // Sparse: nothing of it is on disk, and reading it would take hours.
+    const std::string over = dir.file("over.vlx");
+    std::ofstream(over).close();
+    fs::resize_file(over, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
+    Store read;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
+    EXPECT_EXIT((alarm(10), std::_Exit(zelkor_read_format_file(read, over.c_str()) == INI_ERR_TOO_LARGE ? 0 : 1)),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

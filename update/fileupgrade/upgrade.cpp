@@ -77,9 +77,14 @@ int read_checked_line(void *data, char *line, int *end_of_input, int *line_numbe
 
 Outcome read_source(const char *path, IniText store)
 {
-    FILE *file = fsname::fopen(path, "rb");
+    off_t size = 0;
+    FILE *file = fsname::fopen_regular(path, &size);
     if (!file)
         return Outcome::CannotRead;
+    if (size > zelkor_largest_file_size) {
+        std::fclose(file);
+        return Outcome::NotOlderFormat;
+    }
     CheckedLines source{LineFile_New(LineFile_ReadFromFile, file)};
     int rc = source.lines ? Ini_ReadGeneric(store, read_checked_line, &source) : INI_ERR_NO_MEMORY;
     if (source.lines)

@@ -28,9 +28,12 @@ namespace fsname {
 // GBK path to the file system's name: UTF-8, every "\" a "/" (the second byte of a double-byte
 // character is never taken for one). nullopt when the text is no GBK.
 std::optional<std::string> to_fs(std::string_view gbk);
-// The file system's name to GBK, separators as they are. nullopt when the name is no UTF-8 or
+// The file system's text to GBK, separators as they are. nullopt when the text is no UTF-8 or
 // holds a character outside GBK.
 std::optional<std::string> from_fs(std::string_view name);
+// The same for a path: a name holding "\" is refused too, since in a GBK path every "\" is a
+// separator and the path would lead to another file.
+std::optional<std::string> path_from_fs(std::string_view name);
 
 // Every "\" as "/", never touching the second byte of a double-byte character: a GBK path in
 // the form the programs join and show, still GBK.
@@ -44,13 +47,19 @@ std::optional<std::string> from_path(const std::filesystem::path &path);
 
 // The message (GBK) for a name that cannot be held; what could be read of the name is shown.
 std::string refusal(std::string_view name);
-// Same, for a name as the file system holds it.
+// Same, for a name as the file system holds it, which path_from_fs refused (a character outside
+// GBK, or a "\" inside a name).
 std::string refusal_fs(std::string_view name);
 
 // The usual calls, taking GBK paths. On a name that cannot be turned into one of the file system
 // they fail with errno EILSEQ.
 std::FILE *fopen(const std::string &gbk, const char *mode);
 int open(const std::string &gbk, int flags, mode_t mode = 0);
+// For reading a file that a user or another file names: a regular file only. A FIFO without a
+// writer would block for good, a device never ends, a folder holds no text; each is refused
+// (errno EINVAL, EISDIR for a folder) as a missing file is, without being opened for reading.
+// *size receives the size of the file opened.
+std::FILE *fopen_regular(const std::string &gbk, off_t *size = nullptr);
 int stat(const std::string &gbk, struct stat *st);
 int lstat(const std::string &gbk, struct stat *st);
 int access(const std::string &gbk, int mode);
@@ -77,19 +86,19 @@ int mkstemp(std::string &gbk_template);
 int mkdtemp(std::string &gbk_template);
 
 // Entries of a folder (names only, no "." or ".."), in GBK and sorted; names that cannot be held
-// go to *refused (as the file system names them) when given. nullopt when the folder cannot be read.
+// (path_from_fs) go to *refused (as the file system names them) when given. nullopt when the folder cannot be read.
 struct Entry {
     std::string name;
     bool is_dir = false, is_file = false, is_symlink = false;
 };
 std::optional<std::vector<Entry>> list_dir(const std::string &gbk, std::vector<std::string> *refused = nullptr);
 
-// Paths from the operating system, in GBK; nullopt when they cannot be held.
+// Paths from the operating system, in GBK; nullopt when they cannot be held (path_from_fs).
 std::optional<std::string> current_dir();
 int change_dir(const std::string &gbk);
 std::optional<std::string> executable_dir();   // folder of the running executable, no final "/"
 std::optional<std::string> getenv(const char *name);  // nullopt also when unset
-std::optional<std::string> from_arg(const char *arg);  // a command-line argument
+std::optional<std::string> from_arg(const char *arg);  // a command-line argument, "\" kept
 
 // A GBK text handed to the system as it stands (an argument, a web address): UTF-8, a "\" stays.
 // nullopt when the text is no GBK.

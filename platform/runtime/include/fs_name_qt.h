@@ -18,11 +18,12 @@ inline QString to_qt(std::string_view gbk)
 }
 
 // A path Qt gives (a pop-up's choice, a listing) in GBK. Qt shows bytes that are no UTF-8 as
-// U+FFFD, which names no file on disk: refused like a character outside GBK.
+// U+FFFD, which names no file on disk: refused like a character outside GBK; so is a "\" inside a
+// name (path_from_fs).
 inline std::optional<std::string> from_qt(const QString &path)
 {
     if (path.contains(QChar(QChar::ReplacementCharacter))) return std::nullopt;
-    return from_fs(path.toUtf8().toStdString());
+    return path_from_fs(path.toUtf8().toStdString());
 }
 
 }  // namespace fsname

@@ -102,6 +102,13 @@ std::optional<std::string> to_fs(std::string_view gbk)
 
 std::optional<std::string> from_fs(std::string_view name) { return convert("GBK", "UTF-8", name); }
 
+std::optional<std::string> path_from_fs(std::string_view name)
+{
+    // UTF-8 never uses the byte inside a character: each one is a "\" of the name.
+    if (name.find('\\') != std::string_view::npos) return std::nullopt;
+    return from_fs(name);
+}
+
 std::string forward_slashes(std::string_view gbk)
 {
     std::string out(gbk);
@@ -120,7 +127,7 @@ std::filesystem::path path(std::string_view gbk)
     return name ? std::filesystem::path(*name) : std::filesystem::path();
 }
 
-std::optional<std::string> from_path(const std::filesystem::path &p) { return from_fs(p.native()); }
+std::optional<std::string> from_path(const std::filesystem::path &p) { return path_from_fs(p.native()); }
 
 std::string refusal(std::string_view name)
 {
@@ -137,7 +144,14 @@ std::string refusal(std::string_view name)
     return "您好！路径“" + shown + "”中含有本软件无法识别的字符（GBK字符集以外的字符），无法使用！请改用中文、英文或数字命名的文件夹和文件。";
 }
 
-std::string refusal_fs(std::string_view name) { return refusal(lossy("GBK", "UTF-8", name)); }
+std::string refusal_fs(std::string_view name)
+{
+    auto held = from_fs(name);
+    if (held && name.find('\\') != std::string_view::npos)
+        return "您好！路径“" + *held +
+               "”中的文件夹或文件名含有反斜杠“\\”，本软件会把它当作路径分隔符，无法使用！请改用中文、英文或数字命名的文件夹和文件。";
+    return refusal(lossy("GBK", "UTF-8", name));
+}
 
 std::FILE *fopen(const std::string &gbk, const char *mode)
 {
@@ -147,6 +161,38 @@ std::FILE *fopen(const std::string &gbk, const char *mode)
         return nullptr;
     }
     return std::fopen(name->c_str(), mode);
+}
+
+std::FILE *fopen_regular(const std::string &gbk, off_t *size)
+{
+    auto name = to_fs(gbk);
+    if (!name) {
+        errno = EILSEQ;
+        return nullptr;
+    }
+    auto regular = [](const struct stat &st) {
+        if (S_ISREG(st.st_mode)) return true;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    };
+    // Looked at before the open, which has effects of its own on some devices; and again on what
+    // was opened (without waiting for a writer), since the name may lead elsewhere by then.
+    struct stat st {};
+    if (::stat(name->c_str(), &st) != 0 || !regular(st)) return nullptr;
+    const int fd = ::open(name->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE *file = nullptr;
+    if (::fstat(fd, &st) == 0 && regular(st) && flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (size) *size = st.st_size;
+    return file;
 }
 
 int open(const std::string &gbk, int flags, mode_t mode)
@@ -256,7 +302,7 @@ std::optional<std::vector<Entry>> list_dir(const std::string &gbk, std::vector<s
     while (dirent *e = ::readdir(dir)) {
         std::string_view n = e->d_name;
         if (n == "." || n == "..") continue;
-        auto held = from_fs(n);
+        auto held = path_from_fs(n);
         if (!held) {
             if (refused) refused->emplace_back(n);
             continue;
@@ -301,7 +347,7 @@ std::optional<std::string> getenv(const char *name)
 {
     const char *value = name ? std::getenv(name) : nullptr;
     if (!value) return std::nullopt;
-    return from_fs(value);
+    return path_from_fs(value);
 }
 
 std::optional<std::string> from_arg(const char *arg)

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QShowEvent>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QMessageBox>
@@ -108,9 +110,91 @@ private:
     bool everything_ = false, executables_ = false;
 };
 
+// Qt reads a double quote in the name field as the start of a list of names ("a" "b"), in the
+// one-file dialogs too: `新"名".hex` became `名` in the folder shown, and a file of that name
+// there would have been replaced or opened. A typed name holding a quote is the name of one file,
+// as it stands (a quote is an ordinary character of a Linux name).
+class OneNameDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The path of a typed name holding a quote; empty when Qt's own choice stands.
+    const QString &typedPath() const { return typed_; }
+
+    void accept() override
+    {
+        typed_.clear();
+        QLineEdit *field = nameField();
+        const QString text = field ? field->text() : QString();
+        if (!text.contains(QLatin1Char('"'))) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString full = QDir::cleanPath(directory().absoluteFilePath(text));
+        const QFileInfo file(full);
+        if (file.isDir()) {
+            setDirectory(full);
+            field->clear();
+            return;
+        }
+        if (fileMode() == QFileDialog::ExistingFile && !file.exists()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QCoreApplication::translate("QFileDialog", "%1\nFile not found.\nPlease verify the "
+                                                                            "correct file name was given.")
+                                     .arg(file.fileName()));
+            return;
+        }
+        typed_ = full;
+        QDialog::accept();
+    }
+
+protected:
+    // The widgets exist once the dialog is up (the accept button is made again with each mode).
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        if (QAbstractButton *button = acceptButton()) button->installEventFilter(this);
+        if (QLineEdit *field = nameField(); field && !watching_) {
+            // After Qt's own handler of the field, which sets the button from the names it reads.
+            connect(field, &QLineEdit::textChanged, this, [this] { enableForQuotedName(); });
+            watching_ = true;
+        }
+        enableForQuotedName();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && watched == acceptButton()) enableForQuotedName();
+        return QFileDialog::eventFilter(watched, event);
+    }
+
+private:
+    QLineEdit *nameField() const { return findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+    QAbstractButton *acceptButton() const
+    {
+        auto *box = findChild<QDialogButtonBox *>();
+        if (!box) return nullptr;
+        for (QAbstractButton *button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) return button;
+        return nullptr;
+    }
+    // Qt dims the button while the names it reads from the field do not suit the mode; for a
+    // quoted name that says nothing about the one file typed.
+    void enableForQuotedName()
+    {
+        QLineEdit *field = nameField();
+        QAbstractButton *button = acceptButton();
+        if (field && button && !button->isEnabled() && field->text().contains(QLatin1Char('"')))
+            button->setEnabled(true);
+    }
+
+    QString typed_;
+    bool watching_ = false;
+};
+
 int showFileDialog(const rt::FileSelectRequest &request, std::string &path)
 {
-    QFileDialog dialog(nullptr, rt::toQ(request.title), dialogDirectory(request.directory));
+    OneNameDialog dialog(nullptr, rt::toQ(request.title), dialogDirectory(request.directory));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new TypeListFilter(request.typeList));
     dialog.setNameFilter(QStringLiteral("%1 (*)").arg(request.typeList.empty() ? QStringLiteral("*") : rt::toQ(request.typeList)));
@@ -125,8 +209,8 @@ int showFileDialog(const rt::FileSelectRequest &request, std::string &path)
         if (auto *box = dialog.findChild<QDialogButtonBox *>())
             if (auto *cancel = box->button(QDialogButtonBox::Cancel)) cancel->hide();
     for (;;) {
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            QString chosen = dialog.selectedFiles().first();
+        if (dialog.exec() == QDialog::Accepted && (!dialog.typedPath().isEmpty() || !dialog.selectedFiles().isEmpty())) {
+            QString chosen = dialog.typedPath().isEmpty() ? dialog.selectedFiles().first() : dialog.typedPath();
             auto held = fsname::from_qt(chosen);
             if (held && held->size() < MAX_PATHNAME_LEN) {
                 path = *held;

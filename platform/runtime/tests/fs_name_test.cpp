@@ -85,6 +85,27 @@ TEST(FsName, RefusalNamesThePathAsFarAsItCanBeRead)
     EXPECT_NE(fsname::refusal_fs("/tmp/\xFF\xFE").find("“/tmp/??”"), std::string::npos);
 }
 
+// In a GBK path every "\" separates; a name of the file system holding one as a character would
+// lead to another file. Texts that are no paths keep it.
+TEST(FsName, PathsWithABackslashInsideANameAreRefusedAndSaidSo)
+{
+    const FromFsCase cases[] = {
+        {"plain path", utf8(u8"/tmp/输出/新.hex"), std::string("/tmp/输出/新.hex")},
+        {"a backslash inside a file name", utf8(u8"/tmp/输出/新\\名.hex"), std::nullopt},
+        {"a backslash inside a folder name", "/tmp/a\\b/c.vlx", std::nullopt},
+        {"a quote is a character like any other", utf8(u8"/tmp/新\"名\".hex"), std::string("/tmp/新\"名\".hex")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fsname::path_from_fs(c.name), c.gbk) << c.what;
+        EXPECT_EQ(fsname::from_qt(QString::fromStdString(c.name)), c.gbk) << c.what;
+    }
+    EXPECT_EQ(fsname::from_fs("a\\b"), std::string("a\\b"));
+    const std::string refusal = fsname::refusal_fs(utf8(u8"/tmp/输出/新\\名.hex"));
+    EXPECT_NE(refusal.find("“/tmp/输出/新\\名.hex”"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("反斜杠"), std::string::npos) << refusal;
+    EXPECT_EQ(fsname::refusal_fs(utf8(u8"/tmp/\U00020000\\a")).find("反斜杠"), std::string::npos);
+}
+
 TEST(FsName, QtPathsOfBytesThatAreNoUtf8AreRefused)
 {
     EXPECT_EQ(fsname::from_qt(QString::fromUtf8(u8"/tmp/桌面/a.vlx")), std::string("/tmp/桌面/a.vlx"));
@@ -149,6 +170,7 @@ TEST_F(FsNameFiles, ListingsGiveGbkNamesAndSetApartNamesGbkCannotHold)
     std::ofstream(disk(u8"\U00020000.vlx")) << "x";
     std::ofstream(fs::path(root) / "\xB5\xC6.vlx") << "x";  // a name of bytes that are no UTF-8
     fs::create_directory(disk(u8"用户库"));
+    std::ofstream(disk(u8"旧\\名.vlx")) << "x";
     std::vector<std::string> refused;
     auto entries = fsname::list_dir(root, &refused);
     ASSERT_TRUE(entries);
@@ -158,7 +180,7 @@ TEST_F(FsNameFiles, ListingsGiveGbkNamesAndSetApartNamesGbkCannotHold)
     EXPECT_TRUE((*entries)[0].is_file);
     EXPECT_EQ((*entries)[1].name, "用户库");
     EXPECT_TRUE((*entries)[1].is_dir);
-    EXPECT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused.size(), 3u);
     EXPECT_FALSE(fsname::list_dir(root + "/没有"));
 }
 
@@ -170,6 +192,9 @@ TEST_F(FsNameFiles, CurrentFolderComesBackInGbkOrNotAtAll)
     EXPECT_EQ(fsname::current_dir(), root + "/当前目录");
     fs::create_directory(disk(u8"\U00020000"));
     fs::current_path(disk(u8"\U00020000"));
+    EXPECT_EQ(fsname::current_dir(), std::nullopt);
+    fs::create_directory(disk(u8"前\\后"));
+    fs::current_path(disk(u8"前\\后"));
     EXPECT_EQ(fsname::current_dir(), std::nullopt);
     fs::current_path(before);
 }

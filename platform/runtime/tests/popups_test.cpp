@@ -5,9 +5,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -309,6 +311,130 @@ TEST(RealFileDialog, ChineseFolderAndANameOutsideGbk)
     EXPECT_TRUE(refusal.contains(QString::fromUtf8(u8"无法识别的字符"))) << refusal.toStdString();
     EXPECT_EQ(result, VAL_EXISTING_FILE_SELECTED);
     EXPECT_EQ(std::string(path), gbkFolder + "/闪灯.vlx");
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+struct Chosen {
+    int result = 0;
+    std::string path;
+    QStringList refusals;  // texts of the message boxes shown on the way
+};
+
+// Types each name in turn into the real file pop-up's name field and presses Return; a message
+// box (a refusal) is answered and the next name typed. The pop-up is cancelled when the names run out.
+Chosen typeInRealFileDialog(const std::string &folder, int button, const QStringList &names)
+{
+    rt::PopupHost *driver = rt::popupHost();
+    rt::setPopupHost(nullptr);
+    Chosen chosen;
+    int next = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                chosen.refusals << box->text();
+                ++next;
+                box->accept();
+                return;
+            }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            auto *field = dialog && dialog->isVisible() ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!field) continue;
+            if (next >= names.size()) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the field that has the focus, as a user types: without it, Qt puts the
+            // name of a file its reading of the field selects in the list into the field.
+            if (!field->hasFocus()) {
+                dialog->activateWindow();
+                field->setFocus();
+                return;
+            }
+            if (field->text() != names[next]) {
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Delete);
+                // Key by key, each with its character, as an input method delivers them.
+                for (char32_t code : names[next].toUcs4()) {
+                    const QString ch = QString::fromUcs4(&code, 1);
+                    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+                    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
+                    QCoreApplication::sendEvent(field, &press);
+                    QCoreApplication::sendEvent(field, &release);
+                }
+            }
+            // Queued: a message box the key brings up waits in a loop of its own, where this
+            // timer would not tick again until the box was gone.
+            QMetaObject::invokeMethod(field, [field] { QTest::keyClick(field, Qt::Key_Return); }, Qt::QueuedConnection);
+            return;
+        }
+    });
+    poll.start(50);
+    char path[MAX_PATHNAME_LEN] = "";
+    chosen.result = FileSelectPopup(folder.c_str(), "zelkor.hex", "*.*", "选择", button, 0, 0, 1, 1, path);
+    poll.stop();
+    rt::setPopupHost(driver);
+    chosen.path = path;
+    return chosen;
+}
+
+// A typed name holding a double quote is the name of one file, where it was typed (Qt reads quotes
+// as a list of names, and took `新"名".hex` for `名`); a name holding "\" would be read as two
+// parts of a path and is refused with a message, in the open and the save pop-ups alike.
+TEST(RealFileDialog, TypedNamesWithQuotesOrBackslashes)
+{
+    rt_test::start();
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("rt_typed_" + std::to_string(::getpid()));
+    const fs::path out = root / fs::path(u8"输出");
+    fs::create_directories(out);
+    // What the list reading of the names would take.
+    std::ofstream(out / fs::path(u8"名")) << "decoy";
+    std::ofstream(root / fs::path(u8"名")) << "decoy";
+    std::ofstream(out / fs::path(u8"旧\"名\".vlx")) << "x";
+    std::ofstream(out / fs::path(u8"旧\\名.vlx")) << "x";
+    const std::string gbkRoot = root.string(), gbkOut = root.string() + "/输出";
+    const QString outQ = QString::fromStdString(out.string());
+
+    struct Case {
+        const char *what;
+        std::string opensIn;
+        int button;
+        QStringList typed;
+        int result;
+        std::string path;
+        QStringList refusals;  // a text each refusal shows
+    } cases[] = {
+        {"save, name", gbkOut, VAL_SAVE_BUTTON, {QString::fromUtf8(u8"新\"名\".hex")}, VAL_NEW_FILE_SELECTED,
+         gbkOut + "/新\"名\".hex", {}},
+        {"save, whole path from another folder", gbkRoot, VAL_SAVE_BUTTON,
+         {outQ + QString::fromUtf8(u8"/新\"名\" 運.vlx")}, VAL_NEW_FILE_SELECTED, gbkOut + "/新\"名\" 運.vlx", {}},
+        {"open, existing name", gbkOut, VAL_LOAD_BUTTON, {QString::fromUtf8(u8"旧\"名\".vlx")},
+         VAL_EXISTING_FILE_SELECTED, gbkOut + "/旧\"名\".vlx", {}},
+        {"open, missing name, then an existing one", gbkOut, VAL_LOAD_BUTTON,
+         {QString::fromUtf8(u8"无\"此\".vlx"), QString::fromUtf8(u8"旧\"名\".vlx")}, VAL_EXISTING_FILE_SELECTED,
+         gbkOut + "/旧\"名\".vlx", {QString::fromUtf8(u8"无\"此\".vlx")}},
+        {"save, backslash, then a plain name", gbkOut, VAL_SAVE_BUTTON,
+         {QString::fromUtf8(u8"新\\名.hex"), QString::fromUtf8(u8"新名.hex")}, VAL_NEW_FILE_SELECTED,
+         gbkOut + "/新名.hex", {QString::fromUtf8(u8"反斜杠")}},
+        {"open, existing name with a backslash, then a quoted one", gbkOut, VAL_LOAD_BUTTON,
+         {QString::fromUtf8(u8"旧\\名.vlx"), QString::fromUtf8(u8"旧\"名\".vlx")}, VAL_EXISTING_FILE_SELECTED,
+         gbkOut + "/旧\"名\".vlx", {QString::fromUtf8(u8"反斜杠")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Chosen chosen = typeInRealFileDialog(c.opensIn, c.button, c.typed);
+        EXPECT_EQ(chosen.result, c.result);
+        EXPECT_EQ(chosen.path, c.path);
+        ASSERT_EQ(chosen.refusals.size(), c.refusals.size()) << chosen.refusals.join('|').toStdString();
+        for (qsizetype i = 0; i < c.refusals.size(); ++i)
+            EXPECT_TRUE(chosen.refusals[i].contains(c.refusals[i])) << chosen.refusals[i].toStdString();
+    }
     fs::remove_all(root);
 }
 

@@ -1,6 +1,11 @@
 // Copy and paste of blocks in the whole main program: the clipboard file, the blocks pasted behind
 // the ticked one in the same or another project, the rebuilt view, and every refusal leaving the
 // project as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -8,6 +13,7 @@
 #include "block_clipboard.h"
 #include "blocks/block_builders.h"
 #include "column_fixture.h"
+#include "project_file.h"
 #include "shell/menus.h"
 
 namespace {
@@ -551,6 +557,52 @@ TEST_F(PasteTest, ARefusedPasteChangesNothing) {
     EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
   }
   mode_insert_flag = 0;
+}
+
+// The source a copy names is read only when it is a regular file: a FIFO without a writer or an
+// endless device held the program for good (each case runs in a child that an alarm ends), a
+// folder holds nothing; each is refused as a missing source is. A source larger than any file of
+// the format is refused as a damaged file, before it is read.
+TEST_F(PasteTest, ASourceThatCannotBeAProjectIsRefusedUnread) {
+  const fs::path fifo = folder_ / "fifo.vlx", folder = folder_ / "folder.vlx", huge = folder_ / "huge.vlx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  std::ofstream(huge).close();
+  fs::resize_file(huge, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);  // sparse
+  const std::string unreadable = "您好！复制控件的源程序文件无法读取，请检查该文件是否存在！";
+  struct Case {
+    const char* what;
+    fs::path source;
+    std::string text, title;
+  } cases[] = {
+      {"FIFO", fifo, unreadable, "粘贴提示信息"},
+      {"endless device", "/dev/zero", unreadable, "粘贴提示信息"},
+      {"folder", folder, unreadable, "粘贴提示信息"},
+      {"one byte over the largest file of the format", huge,
+       "您好！此文件已损坏或不是brivale程序文件，无法打开！\n" + huge.string(), "文件打开提示"},
+  };
+  open_blocks("a", {assign, set_io, get_io});
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          alarm(30);
+          write_clipboard_of("1", c.source.string(), {"0"});
+          tick(1);
+          const std::string count = count_item();
+          rt_test::clearRecords();
+          rt_test::answerMessageBox(IDOK);
+          choose(MENUBAR_Save_Items);
+          const auto boxes = message_boxes();
+          const bool ok = boxes.size() == 1 && boxes[0].text == c.text && boxes[0].title == c.title &&
+                          count_item() == count;
+          if (!boxes.empty()) std::fprintf(stderr, "%s\n", boxes.back().text.c_str());
+          std::fflush(nullptr);
+          std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ static inline int zelkor_block_section(int position)
  * (GBK path as the user knows it). */
 void zelkor_report_corrupt_file(const char *path);
 
+/* Reads a project, sub-program or library file into the store (Ini_ReadFromFileUpTo): a file
+ * larger than zelkor_largest_file_size below is no file of this format and is not read
+ * (INI_ERR_TOO_LARGE: the caller reports it as a damaged file). */
+int zelkor_read_format_file(IniText store, const char *path);
+
 /* 1 when a project store holds every block its count names (a file cut short, or none of ours,
  * does not): a count of 1 to 5 digits with each counted section holding a type number item, or no
  * count and no block section; else 0. Work stays within the count's bound or the store's sections. */
@@ -61,6 +66,56 @@ int zelkor_digit_value(const char *text, int other_length);
 
 #ifdef __cplusplus
 }
+
+/* The largest file this format holds: ZELKOR_MAX_COUNT blocks and the project's own sections, each
+ * item at its value limit, written as the INI writer writes it. */
+namespace zelkor_format_size {
+
+/* Bytes one item takes at most in the file: every byte of the value escaped as "\xNN" (the
+ * shifted blank is a control byte), cut into pieces of at least 79 bytes (80 but before a lead
+ * byte), each on a line of its own: name, " Line" and its number of at least four digits, " = ",
+ * two quotes, CR LF. */
+constexpr long long item(long long name, long long value)
+{
+    const long long text = 4 * value;
+    if (text <= 80) return name + 3 + 2 + text + 2;
+    const long long pieces = (text + 78) / 79;
+    long long digits = 4;
+    for (long long p = pieces; p > 9999; p /= 10) ++digits;
+    return text + pieces * (name + 5 + digits + 3 + 2 + 2);
+}
+
+/* A section's header line and closing blank line. */
+constexpr long long section(long long name) { return 1 + name + 1 + 2 + 2; }
+
+inline constexpr long long longest_item_name = 35;      /* "zelkor_user_input_programme_textbox" */
+inline constexpr long long longest_section_name = 27;   /* "zelkor_ctrl_numbers_section" */
+inline constexpr long long value_limit = 99999;         /* what the access layer moves */
+inline constexpr long long short_value_limit = 199;     /* type, names, id, type number, counters */
+inline constexpr long long argument_limit = 9999;       /* a library block's call argument */
+inline constexpr long long library_arguments = 255;
+
+/* A block section: five short items, "zelkor_parameter_1" to "_6", a library block's further
+ * arguments (its fourth onwards is "zelkor_parameter_7"), the comment and the user's extra text. */
+constexpr long long block()
+{
+    return section(longest_section_name) + 5 * item(longest_item_name, short_value_limit) +
+           8 * item(longest_item_name, value_limit) +
+           (3 + library_arguments - 6) * item(longest_item_name, argument_limit);
+}
+
+/* Count, version mark, counters (short), system initialisation and explanation (long). */
+constexpr long long own_sections()
+{
+    return 5 * section(longest_section_name) + 4 * item(longest_item_name, short_value_limit) +
+           3 * item(longest_item_name, value_limit);
+}
+
+}  // namespace zelkor_format_size
+
+/* A project, sub-program, paste source or library larger than this is no file of the format. */
+inline constexpr long long zelkor_largest_file_size =
+    ZELKOR_MAX_COUNT * zelkor_format_size::block() + zelkor_format_size::own_sections();
 #endif
 
 #endif

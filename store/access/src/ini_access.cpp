@@ -172,7 +172,7 @@ void Zelkor_copy_ctrls_Ini(int shift0, int shift1, const char *path, int unused,
     if (!file)
         return;
     if (path)
-        Ini_ReadFromFile(file, path);
+        zelkor_read_format_file(file, path);
     if (values_fit(file, source_section))
         copy_items(file, source_section, project_store, target_section);
     Ini_Dispose(file);

@@ -152,6 +152,11 @@ int zelkor_digit_value(const char *text, int other_length)
     return value;
 }
 
+int zelkor_read_format_file(IniText store, const char *path)
+{
+    return Ini_ReadFromFileUpTo(store, path, zelkor_largest_file_size);
+}
+
 void zelkor_report_corrupt_file(const char *path)
 {
     std::string text = "您好！此文件已损坏或不是brivale程序文件，无法打开！";

@@ -29,6 +29,7 @@ enum {
     INI_ERR_READ = -5002,
     INI_ERR_NO_TEMP_NAME = -5003,
     INI_ERR_CANNOT_OPEN_TEMP = -5004,
+    INI_ERR_TOO_LARGE = -5005,
     INI_ERR_NOT_AN_INT = -5021,
     INI_ERR_NOT_AN_UINT = -5022,
     INI_ERR_NOT_A_DOUBLE = -5023,
@@ -59,8 +60,13 @@ IniText Ini_New(int sorting);
 IniText Ini_NewOlderRelease(int sorting);
 void Ini_Dispose(IniText store);
 
-/* Files and line functions. A null path writes to standard output. */
+/* Files and line functions. A null path writes to standard output. Only regular files are read:
+ * any other (a FIFO, a device, a folder) cannot be opened for reading. */
 int Ini_ReadFromFile(IniText store, const char *path);
+/* The same for a file of at most max_bytes bytes: a larger one is refused before anything is read,
+ * and one that grows past it while it is read is refused too (INI_ERR_TOO_LARGE; what was read
+ * stays in the store). A negative bound reads any size. */
+int Ini_ReadFromFileUpTo(IniText store, const char *path, long long max_bytes);
 int Ini_WriteToFile(IniText store, const char *path);
 int Ini_ReadGeneric(IniText store, Ini_ReadLineFunc read_line, void *data);
 int Ini_WriteGeneric(IniText store, Ini_WriteLineFunc write_line, void *data);

@@ -340,6 +340,30 @@ struct FileLines {
     LineFile lf;
 };
 
+// A file read up to a bound (none when negative): a file that grows past it while it is read ends
+// the reading.
+struct BoundedFile {
+    FILE *file;
+    long long left;
+    bool grew = false;
+};
+
+int read_bounded(void *data, char *buffer, int size)
+{
+    auto *source = static_cast<BoundedFile *>(data);
+    if (source->left >= 0 && size > source->left)
+        size = static_cast<int>(source->left) + 1;  // one byte more shows a file that grew
+    int n = LineFile_ReadFromFile(source->file, buffer, size);
+    if (n > 0 && source->left >= 0) {
+        if (n > source->left) {
+            source->grew = true;
+            return INI_ERR_READ;
+        }
+        source->left -= n;
+    }
+    return n;
+}
+
 int read_file_line(void *data, char *line, int *end_of_input, int *line_number)
 {
     LineFile lf = static_cast<FileLines *>(data)->lf;
@@ -559,19 +583,23 @@ int Ini_ReadGeneric(IniText store, Ini_ReadLineFunc read_line, void *data)
     return rc < 0 ? rc : 0;
 }
 
-int Ini_ReadFromFile(IniText store, const char *path)
+int Ini_ReadFromFile(IniText store, const char *path) { return Ini_ReadFromFileUpTo(store, path, -1); }
+
+int Ini_ReadFromFileUpTo(IniText store, const char *path, long long max_bytes)
 {
     if (!store || !path)
         return INI_ERR_NULL_ARGUMENT;
-    FILE *f = fsname::fopen(path, "rb");
+    // Regular files only: a FIFO or a device named here would never end.
+    off_t size = 0;
+    FILE *f = fsname::fopen_regular(path, &size);
     if (!f)
         return INI_ERR_CANNOT_OPEN_FOR_READING;
-    struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (max_bytes >= 0 && size > max_bytes) {
         std::fclose(f);
-        return INI_ERR_CANNOT_OPEN_FOR_READING;
+        return INI_ERR_TOO_LARGE;
     }
-    FileLines lines{LineFile_New(LineFile_ReadFromFile, f)};
+    BoundedFile source{f, max_bytes};
+    FileLines lines{LineFile_New(read_bounded, &source)};
     if (!lines.lf) {
         std::fclose(f);
         return INI_ERR_NO_MEMORY;
@@ -579,24 +607,20 @@ int Ini_ReadFromFile(IniText store, const char *path)
     int rc = Ini_ReadGeneric(store, read_file_line, &lines);
     LineFile_Dispose(lines.lf);
     std::fclose(f);
-    return rc;
+    return source.grew ? INI_ERR_TOO_LARGE : rc;
 }
 
 int Ini_FileEndsWhole(const char *path)
 {
     if (!path)
         return INI_ERR_NULL_ARGUMENT;
-    FILE *f = fsname::fopen(path, "rb");
+    off_t size = 0;
+    FILE *f = fsname::fopen_regular(path, &size);
     if (!f)
         return INI_ERR_CANNOT_OPEN_FOR_READING;
-    struct stat st;
-    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return INI_ERR_CANNOT_OPEN_FOR_READING;
-    }
     // Three line-end bytes always hold an empty line; two only when they do not pair as CR LF.
     char tail[3];
-    long want = st.st_size < 3 ? static_cast<long>(st.st_size) : 3;
+    long want = size < 3 ? static_cast<long>(size) : 3;
     bool read = std::fseek(f, -want, SEEK_END) == 0 && std::fread(tail, 1, static_cast<std::size_t>(want), f) ==
                                                           static_cast<std::size_t>(want);
     std::fclose(f);
