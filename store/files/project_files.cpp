@@ -69,7 +69,8 @@ void know_project_file(const std::string &path, std::optional<fsname::FileStamp>
 // Another instance holds the file open: no lock of our own can exclude its shared one.
 bool open_in_another_instance(const char *path)
 {
-    const int probe = fsname::open(path, O_RDONLY | O_CLOEXEC);
+    // Not waiting for a writer when the name is a FIFO: the open refuses it later.
+    const int probe = fsname::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (probe < 0) return false;
     const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(probe);

@@ -294,10 +294,19 @@ TEST(RealFileDialog, ChineseFolderAndANameOutsideGbk)
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             if (!name) continue;
             // Asked again on every tick the dialog is still up: on a loaded machine an accept can
-            // come before the dialog takes it.
+            // come before the dialog takes it. Queued: a message box the accept brings up waits in
+            // a loop of its own, where this timer would not tick again until the box was gone.
             if (openedIn.isEmpty()) openedIn = dialog->directory().absolutePath();
+            // With the focus elsewhere Qt keeps the file the first name selected in the list
+            // selected beside the second, and takes the first again.
+            if (!name->hasFocus()) {
+                dialog->activateWindow();
+                name->setFocus();
+                return;
+            }
             name->setText(QString::fromUtf8(refusal.isEmpty() ? u8"\U00020000.vlx" : u8"闪灯.vlx"));
-            static_cast<QDialog *>(dialog)->accept();
+            QMetaObject::invokeMethod(dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); }, Qt::QueuedConnection);
+            return;
         }
     });
     poll.start(50);
