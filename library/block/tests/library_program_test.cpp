@@ -1,5 +1,8 @@
 // The library panel and library blocks in the whole program: listings built from the userlib folder
 // of the program directory, placement, the parameter panel, re-open and generation.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -206,6 +209,28 @@ TEST_F(LibraryProgram, ALibraryWithACountOutOfRangeIsReportedAndListsNothing) {
     EXPECT_LT(ctrl_attr(funcPan(), first_created, ATTR_TOP), 0) << "no block button";
     EXPECT_EQ(ctrl_attr(bgui::controlpan(), BTN_USER_LIB, ATTR_DIMMED), 0);
   }
+}
+
+// A library larger than any of the format is damaged: told, read not at all (a sparse file; read,
+// it took hours, and the child's alarm stops that).
+TEST_F(LibraryProgram, ALibraryLargerThanAnyOfTheFormatIsReportedUnread) {
+  writeLibrary("huge.vlxlib", "H", {{.name = "one"}});
+  const std::string path = (program / "userlib" / "huge.vlxlib").string();
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        rt_test::clearRecords();
+        showLibraries();
+        rt_test::answerMessageBox(IDOK);
+        rt_test::click(funcPan(), first_created);
+        const bool told = rt_test::popups().size() == 1 &&
+                          rt_test::popups()[0].text == "您好！此文件已损坏或不是brivale程序文件，无法打开！\n" + path &&
+                          ctrl_attr(funcPan(), first_created, ATTR_TOP) < 0;
+        std::_Exit(told ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LibraryProgram, DoubleClickOnALibraryListsItsBlocksAndPlacesNothing) {

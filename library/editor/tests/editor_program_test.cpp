@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "fs_name.h"
 #include "library/editor/password_entry.h"
 #include "library/files/library_file.h"
+#include "project_file.h"
 #include "program_fixture.h"
 #include "runtime.h"
 #include "runtime_testing.h"
@@ -550,6 +553,30 @@ TEST_F(LibraryEditorTest, AFileThatIsNoWholeLibraryIsRefusedAndLeftAsItWas)
         EXPECT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "x"));
         EXPECT_EQ(readBytes(path), c.bytes) << c.what;
     }
+}
+
+// A file larger than any library of the format is refused as damaged before it is read (a sparse
+// file: read, it took hours, and the child's alarm stops that).
+TEST_F(LibraryEditorTest, AFileLargerThanAnyLibraryIsRefusedUnread)
+{
+    const fs::path path = userlib / "huge.vlxlib";
+    std::ofstream(path).close();
+    const auto size = static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1;
+    fs::resize_file(path, size);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
+    EXPECT_EXIT(
+        {
+            alarm(30);
+            rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
+            rt_test::answerMessageBox(IDOK);
+            rt_test::click(editor(), PROGPAN_BTN_OPEN_CTRL_LIB);
+            rt_test::processEvents();
+            const bool refused =
+                popupShown("您好！此文件已损坏或不是brivale库文件，无法编辑，文件没有改动！\n" + path.string()) &&
+                rt_test::topPopup() == 0 && fs::file_size(path) == size;
+            std::_Exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LibraryEditorTest, EditsAreSavedOnlyIntoTheShownBlockAndOnlyWhole)
