@@ -1,11 +1,14 @@
 #include "shell/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "blocks/block_types.h"
 #include "brivale_uir.h"
 #include "fs_name.h"
+#include "library/files/library_file.h"
 #include "project_file.h"
 #include "runtime.h"
 #include "blocks/edit_modes.h"
@@ -69,6 +72,17 @@ void start_updater()
     OpenDocumentInDefaultViewer(path, 0);
 }
 
+// The library panel lists the libraries of this folder only: a folder copied without it gets one.
+void make_userlib_folder()
+{
+    char directory[MAX_PATHNAME_LEN] = "";
+    GetProjectDir(directory);
+    const std::string path = library::userlib_dir(directory);
+    if (fsname::mkdir(path) == 0 || (errno == EEXIST && fsname::is_dir(path))) return;
+    const std::string message = "您好！用户库文件夹“" + path + "”无法创建，用户库中的控件将无法使用！";
+    MessageBoxA(nullptr, message.c_str(), "用户库提示信息", MB_OK | MB_ICONWARNING);
+}
+
 void clear_userlib_button_ids() { std::memset(userlib_button_ids, 0, userlib_button_ids_size); }
 
 void quit_or_exit()
@@ -129,6 +143,7 @@ int brivale_start_up(int argc, char *argv[])
     (void)argc;
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0) return -1;
     apply_skin_from_file();
+    make_userlib_folder();
     if (load_all_panels() < 0) return -1;
     load_settings_store();
     int fronpan = panel_handle(FRONPAN);

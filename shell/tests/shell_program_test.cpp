@@ -197,6 +197,34 @@ TEST_F(ProgramTest, HelpOpensTheShippedGuideOrSaysWhyNot)
     }
 }
 
+// A program folder copied without its user library folder gets one; where none can be made the
+// user is told and the program still comes up.
+TEST_F(ProgramTest, StartUpMakesAMissingUserLibraryFolder)
+{
+    const fs::path userlib = programDir() / "userlib";
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "a file in the way" : "no folder");
+        fs::remove_all(userlib);
+        if (blocked) {
+            std::ofstream(userlib) << "x";
+            rt_test::answerMessageBox(IDOK);
+        }
+        ASSERT_TRUE(startProgram());
+        EXPECT_EQ(fs::is_directory(userlib), !blocked);
+        if (blocked) {
+            ASSERT_EQ(rt_test::popups().size(), 1u);
+            EXPECT_EQ(rt_test::popups()[0].title, "用户库提示信息");
+            EXPECT_EQ(rt_test::popups()[0].text,
+                      "您好！用户库文件夹“" + programDir().string() + "/userlib”无法创建，用户库中的控件将无法使用！");
+        } else {
+            EXPECT_TRUE(rt_test::popups().empty());
+        }
+        endProgram();
+        rt_test::clearRecords();
+    }
+    fs::remove_all(userlib);
+}
+
 // The command tables: every item of the program panel's menu bar with its text, shortcut,
 // command, bitmap and dimming, the library editor's menu bar, and the toolbar.
 TEST_F(ProgramTest, MenusAndToolbarFollowTheCommandTables)

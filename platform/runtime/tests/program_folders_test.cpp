@@ -1,6 +1,7 @@
 // Every program of the system started from a program folder with a Chinese name, the normal case
 // on a Chinese desktop: it must come up (its window shown, no message box) as it does from an
-// ASCII folder. Each runs for real, headless, with the window probe preloaded.
+// ASCII folder. Each runs for real, headless, with the window probe preloaded, and with the build's
+// program folder out of sight: the copy must be enough.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -14,8 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "private_mounts.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +34,29 @@ struct ProgramRun {
     std::string output;
 };
 
-// Runs program in folder (its current directory too) with the probe; its own process group.
+// In a child of its own: lays an empty folder over the build's program folder.
+bool hideBuildFolder() { return private_mounts::enter() && private_mounts::lay_over(BRIVALE_BIN_DIR, 4096, true); }
+
+// Whether this system lets a child hide the build's program folder.
+bool buildFolderCanBeHidden()
+{
+    pid_t pid = ::fork();
+    if (pid == 0) _exit(hideBuildFolder() && fs::is_empty(BRIVALE_BIN_DIR) ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs program in folder (its current directory too) with the probe; its own process group; with
+// hideBuild, the build's program folder is hidden from it. extra is added to the environment.
 // Everything the child needs is made before the fork: the programs run side by side, from threads.
-ProgramRun runProgram(const fs::path &folder, const std::string &program)
+ProgramRun runProgram(const fs::path &folder, const std::string &program, bool hideBuild = false,
+                      const std::string &extra = {})
 {
     const std::string path = (folder / program).string();
     std::vector<std::string> environment;
     for (char **e = environ; *e; ++e) environment.emplace_back(*e);
+    if (!extra.empty()) environment.push_back(extra);
     environment.push_back(std::string("LD_PRELOAD=") + BRIVALE_WINDOW_PROBE);
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
@@ -52,6 +72,7 @@ ProgramRun runProgram(const fs::path &folder, const std::string &program)
         ::dup2(out[1], 1);
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 2);
+        if (hideBuild && !hideBuildFolder()) _exit(125);
         if (::chdir(folder.c_str()) != 0) _exit(126);
         ::execve(path.c_str(), argv, envp.data());
         _exit(127);
@@ -105,6 +126,7 @@ protected:
         }
         // The board build of the compiler launcher: makes "2.hex" where it runs.
         std::ofstream(folder / "board_build.txt") << "/bin/sh\n-c\nprintf ':00000001FF\\n' > 2.hex\n";
+        hideBuild = buildFolderCanBeHidden();
     }
     static void TearDownTestSuite()
     {
@@ -112,8 +134,10 @@ protected:
         fs::remove_all(root);
     }
     static fs::path root, folder;
+    static bool hideBuild;
 };
 fs::path ProgramFolders::root, ProgramFolders::folder;
+bool ProgramFolders::hideBuild = false;
 
 struct ProgramCase {
     const char *program;
@@ -146,7 +170,7 @@ TEST_F(ProgramFolders, EveryProgramComesUpFromAChineseProgramFolder)
     };
     std::vector<std::future<ProgramRun>> runs;
     for (const ProgramCase &c : cases)
-        runs.push_back(std::async(std::launch::async, [&c] { return runProgram(folder, c.program); }));
+        runs.push_back(std::async(std::launch::async, [&c] { return runProgram(folder, c.program, hideBuild); }));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const ProgramCase &c = cases[i];
         SCOPED_TRACE(c.program);
@@ -156,6 +180,38 @@ TEST_F(ProgramFolders, EveryProgramComesUpFromAChineseProgramFolder)
         EXPECT_EQ(run.output.find("window: ") != std::string::npos, c.window) << run.output;
         if (!c.title.empty()) EXPECT_NE(run.output.find(c.title), std::string::npos) << run.output;
     }
+}
+
+// Where the build folder cannot be hidden, the loader still tells where each library comes from:
+// every library the program folder holds is loaded from the copy, none from the build.
+TEST_F(ProgramFolders, EveryProgramLoadsItsLibrariesFromItsOwnFolder)
+{
+    for (const char *program : {"brivale", "compiler", "fileupgrade", "netupdate", "usbdio_test", "adc1_test",
+                                "IO", "brt_uart", "t2_baud"}) {
+        SCOPED_TRACE(program);
+        ProgramRun run = runProgram(folder, program, false, "LD_TRACE_LOADED_OBJECTS=1");
+        EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+        int ours = 0;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            // "\tname => path (0xaddress)"; the path may hold blanks.
+            const std::size_t arrow = line.find(" => "), address = line.rfind(" (0x");
+            if (arrow == std::string::npos || address == std::string::npos || address < arrow) continue;
+            const std::size_t start = line.find_first_not_of('\t');
+            const std::string name = line.substr(start, arrow - start);
+            const std::string where = line.substr(arrow + 4, address - arrow - 4);
+            if (!fs::exists(folder / name)) continue;
+            ++ours;
+            EXPECT_EQ(fs::path(where).parent_path(), folder) << line;
+        }
+        EXPECT_GT(ours, 0) << run.output;
+    }
+}
+
+// The user library folder ships, empty, so that a first library has its place.
+TEST_F(ProgramFolders, TheProgramFolderHoldsTheUserLibraryFolder)
+{
+    EXPECT_TRUE(fs::is_directory(folder / "userlib"));
 }
 
 // A program folder whose name GBK cannot hold (made by another program): the program says so, in
@@ -169,7 +225,9 @@ TEST(ProgramFolderOutsideGbk, TheProgramSaysSoAndDoesNotStart)
     fs::create_directories(folder);
     for (const auto &entry : fs::directory_iterator(BRIVALE_BIN_DIR)) {
         const std::string name = entry.path().filename().string();
-        if (name == "usbdio_test" || name == "IO" || entry.path().extension() == ".uir")
+        // The programs find their libraries beside themselves.
+        if (name == "usbdio_test" || name == "IO" || entry.path().extension() == ".uir" ||
+            entry.path().extension() == ".so")
             fs::copy(entry.path(), folder / name);
     }
     for (const char *program : {"usbdio_test", "IO"}) {
