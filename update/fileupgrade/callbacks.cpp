@@ -1,10 +1,28 @@
 // The upgrader's panel: choosing a file runs the whole upgrade while the panel is dimmed.
+#include "panel.h"
+
 #include "fileupgrade_uir.h"
 #include "runtime.h"
 #include "upgrade.h"
 
 namespace {
 const char *const message_title = "文件升级提示";
+
+// The panel has no close callback of its own.
+int close_box_quits(int, int event, void *, int, int)
+{
+    if (event == EVENT_CLOSE)
+        QuitUserInterface(0);
+    return 0;
+}
+}  // namespace
+
+int fileupgrade_load_panel()
+{
+    int panel = LoadPanel(0, "fileupgrade.uir", PANEL);
+    if (panel > 0)
+        InstallPanelCallback(panel, close_box_quits, nullptr);
+    return panel;
 }
 
 int Zelkor_SelectFile_CallBack(int panel, int control, int event, void *, int, int)

@@ -1,11 +1,11 @@
-#include "fileupgrade_uir.h"
+#include "panel.h"
 #include "runtime.h"
 
 int main(int argc, char *argv[])
 {
     if (InitCVIRTEEx(nullptr, argv, nullptr) == 0)
         return -1;
-    int panel = LoadPanel(0, "fileupgrade.uir", PANEL);
+    int panel = fileupgrade_load_panel();
     if (panel < 0)
         return -1;
     DisplayPanel(panel);

@@ -245,6 +245,7 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QRadioButton>
 #include <QFontMetrics>
@@ -651,6 +652,18 @@ void processEvents()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+bool loopEndsAtOnce()
+{
+    constexpr int still_running = -99999;
+    // A loop that runs at all takes this at its first pass; the guard dies with the call, so it
+    // never reaches a later loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QuitUserInterface(still_running); });
+    guard.start(0);
+    return RunUserInterface() != still_running;
 }
 
 std::vector<double> stripChartPoints(int panel, int control)

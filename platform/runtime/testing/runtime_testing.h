@@ -118,6 +118,9 @@ void advanceTimers(double seconds);
 void setClock(int year, int month, int day, int hour, int minute, int second);
 // Runs posted events (deferred deletions, posted callbacks).
 void processEvents();
+// Runs the event loop as a program's main does: true when it returned at once because the program
+// had already asked to leave it; false when it was still running (then the test ends it).
+bool loopEndsAtOnce();
 
 // ---- notification area icon and thread pools -------------------------------------------------------
 struct TrayRecord {

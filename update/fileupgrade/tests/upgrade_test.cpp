@@ -1,6 +1,7 @@
 #include "fileupgrade_uir.h"
 #include "fs_name.h"
 #include "ini_access.h"
+#include "panel.h"
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "upgrade.h"
@@ -93,7 +94,7 @@ protected:
     void SetUp() override
     {
         rt_test::start();
-        panel = LoadPanel(0, "fileupgrade.uir", PANEL);
+        panel = fileupgrade_load_panel();
         ASSERT_GT(panel, 0);
         DisplayPanel(panel);
     }
@@ -172,6 +173,15 @@ TEST_F(Upgrade, MarkDecidesWhetherToUpgrade)
         } else {
             EXPECT_EQ(file_bytes(path), before) << c.mark;
         }
+    }
+}
+
+TEST_F(Upgrade, CloseBoxEndsTheProgramAsQuitDoes)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "quit button");
+        ASSERT_TRUE(closeBox ? rt_test::pressCloseBox(panel) : rt_test::click(panel, QUIT));
+        EXPECT_TRUE(rt_test::loopEndsAtOnce());
     }
 }
 

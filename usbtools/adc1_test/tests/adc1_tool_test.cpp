@@ -185,6 +185,12 @@ TEST_F(Adc1Tool, DigitalOutputSendsTheLowByte)
     EXPECT_TRUE(rt_test::stripChartPoints(panel, STRIPCHART).empty());
 }
 
+TEST_F(Adc1Tool, CloseBoxEndsTheProgramAsQuitDoes)
+{
+    ASSERT_TRUE(rt_test::pressCloseBox(panel));
+    EXPECT_TRUE(rt_test::loopEndsAtOnce());
+}
+
 TEST_F(Adc1Tool, QuitEndsTheEventLoop)
 {
     ASSERT_TRUE(rt_test::click(panel, BTN_QUIT));

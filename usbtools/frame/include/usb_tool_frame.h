@@ -2,7 +2,8 @@
 // the current directory.
 #pragma once
 
-// Loads panel 1 of the resource file named relative to the current directory. Negative on failure.
+// Loads panel 1 of the resource file named relative to the current directory; its close box ends
+// the program. Negative on failure.
 int LoadToolPanel(const char *resourceFile);
 
 // The whole program: initialise the run-time, load the panel, show it, run the event loop,

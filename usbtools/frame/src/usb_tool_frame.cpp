@@ -5,6 +5,17 @@
 
 #include <string>
 
+namespace {
+
+// The panels have no close callback of their own: the close box ends the program as quit does.
+int close_box_quits(int panel, int event, void *callbackData, int eventData1, int eventData2)
+{
+    if (event == EVENT_CLOSE) QuitUserInterface(0);
+    return 0;
+}
+
+}  // namespace
+
 int LoadToolPanel(const char *resourceFile)
 {
     // The run-time would look in the program directory first; these tools use the current one only.
@@ -15,7 +26,9 @@ int LoadToolPanel(const char *resourceFile)
         MessageBoxA(nullptr, fsname::refusal_fs(error ? std::string() : here.native()).c_str(), "brivale", MB_OK | MB_ICONERROR);
         return RT_ERR_FILE;
     }
-    return LoadPanel(0, (*cwd + "/" + resourceFile).c_str(), 1);
+    int panel = LoadPanel(0, (*cwd + "/" + resourceFile).c_str(), 1);
+    if (panel > 0) InstallPanelCallback(panel, close_box_quits, nullptr);
+    return panel;
 }
 
 int RunToolProgram(int argc, char *argv[], const char *resourceFile)

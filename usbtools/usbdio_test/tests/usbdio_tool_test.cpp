@@ -144,6 +144,12 @@ TEST_F(UsbDioTool, OnlyACommitExchanges)
     EXPECT_TRUE(board->transfers().empty());
 }
 
+TEST_F(UsbDioTool, CloseBoxEndsTheProgramAsQuitDoes)
+{
+    ASSERT_TRUE(rt_test::pressCloseBox(panel));
+    EXPECT_TRUE(rt_test::loopEndsAtOnce());
+}
+
 TEST_F(UsbDioTool, QuitEndsTheEventLoop)
 {
     ASSERT_TRUE(rt_test::click(panel, BTN_QUIT));
