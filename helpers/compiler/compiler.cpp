@@ -4,6 +4,8 @@
 #include "runtime.h"
 #include "zelkor_brivale_board.h"
 
+#include <string>
+
 int quit(int panel, int control, int event, void *callbackData, int eventData1, int eventData2)
 {
     if (event == EVENT_COMMIT) QuitUserInterface(0);
@@ -39,7 +41,10 @@ int compiler_main(int argc, char *argv[])
     ProcessDrawEvents();  // the waiting text is up before the build takes the program over
     Zelkor_arm_board();
     long size = 0;
-    if (GetFileInfo(kBuildOutput, &size) != 1) MessageBoxA(nullptr, kNoHexText, kNoHexCaption, MB_OK | MB_ICONWARNING);
+    // A settings file the board library cannot read is named, so the user knows what to mend.
+    const std::string problem = zelkor_board::last_settings_problem();
+    if (!problem.empty()) MessageBoxA(nullptr, problem.c_str(), kNoHexCaption, MB_OK | MB_ICONWARNING);
+    else if (GetFileInfo(kBuildOutput, &size) != 1) MessageBoxA(nullptr, kNoHexText, kNoHexCaption, MB_OK | MB_ICONWARNING);
     else if (!save_hex()) MessageBoxA(nullptr, kNotSavedText, kNoHexCaption, MB_OK | MB_ICONWARNING);
     QuitUserInterface(0);
     RunUserInterface();

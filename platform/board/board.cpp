@@ -89,24 +89,81 @@ void stop(pid_t pid)
 
 }  // namespace
 
+namespace {
+
+std::string settings_problem;
+
+// Calls use(line, number) for each argument line of the settings text, numbered from 1 among all
+// lines; stops when use returns false.
+template <class Use>
+void for_each_argument_line(const std::string &settingsText, Use use)
+{
+    std::istringstream lines(settingsText);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        if (!use(line, number)) return;
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> parse_build_command(const std::string &settingsText)
 {
     std::vector<std::string> args;
-    std::istringstream lines(settingsText);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line.front() == '#') continue;
+    for_each_argument_line(settingsText, [&](const std::string &line, int) {
         args.push_back(line);
-    }
+        return true;
+    });
     return args;
 }
+
+namespace {
+
+// Whether the line is UTF-8 that holds Chinese characters (three-byte forms from U+3000 on), as a
+// Linux editor writes it. Such a line often also reads as GBK, as other characters; GBK text
+// itself almost never forms UTF-8 of that kind.
+bool chinese_utf8(const std::string &line)
+{
+    bool chinese = false;
+    for (std::size_t i = 0; i < line.size();) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + length > line.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(line[i + k]) & 0xC0) != 0x80) return false;
+        if (length == 3 && c >= 0xE3 && c <= 0xE9) chinese = true;
+        i += length;
+    }
+    return chinese;
+}
+
+}  // namespace
+
+int first_line_not_gbk(const std::string &settingsText)
+{
+    int found = 0;
+    for_each_argument_line(settingsText, [&](const std::string &line, int number) {
+        if (!fsname::text_to_fs(line) || chinese_utf8(line)) found = number;
+        return found == 0;
+    });
+    return found;
+}
+
+std::string last_settings_problem() { return settings_problem; }
 
 Result build_board_project(const std::string &settingsPath, std::chrono::milliseconds limit)
 {
     remove_hex();  // a HEX image of an earlier build must not pass for this one
+    settings_problem.clear();
     std::string text;
     if (!read_text(settingsPath, text)) return kNoSetting;
+    if (int line = first_line_not_gbk(text); line > 0) {
+        settings_problem = "您好！开发板编译设置文件“" + settingsPath + "”第" + std::to_string(line) +
+                           "行不是GBK编码的文字，编译没有开始。请用GBK编码保存此文件后再试！";
+        return kNotGbk;
+    }
     std::vector<std::string> args = parse_build_command(text);
     if (args.empty()) return kNoSetting;
     std::fflush(nullptr);

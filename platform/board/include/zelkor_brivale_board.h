@@ -26,6 +26,7 @@ enum Result {
     kFailed = -3,         // the build ended with a non-zero status or a signal
     kTimedOut = -4,       // the build ran past the limit and was stopped
     kNoHex = -5,          // the build succeeded but left no "2.hex"
+    kNotGbk = -6,         // a line of the settings file is no GBK text: nothing was started
 };
 
 inline constexpr const char *kSettingsFile = "board_build.txt";
@@ -36,8 +37,16 @@ inline constexpr std::chrono::seconds kTimeLimit{600};
 // left out, a final carriage return dropped.
 std::vector<std::string> parse_build_command(const std::string &settingsText);
 
+// The number (from 1) of the first argument line that is no GBK text (a file saved as UTF-8 by
+// another editor), 0 when there is none.
+int first_line_not_gbk(const std::string &settingsText);
+
 // What Zelkor_arm_board does, with the settings file and the time limit given.
 Result build_board_project(const std::string &settingsPath, std::chrono::milliseconds limit);
+
+// Why the last build could not use its settings file, for the user (GBK, naming the file and the
+// line); "" when it could.
+std::string last_settings_problem();
 
 }  // namespace zelkor_board
 #endif

@@ -71,6 +71,41 @@ TEST(BoardSettings, OneArgumentPerLine)
     for (const Case &c : cases) EXPECT_EQ(parse_build_command(c.text), c.args) << c.text;
 }
 
+std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
+
+// The file is GBK (narrow literals here are GBK); a line saved in UTF-8 by another editor is
+// found by its number among all lines. Comment lines are not arguments and are not looked at.
+TEST(BoardSettings, ArgumentLinesThatAreNoGbkAreFoundByNumber)
+{
+    // The first reads as GBK too (as other characters), the second does not.
+    const std::string other = utf8(u8"/home/用户/开发板"), broken = utf8(u8"/home/用户/板");
+    struct Case { std::string text; int line; };
+    const Case cases[] = {
+        {"make\n-C\n/home/用户/开发板\n", 0},
+        {"make\n-C\n/home/支\n", 0},  // GBK that is also UTF-8, of no Chinese character
+        {"make\n-C\n" + other + "\n", 3},
+        {"make\n-C\n" + broken + "\n", 3},
+        {"# " + other + "\nmake\n", 0},
+        {"make\r\n\r\n" + other + "\r\n" + other, 3},
+        {"make\n-C\n/home/u/\x81\n", 3},  // a lone lead byte
+    };
+    for (const Case &c : cases) EXPECT_EQ(first_line_not_gbk(c.text), c.line) << c.text;
+}
+
+TEST_F(Board, ASettingsLineThatIsNoGbkStartsNothingAndIsNamed)
+{
+    std::string marker = (dir / "started").string();
+    std::string path = settings("# board\n" + script("b.sh", "touch " + marker) + "\n" + utf8(u8"/开发板") + "\n");
+    EXPECT_EQ(build_board_project(path, 10s), kNotGbk);
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_EQ(last_settings_problem(), "您好！开发板编译设置文件“" + path +
+                                           "”第3行不是GBK编码的文字，编译没有开始。请用GBK编码保存此文件后再试！");
+    settings("# board\n" + script("b.sh", "touch " + marker) + "\n");
+    EXPECT_EQ(build_board_project(path, 10s), kNoHex);
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_EQ(last_settings_problem(), "");
+}
+
 TEST_F(Board, SuccessfulBuildLeavesHexFromTheCurrentDirectory)
 {
     std::string tool = script("build.sh", "printf ':00000001FF\\n' > 2.hex; printf '%s|' \"$@\" > args.txt");
