@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -472,6 +473,82 @@ TEST(IniFile, TemporaryNameSkipsNamesInUse)
     ASSERT_EQ(Ini_WriteToFile(s, dir.file("p.vlx").c_str()), 0);
     EXPECT_EQ(slurp(dir.file("ini$$0.TMP")), "someone else's");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"ini$$0.TMP", "p.vlx"}));
+}
+
+// A save of path in a child process, cut off by the file size limit partway through writing its
+// temporary: it dies there (kill) or stays there alive (kept), until the test kills it.
+pid_t cut_off_save(const std::string &path, bool kept)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child != 0) {
+        close(ready[1]);
+        char byte = 0;
+        if (!kept) {
+            int status = 0;
+            waitpid(child, &status, 0);
+        } else if (read(ready[0], &byte, 1) != 1) {
+            child = -1;
+        }
+        close(ready[0]);
+        return child;
+    }
+    static int signal_to;
+    signal_to = ready[1];
+    struct rlimit none {0, 0}, small {8192, 8192};
+    setrlimit(RLIMIT_CORE, &none);
+    if (kept)
+        std::signal(SIGXFSZ, [](int) {
+            (void)!write(signal_to, "x", 1);
+            for (;;)
+                pause();
+        });
+    Store s;
+    for (int i = 0; i < 2000; ++i)
+        Ini_PutString(s, "Section", ("item" + std::to_string(i)).c_str(), std::string(40, 'v').c_str());
+    setrlimit(RLIMIT_FSIZE, &small);
+    Ini_WriteToFile(s, path.c_str());
+    _exit(0);  // not reached: the limit stops the save
+}
+
+// Interrupted saves leave their temporaries; the next save of the same file removes them, and only
+// them: another file's, a save still running and files the store did not make stay.
+TEST(IniFile, ASaveRemovesTheTemporariesOfEarlierInterruptedSavesOfTheSameFile)
+{
+    TempDir dir;
+    spit(dir.file("p.vlx"), "old p");
+    spit(dir.file("q.vlx"), "old q");
+    ASSERT_GT(cut_off_save(dir.file("q.vlx"), false), 0);  // ini$$0.TMP
+    struct Running {
+        pid_t pid;
+        void end()
+        {
+            if (pid > 0 && kill(pid, SIGKILL) == 0)
+                waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+        ~Running() { end(); }
+    } running{cut_off_save(dir.file("p.vlx"), true)};  // ini$$1.TMP
+    ASSERT_GT(running.pid, 0);
+    ASSERT_GT(cut_off_save(dir.file("p.vlx"), false), 0);  // ini$$2.TMP
+    spit(dir.file("ini$$3.TMP"), "someone else's");
+    ASSERT_EQ(dir.entries(), (std::vector<std::string>{"ini$$0.TMP", "ini$$1.TMP", "ini$$2.TMP", "ini$$3.TMP",
+                                                       "p.vlx", "q.vlx"}));
+    Store s;
+    Ini_PutString(s, "A", "B", "x");
+    ASSERT_EQ(Ini_WriteToFile(s, dir.file("p.vlx").c_str()), 0);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"ini$$0.TMP", "ini$$1.TMP", "ini$$3.TMP", "p.vlx", "q.vlx"}));
+    EXPECT_EQ(slurp(dir.file("p.vlx")), "[A]\r\nB = \"x\"\r\n\r\n");
+
+    // Once that save is cut off too, it is a leftover like the others.
+    running.end();
+    ASSERT_EQ(Ini_WriteToFile(s, dir.file("p.vlx").c_str()), 0);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"ini$$0.TMP", "ini$$3.TMP", "p.vlx", "q.vlx"}));
+    ASSERT_EQ(Ini_WriteToFile(s, dir.file("q.vlx").c_str()), 0);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"ini$$3.TMP", "p.vlx", "q.vlx"}));
+    EXPECT_EQ(slurp(dir.file("ini$$3.TMP")), "someone else's");
 }
 
 TEST(IniFile, NoFreeTemporaryNameFailsAndLeavesTheTarget)

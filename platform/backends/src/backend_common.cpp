@@ -5,11 +5,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "backends.h"
 #include "fs_name.h"
+#include "fs_replace.h"
 
 namespace brivale::backends {
 namespace {
@@ -54,33 +56,61 @@ void copy_bounded_gbk(const std::string& text, char* buf, int size) {
   buf[n] = '\0';
 }
 
+std::string write_failure_text(int error) {
+  struct Reason {
+    int error;
+    const char* text;
+  };
+  static const Reason reasons[] = {
+      {ENOSPC, "磁盘空间不足"},         {EDQUOT, "磁盘空间不足"},
+      {EFBIG, "文件超出了允许的大小"},  {EACCES, "没有写入权限"},
+      {EPERM, "没有写入权限"},          {EROFS, "磁盘是只读的"},
+      {ENOENT, "文件夹不存在"},         {ENOTDIR, "文件夹不存在"},
+      {EISDIR, "已有同名的文件夹"},     {ENAMETOOLONG, "路径太长"},
+      {ELOOP, "链接层数太多"},          {EILSEQ, "路径中含有无法识别的字符"},
+      {EIO, "磁盘读写出错"},            {ETXTBSY, "文件正被使用"},
+      {EBUSY, "文件正被使用"},          {EMFILE, "打开的文件太多"},
+      {ENFILE, "打开的文件太多"},       {ENOMEM, "内存不足"},
+  };
+  for (const Reason& r : reasons)
+    if (r.error == error) return r.text;
+  return "系统错误" + std::to_string(error);
+}
+
 std::string write_file_atomically(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".XXXXXX";
-  int fd = fsname::mkstemp(tmp);
-  if (fd < 0) return std::strerror(errno);
+  // From here on the file system's names: the temporary is named beside the file it replaces.
+  const std::optional<std::string> name = fsname::to_fs(path);
+  if (!name) return write_failure_text(EILSEQ);
+  if (fsreplace::dangling_link(*name)) return write_failure_text(ENOENT);
+  const std::string through = fsreplace::linked_file(*name);
+  const std::string& target = through.empty() ? *name : through;
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return write_failure_text(EISDIR);
+
+  std::string tmp = target + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return write_failure_text(errno);
+  auto fail = [&](int error) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    return write_failure_text(error);
+  };
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string why = std::strerror(errno);
-      ::close(fd);
-      fsname::unlink(tmp);
-      return why;
-    }
+    if (n <= 0) return fail(n < 0 ? errno : EIO);
     done += static_cast<size_t>(n);
   }
-  ::fchmod(fd, 0644);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string why = std::strerror(errno);
-    fsname::unlink(tmp);
-    return why;
-  }
-  if (fsname::rename(tmp, path) != 0) {
-    std::string why = std::strerror(errno);
-    fsname::unlink(tmp);
-    return why;
-  }
+  if (::fchmod(fd, exists ? old.st_mode & 07777 : 0644) != 0) return fail(errno);
+  if (::fsync(fd) != 0) return fail(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+  if (int error = fsreplace::sync_folder(fsreplace::folder_of(target)); error != 0)
+    return write_failure_text(error);
   return {};
 }
 

@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "backend_common.h"
 #include "backends.h"
 #include "child_process.h"
 #include "fs_name.h"
+#include "private_mounts.h"
 #include "test_support.h"
 
 namespace {
@@ -180,6 +190,97 @@ TEST(KeilBackend, ChineseCompilerAndHexFolders) {
   BuildOutcome o = build("void main(void){}\n", dir.path() + "/没有的目录/闪灯.hex", dir.path() + "/编译器/sdcc");
   EXPECT_EQ(o.result, -1);
   EXPECT_NE(o.message.find("无法写入"), std::string::npos) << o.message;
+}
+
+// The HEX goes where the user's path leads: through a link into the file it points to (the link
+// stays), keeping an existing file's permissions.
+TEST(KeilBackend, HexIsWrittenThroughALinkAndKeepsTheFilesMode) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    const char* file;  // the file written, in the test's folder
+    bool existing, link;
+    mode_t mode;  // of the existing file; of a new one: what it gets
+  } cases[] = {
+      {"existing file", "实际.hex", true, false, 0600},
+      {"link to an existing file", "实际.hex", true, true, 0640},
+      {"link into another folder", "输出/实际.hex", true, true, 0604},
+      {"new file", "实际.hex", false, false, 0644},
+  };
+  // Paths are GBK, as the program holds them; on disk the names are UTF-8.
+  auto contents = [](const std::string& path) {
+    std::ifstream in(fsname::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    fs::create_directory(fsname::path(dir.file("输出")));
+    const std::string real = dir.file(c.file);
+    if (c.existing) {
+      std::ofstream(fsname::path(real), std::ios::binary) << "previous image\n";
+      ASSERT_EQ(fsname::chmod(real, c.mode), 0);
+    }
+    std::string hex = real;
+    if (c.link) {
+      hex = dir.file("链接.hex");
+      fs::create_symlink(fsname::path(real), fsname::path(hex));
+    }
+    BuildOutcome o = build("void main(void){ while(1); }\n", hex);
+    EXPECT_EQ(o.result, 0) << o.message;
+    EXPECT_EQ(fs::is_symlink(fsname::path(hex)), c.link);
+    EXPECT_EQ(contents(real).rfind(":", 0), 0u) << contents(real);
+    struct stat st {};
+    ASSERT_EQ(fsname::stat(real, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    // The folder, the file and the link: no temporary stayed.
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(dir.path()), fs::recursive_directory_iterator()),
+              c.link ? 3 : 2);
+  }
+}
+
+// A write that fails says why in the user's language, as every other message does; the old file
+// stays and no temporary is left. The disk is a small one of a child's own, filled by the HEX.
+TEST(HexWrite, AFullDiskIsToldInChinese) {
+  TempFolder dir;
+  const std::string hex = dir.file("x.hex");
+  write_file(hex, "old\n");
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (!private_mounts::enter() || !private_mounts::lay_over(dir.path().c_str(), 16384)) _exit(2);
+    write_file(hex, "old\n");
+    std::string why = brivale::backends::write_file_atomically(hex, std::string(1 << 20, ':'));
+    why += "|" + read_file(hex) + "|" +
+           std::to_string(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                        std::filesystem::directory_iterator()));
+    (void)!::write(out[1], why.data(), why.size());
+    _exit(0);
+  }
+  ::close(out[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no disk of the test's own could be made";
+  EXPECT_EQ(said, "磁盘空间不足|old\n|1");
+  EXPECT_EQ(read_file(hex), "old\n");  // outside the child's disk, untouched
+}
+
+TEST(HexWrite, EveryReasonIsChinese) {
+  for (int error : {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, EISDIR, ENAMETOOLONG, ELOOP,
+                    EILSEQ, EIO, ETXTBSY, EBUSY, EMFILE, ENFILE, ENOMEM, EXDEV}) {
+    const std::string text = brivale::backends::write_failure_text(error);
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(text.empty());
+    for (unsigned char c : text) EXPECT_FALSE(std::isalpha(c)) << "system text in the message";
+  }
+  EXPECT_EQ(brivale::backends::write_failure_text(ENOSPC), "磁盘空间不足");
+  EXPECT_EQ(brivale::backends::write_failure_text(EXDEV), "系统错误" + std::to_string(EXDEV));
 }
 
 // PATH as the desktop sets it may hold a folder GBK cannot name (made by another program): the

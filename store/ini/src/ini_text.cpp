@@ -2,18 +2,23 @@
 #include "gbk.h"
 #include "ini_internal.h"
 #include "fs_name.h"
+#include "fs_replace.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace gbk = brivale::gbk;
@@ -435,37 +440,64 @@ int examine_target(const char *path, struct stat *st, bool *exists)
     return 0;
 }
 
-std::string folder_of(const std::string &path)
+// A temporary is marked with the name of the file it will replace (an extended attribute, where
+// the file system keeps them) and locked while its save runs: a later save of that file knows the
+// temporaries of saves that were cut off from those still running, and from other files'.
+constexpr const char *temporary_of = "user.brivale.replaces";
+
+bool temporary_name(const char *name)
 {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    unsigned n = 0;
+    char end[8] = "";
+    return std::sscanf(name, "ini$$%u.%7s", &n, end) == 2 && std::strcmp(end, "TMP") == 0 &&
+           std::strlen(name) < 16;
 }
 
-// The file a symbolic link leads to, so that a write replaces that file and keeps the link; ""
-// when path is no link or leads nowhere (such a path is then refused as it stands).
-std::string linked_file(const char *path)
+bool marked_for(int fd, const std::string &file)
 {
-    struct stat st;
-    if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode))
-        return {};
-    char *real = ::realpath(path, nullptr);
-    if (!real)
-        return {};
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
+    char value[NAME_MAX + 1];
+    ssize_t n = ::fgetxattr(fd, temporary_of, value, sizeof value);
+    return n >= 0 && std::string_view(value, static_cast<std::size_t>(n)) == file;
 }
 
-// Creates "ini$$n.TMP" in folder with the first free n; the open descriptor or a code.
-int create_temporary(const std::string &folder, std::string *name)
+// Removes what saves of file (a name in folder) left when they were cut off: temporaries marked
+// for it that no running save holds. Nothing else of the folder is touched.
+void remove_leftovers(const std::string &folder, const std::string &file)
+{
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    int at = ::dirfd(dir);
+    while (const struct dirent *entry = ::readdir(dir)) {
+        if (!temporary_name(entry->d_name))
+            continue;
+        int fd = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        // Marked only after its save locked it: a lock taken here means that save has ended.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && marked_for(fd, file) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && marked_for(fd, file) &&
+            ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            ::unlinkat(at, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Creates "ini$$n.TMP" in folder with the first free n, locked and marked for file; the open
+// descriptor or a code.
+int create_temporary(const std::string &folder, const std::string &file, std::string *name)
 {
     for (int n = 0; n < 1000; ++n) {
         *name = folder + (folder == "/" ? "" : "/") + "ini$$" + std::to_string(n) + ".TMP";
         int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
+        if (fd >= 0) {
+            if (::flock(fd, LOCK_EX) == 0)
+                (void)::fsetxattr(fd, temporary_of, file.data(), file.size(), 0);
             return fd;
+        }
         if (errno != EEXIST)
             return INI_ERR_CANNOT_OPEN_TEMP;
     }
@@ -506,11 +538,11 @@ int replace_file(const char *path, WriteAll write_all)
 {
     // From here on the file system's name (the temporary beside it is named in its folder).
     std::optional<std::string> name;
-    std::string temporary, through_links;
+    std::string temporary, through_links, folder, file;
     try {
         name = fsname::to_fs(path);
         if (name)
-            through_links = linked_file(name->c_str());
+            through_links = fsreplace::linked_file(*name);
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;
     }
@@ -523,18 +555,31 @@ int replace_file(const char *path, WriteAll write_all)
         return rc;
     int fd;
     try {
-        fd = create_temporary(folder_of(path), &temporary);
+        folder = fsreplace::folder_of(path);
+        file = std::string(path).substr(folder == "." ? 0 : folder.size() + (folder == "/" ? 0 : 1));
+        remove_leftovers(folder, file);
+        fd = create_temporary(folder, file, &temporary);
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;
     }
     if (fd < 0)
         return fd;
+    // The lock lives on in this copy while the contents are written, closed and renamed.
+    int lock = ::dup(fd);
     int rc = fill_temporary(fd, &target, exists, write_all);
+    if (rc == 0 && lock >= 0)
+        (void)::fremovexattr(lock, temporary_of);  // the replaced file carries no mark
     // One atomic rename: the target holds either its old or its new contents, never neither.
     if (rc == 0 && std::rename(temporary.c_str(), path) != 0)
         rc = rename_error_code(errno);
     if (rc < 0)
         ::unlink(temporary.c_str());
+    if (lock >= 0)
+        ::close(lock);
+    // The rename itself lasts through a power cut only once the folder is on disk.
+    if (rc == 0)
+        if (int error = fsreplace::sync_folder(folder); error != 0)
+            rc = write_error_code(error);
     return rc;
 }
 
