@@ -204,15 +204,23 @@ protected:
 
     void paintEvent(QPaintEvent *event) override
     {
-        if (!look) {
+        if (!look && !wrapText) {
             QPushButton::paintEvent(event);
             return;
         }
         QPainter painter(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        look->style()->drawControl(QStyle::CE_PushButton, &option, &painter, look);
+        const QWidget *drawer = look ? look.data() : this;
+        if (wrapText)
+            option.text = wrappedButtonText(option.text, fontMetrics(),
+                                            drawer->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer).width());
+        drawer->style()->drawControl(QStyle::CE_PushButton, &option, &painter, drawer);
     }
+
+public:
+    bool wrapText = false;  // a picture button showing its text instead of a picture
+    void initOption(QStyleOptionButton *option) const { initStyleOption(option); }
 };
 
 constexpr std::array<int, 3> noColouring{-1, -1, -1};
@@ -302,6 +310,7 @@ void applyLookNow(Control &c)
     // A toggle may say what a click on it does next: one text when off, another when on.
     const QString &text = button->isChecked() && c.onLabel ? *c.onLabel : c.label;
     button->setText(picture && !image.isNull() ? QString() : text);
+    if (auto *drawn = dynamic_cast<Button *>(button)) drawn->wrapText = picture && image.isNull();
 }
 
 // A block's button is given its size, picture and colours one after another, each restyling,
@@ -617,6 +626,34 @@ void applyPendingLooks(Panel &panel)
     for (int id : pending)
         if (auto it = panel.controls.find(id); it != panel.controls.end() && it->second->lookPending && !it->second->dead)
             applyLookNow(*it->second);
+}
+
+QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int room)
+{
+    if (room <= 0 || metrics.horizontalAdvance(text) <= room) return text;
+    QString lines, line;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString piece = text.mid(i, n);
+        i += n;
+        if (piece == QLatin1String("\n") || (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > room)) {
+            lines += line + QLatin1Char('\n');
+            line.clear();
+            if (piece == QLatin1String("\n")) continue;
+        }
+        line += piece;
+    }
+    return lines + line;
+}
+
+int buttonTextRoom(const Control &c)
+{
+    auto *button = dynamic_cast<Button *>(c.widget.data());
+    if (!button) return 0;
+    QStyleOptionButton option;
+    button->initOption(&option);
+    const QWidget *drawer = drawnAs(c);
+    return drawer->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer).width();
 }
 
 const QWidget *drawnAs(const Control &c)

@@ -153,6 +153,11 @@ void releaseColouring(Control &control);
 const QWidget *drawnAs(const Control &control);
 // Layout and look brought up to date, before the panel is drawn or takes input.
 void settlePanel(Panel &panel);
+// A picture button without its picture shows its text; one too wide for the face is broken into
+// lines of at most room pixels (at any character: the names are mostly Chinese), not cut at both ends.
+QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int room);
+// The room a button's face has for its text, in the style that draws it.
+int buttonTextRoom(const Control &control);
 // A text message's text; its size follows the text unless one was set.
 void setMessageText(Control &control, const QString &text);
 // After the control's widget moved or changed size: its caption, image and the panel follow.

@@ -761,6 +761,9 @@ std::optional<TextPlace> textPlaceOf(const rt::Control &c)
         QRect area = drawer->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer);
         QStringList texts{c.label};
         if (c.onLabel) texts << *c.onLabel;
+        // Without its picture, a picture button breaks a long text into lines.
+        if (picture)
+            for (QString &text : texts) text = rt::wrappedButtonText(text, button->fontMetrics(), rt::buttonTextRoom(c));
         return TextPlace{area.translated(origin), true, texts};
     }
     if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
@@ -860,6 +863,11 @@ int textWidthIn(int panel, int control, const std::string &text)
 {
     auto c = rt::findCtrl(panel, control);
     return c && c->widget ? textWidth(c->widget, rt::toQ(text)) : -1;
+}
+
+QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int room)
+{
+    return rt::wrappedButtonText(text, metrics, room);
 }
 
 std::vector<CutText> cutTexts(int panel)

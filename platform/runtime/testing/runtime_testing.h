@@ -10,6 +10,8 @@
 #include <vector>
 
 class QImage;
+class QString;
+class QFontMetrics;
 
 namespace rt_test {
 
@@ -163,6 +165,8 @@ int textWidthIn(int panel, int control, const std::string &text);
 // ---- pictures ----------------------------------------------------------------------------------
 // The control as drawn (an empty image for no such control).
 QImage grabControl(int panel, int control);
+// How a picture button without its picture breaks a text into lines for a face of room pixels.
+QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int room);
 // Whether the window shows the control as the control draws itself now: the pixels last painted
 // into its window (what the screen shows, not drawn afresh as grabControl does) against a fresh
 // drawing, wherever that drawing is opaque. Run the event loop first.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -294,6 +295,75 @@ TEST_P(LabelFitInLook, ListCheckBoxesStandOutFromTheirList)
         EXPECT_GE(contrast(list, box, QColor(ground).lightness()), 40) << (row == 0 ? "ticked" : "not ticked");
     }
     DiscardPanel(panel);
+}
+
+// A block from a library with no picture shows its name on its button. Drawn on one line, a
+// name wider than the face lost its first and last characters ("鸣N次" for "蜂鸣N次"); broken into
+// lines it shows whole, in every look.
+TEST_P(LabelFitInLook, PictureButtonWithoutItsPictureShowsItsWholeName)
+{
+    int panel = LoadPanel(0, "rt_test.uir", REACHPAN);
+    ASSERT_GT(panel, 0);
+    const char *const names[] = {"蜂鸣N次", "LED闪烁"};
+    std::vector<int> buttons;
+    for (const char *name : names) {
+        int id = NewCtrl(panel, CTRL_PICTURE_TOGGLE_BUTTON, name, 0, 5 + 45 * static_cast<int>(buttons.size()));
+        ASSERT_GT(id, 0);
+        SetCtrlAttribute(panel, id, ATTR_WIDTH, 37);
+        SetCtrlAttribute(panel, id, ATTR_HEIGHT, 37);
+        SetCtrlAttribute(panel, id, ATTR_IMAGE_FILE, "icons/no such picture.bmp");
+        buttons.push_back(id);
+    }
+    std::map<int, std::string> found = findings(panel);
+    for (int id : buttons) EXPECT_EQ(found[id], "") << id;
+
+    // What is drawn: rows holding the text's ink, against the same button with no text. One band of
+    // rows is one line; the first name needs two.
+    DisplayPanel(panel);
+    QImage named = rt_test::grabControl(panel, buttons[0]);
+    SetCtrlAttribute(panel, buttons[0], ATTR_LABEL_TEXT, "");
+    QImage blank = rt_test::grabControl(panel, buttons[0]);
+    ASSERT_FALSE(named.isNull());
+    ASSERT_EQ(named.size(), blank.size());
+    int bands = 0;
+    bool inked = false;
+    for (int y = 0; y < named.height(); ++y) {
+        bool row = false;
+        for (int x = 0; x < named.width() && !row; ++x) row = named.pixel(x, y) != blank.pixel(x, y);
+        if (row && !inked) ++bands;
+        inked = row;
+    }
+    EXPECT_EQ(bands, 2) << "lines of text drawn";
+    DiscardPanel(panel);
+}
+
+TEST(ButtonText, LongTextsAreBrokenIntoLinesThatFit)
+{
+    rt_test::start();
+    QFontMetrics metrics(QApplication::font());
+    const int cjk = metrics.horizontalAdvance(QStringLiteral("蜂"));
+    struct Case {
+        QString text;
+        int room;
+        int lines;
+    } cases[] = {
+        {QStringLiteral("蜂鸣N次"), 100 * cjk, 1},
+        {QStringLiteral("蜂鸣N次"), 2 * cjk + 1, 2},
+        {QStringLiteral("蜂鸣N次"), cjk, 4},
+        {QStringLiteral("蜂鸣"), 0, 1},
+        {QStringLiteral("ab\ncd"), 100 * cjk, 2},
+        {QStringLiteral("😀😀😀"), metrics.horizontalAdvance(QStringLiteral("😀")), 3},
+    };
+    for (const auto &c : cases) {
+        const QString &text = c.text;
+        const QString wrapped = rt_test::wrappedButtonText(text, metrics, c.room);
+        const QStringList lines = wrapped.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), c.lines) << text.toStdString() << " in " << c.room;
+        EXPECT_EQ(QString(wrapped).remove(QLatin1Char('\n')), QString(text).remove(QLatin1Char('\n'))) << text.toStdString();
+        if (c.room > 0)
+            for (const QString &line : lines)
+                if (line.toUcs4().size() > 1) EXPECT_LE(metrics.horizontalAdvance(line), c.room) << text.toStdString();
+    }
 }
 
 }  // namespace
