@@ -5,6 +5,7 @@
 #include "runtime_host.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -200,6 +201,19 @@ protected:
     {
         if (Panel *panel = panelOfWidget(this)) holdPaint(*panel);
         QPushButton::mousePressEvent(event);
+    }
+
+    // Qt makes an accessibility object for every button whose enabled state changes, listened to
+    // or not: greying a column of 100,000 buttons spent most of its time making them. With no
+    // assistive technology listening, a greyed or ungreyed button only needs its repaint. (A
+    // pressed button being greyed is let go of as Qt does.)
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !QAccessible::isActive() && (isEnabled() || !isDown())) {
+            update();
+            return;
+        }
+        QPushButton::changeEvent(event);
     }
 
     void paintEvent(QPaintEvent *event) override

@@ -869,6 +869,24 @@ bool held_twice(IniStruct *store, std::string_view name)
     return false;
 }
 
+// Whether the store may hold a name twice: in a sorted store (and its index) sections of one name
+// lie next to each other, so one pass over them answers for every name of a long run, where asking
+// held_twice name by name halved twice for each. An unsorted store is asked name by name.
+bool may_hold_a_name_twice(IniStruct *store)
+{
+    auto neighbours_share_a_name = [](const auto &seq) {
+        for (std::size_t i = 1; i < seq.size(); ++i)
+            if (compare_names(seq[i - 1]->name, seq[i]->name) == 0)
+                return true;
+        return false;
+    };
+    if (store->has_index)
+        return neighbours_share_a_name(store->index);
+    if (store->sorting)
+        return neighbours_share_a_name(store->sections);
+    return true;
+}
+
 // The loop Ini_MoveSectionsAsStrings stands for, call by call. With a name held twice, each removal
 // takes one of them and each put goes to whichever is found then; the one-step move does not
 // follow that, so such stores take this way.
@@ -910,7 +928,9 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
         std::vector<std::unique_ptr<IniSection>> made;
         std::string decoded, escaped;
         for (int i = 0; i < count; ++i) {
-            targets[i] = find_section(store, to[i]);
+            // In a run moved by a step each target is the source looked up just before: looking it
+            // up again cost a tenth of a move of 100,000 sections.
+            targets[i] = i > 0 && std::strcmp(to[i], from[i - 1]) == 0 ? sources[i - 1] : find_section(store, to[i]);
             if (targets[i])
                 gone.push_back(targets[i]);
             sources[i] = find_section(store, from[i]);
@@ -919,9 +939,10 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
             if (sources[i] && limit > 0 && values_shorter_than(sources[i], limit) != 1)
                 return 1;
         }
-        for (int i = 0; i < count; ++i)
-            if ((sources[i] && held_twice(store, from[i])) || (targets[i] && held_twice(store, to[i])))
-                return move_one_at_a_time(store, from, to, count, keep_sources, buffer_size);
+        if (may_hold_a_name_twice(store))
+            for (int i = 0; i < count; ++i)
+                if ((sources[i] && held_twice(store, from[i])) || (targets[i] && held_twice(store, to[i])))
+                    return move_one_at_a_time(store, from, to, count, keep_sources, buffer_size);
         std::sort(gone.begin(), gone.end());
         gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
         // A section read once and dropped afterwards may give its items to the new one, when
