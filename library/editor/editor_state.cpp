@@ -65,7 +65,6 @@ void start_library(int panel, library::LibraryStore store)
     editor.panel = panel;
     editor.unlocked = false;
     editor.shown_block = 0;
-    editor.write_failure_reported = false;
 }
 
 void tell_unstorable_text()
@@ -84,8 +83,7 @@ bool put_or_tell(const std::string &section, const char *item, const std::string
 void write_library()
 {
     auto &editor = state();
-    if (editor.store.write(editor_library_path) || editor.write_failure_reported) return;
-    editor.write_failure_reported = true;
+    if (editor.store.write(editor_library_path)) return;
     MessageBoxA(nullptr, "您好！库文件无法写入，您的修改没有保存，请检查文件路径！", "brivale-保存库文件提示",
                 MB_OK | MB_ICONWARNING);
 }

@@ -14,7 +14,6 @@ struct State {
     int panel = -1;           // the PROGPAN instance the library was created or opened in
     bool unlocked = false;    // created here, or its password answered
     int shown_block = 0;
-    bool write_failure_reported = false;
     std::vector<int> preview_ids;  // controls of the argument preview, in creation order
 };
 State &state();
@@ -41,7 +40,7 @@ void tell_unstorable_text();
 // Puts one item into the library in memory; false, after telling the user, when the store cannot
 // hold the text.
 bool put_or_tell(const std::string &section, const char *item, const std::string &value);
-// Writes the whole store to editor_library_path; a failure is reported once per library.
+// Writes the whole store to editor_library_path; every failure is reported.
 void write_library();
 // Shows the password prompt over the editor.
 void ask_password();

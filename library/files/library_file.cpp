@@ -184,6 +184,8 @@ bool delete_block(LibraryStore& store, int j) {
 
 bool is_whole_library(const LibraryStore& store, const std::string& path) {
   if (Ini_FileEndsWhole(path.c_str()) != 1) return false;
+  // The reader keeps the first bytes of a longer line: writing the store back would cut it.
+  if (Ini_FileLinesFit(path.c_str()) != 1) return false;
   int n = -1;
   bool found = false;
   const std::string count = store.get(header_section, item_count, &found);

@@ -107,7 +107,8 @@ int add_block(LibraryStore& store);
 // no item of the removed block stays behind. False when j is not a block.
 bool delete_block(LibraryStore& store, int j);
 
-// A library file that may be edited and so written back: it ends whole (not cut short), its header
+// A library file that may be edited and so written back: it ends whole (not cut short), no line of
+// it is longer than the reader keeps, its header
 // holds a block count of at most ZELKOR_MAX_COUNT, and every block section it counts is there.
 // Random bytes or a file cut short read as a store too, and writing such a store would lose the
 // rest of the file.

@@ -691,6 +691,30 @@ TEST(IniFile, FileEndsWholeOnlyAfterTheBlankLineThatClosesASection)
     EXPECT_EQ(Ini_FileEndsWhole(dir.file("").c_str()), INI_ERR_CANNOT_OPEN_FOR_READING) << "a folder";
 }
 
+TEST(IniFile, FileLinesFitOnlyWithinWhatTheReaderKeeps)
+{
+    const std::string most(INI_MAX_LINE_LENGTH, 'x');
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int fit;
+    } cases[] = {
+        {"empty", "", 1},
+        {"the longest line the reader keeps", "[A]\r\n" + most + "\r\n\r\n", 1},
+        {"the longest, each end alone", most + "\r" + most + "\n" + most + std::string(1, '\0') + most, 1},
+        {"one byte more", "[A]\r\n" + most + "y\r\n\r\n", 0},
+        {"one byte more, last and unended", "[A]\r\n" + most + "y", 0},
+        {"a megabyte line past a buffer's end", std::string(70000, '\n') + std::string(1 << 20, 'z'), 0},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        spit(dir.file("f.ini"), c.bytes);
+        EXPECT_EQ(Ini_FileLinesFit(dir.file("f.ini").c_str()), c.fit) << c.what;
+    }
+    EXPECT_EQ(Ini_FileLinesFit(dir.file("missing.ini").c_str()), INI_ERR_CANNOT_OPEN_FOR_READING);
+    EXPECT_EQ(Ini_FileLinesFit(dir.file("").c_str()), INI_ERR_CANNOT_OPEN_FOR_READING) << "a folder";
+}
+
 // A file reached through a link is written where the link points; the link stays a link.
 TEST(IniFile, WriteThroughALinkReplacesTheLinkedFile)
 {

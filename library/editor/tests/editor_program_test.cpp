@@ -537,6 +537,11 @@ TEST_F(LibraryEditorTest, AFileThatIsNoWholeLibraryIsRefusedAndLeftAsItWas)
         {"count 2147483647", counted("2147483647")},
         {"count negative", counted("-1")},
         {"count one over the limit", counted("100000")},
+        // The reader keeps 255 bytes of a line; writing the library back would cut the rest.
+        {"a line one byte longer than the reader keeps", ";" + std::string(255, 'x') + "\r\n" + whole},
+        {"an item of a megabyte on one line",
+         whole.substr(0, whole.find("\r\n") + 2) + "zz = " + std::string(1 << 20, 'y') + "\r\n" +
+             whole.substr(whole.find("\r\n") + 2)},
     };
     for (const auto &c : cases) {
         { std::ofstream(path, std::ios::binary) << c.bytes; }
@@ -577,6 +582,29 @@ TEST_F(LibraryEditorTest, AFileLargerThanAnyLibraryIsRefusedUnread)
             std::_Exit(refused ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The library's folder is gone (moved away by the user): every edit fails to be written, and
+// every one is told, not only the first.
+TEST_F(LibraryEditorTest, EveryFailedWriteIsReported)
+{
+    const fs::path folder = userlib / "mine";
+    fs::create_directories(folder);
+    const fs::path path = folder / "one.vlxlib";
+    writeLibrary(path, 1);
+    openLibrary(path);
+    answerPrompt("");
+    ASSERT_TRUE(rt_test::pickRingItem(editor(), PROGPAN_STR_CTRL_NO, "1"));
+    fs::rename(folder, userlib / "moved");
+    for (const char *tips : {"one", "two", "three"}) {
+        SCOPED_TRACE(tips);
+        rt_test::clearRecords();
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_TIPS, tips));
+        EXPECT_TRUE(popupShown("您好！库文件无法写入，您的修改没有保存，请检查文件路径！"));
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+    }
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(LibraryEditorTest, EditsAreSavedOnlyIntoTheShownBlockAndOnlyWhole)

@@ -77,6 +77,10 @@ int Ini_ReplaceFile(const char *path, const char *bytes, long size);
  * last section (CR and LF only). 0 for a file cut short; INI_ERR_CANNOT_OPEN_FOR_READING or
  * INI_ERR_READ when it cannot be read. */
 int Ini_FileEndsWhole(const char *path);
+/* 1 when no line of the file (lines end at CR, LF or NUL, as the line reader ends them) is longer
+ * than INI_MAX_LINE_LENGTH bytes, so reading it keeps every line whole; 0 when one is longer;
+ * INI_ERR_CANNOT_OPEN_FOR_READING or INI_ERR_READ when it cannot be read. */
+int Ini_FileLinesFit(const char *path);
 
 /* Puts. */
 int Ini_PutString(IniText store, const char *section, const char *item, const char *text);

@@ -679,6 +679,35 @@ int Ini_FileEndsWhole(const char *path)
     return run == 3 || (run == 2 && tail[want - 1] == tail[want - 2]) ? 1 : 0;
 }
 
+int Ini_FileLinesFit(const char *path)
+{
+    if (!path)
+        return INI_ERR_NULL_ARGUMENT;
+    off_t size = 0;
+    FILE *f = fsname::fopen_regular(path, &size);
+    if (!f)
+        return INI_ERR_CANNOT_OPEN_FOR_READING;
+    // Lines end where the line reader ends them: at CR, LF or NUL.
+    char buffer[65536];
+    long line = 0;
+    int fit = 1;
+    std::size_t n;
+    while (fit == 1 && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (c == '\r' || c == '\n' || c == '\0')
+                line = 0;
+            else if (++line > INI_MAX_LINE_LENGTH) {
+                fit = 0;
+                break;
+            }
+        }
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? INI_ERR_READ : fit;
+}
+
 int Ini_WriteToFile(IniText store, const char *path)
 {
     if (!store)
