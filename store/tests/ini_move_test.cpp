@@ -220,6 +220,47 @@ TEST(IniMove, AMoveWithALimitRefusesALongValueOfASourceAndChangesNothing)
     }
 }
 
+// The program bounds a move by the buffer the values pass through (limit and buffer alike): a
+// value one byte shorter moves as it would without the limit, one that fills it is refused and
+// nothing changes, stored as it reads or escaped.
+TEST(IniMove, ALimitAsLargeAsTheBufferRefusesOnlyAValueThatFillsIt)
+{
+    constexpr int size = 100;
+    struct Case {
+        const char *what;
+        std::string value;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"plain, one byte short", std::string(size - 1, 'a'), true},
+        {"plain, filling it", std::string(size, 'a'), false},
+        {"escaped, one byte short", std::string(size - 2, 'a') + "\"", true},
+        {"escaped, filling it", std::string(size - 1, 'a') + "\"", false},
+    };
+    const char *from[] = {"30", "20"}, *to[] = {"40", "30"};
+    for (const Case &c : cases) {
+        for (int sorting : {1, 0}) {
+            SCOPED_TRACE(std::string(c.what) + (sorting ? " sorted" : " unsorted"));
+            IniText limited = Ini_New(sorting), plain = Ini_New(sorting);
+            for (IniText s : {limited, plain})
+                for (const char *section : {"10", "20", "30"}) {
+                    Ini_PutString(s, section, "id", section);
+                    Ini_PutString(s, section, "text", std::strcmp(section, "20") == 0 ? c.value.c_str() : "short");
+                }
+            const std::string before = visible(limited);
+            EXPECT_EQ(Ini_MoveSectionsAsStringsIfShorter(limited, from, to, 2, 1, size, size), c.moves ? 0 : 1);
+            if (c.moves) {
+                EXPECT_EQ(Ini_MoveSectionsAsStrings(plain, from, to, 2, 1, size), 0);
+                EXPECT_EQ(visible(limited), visible(plain));
+            } else {
+                EXPECT_EQ(visible(limited), before);
+            }
+            Ini_Dispose(limited);
+            Ini_Dispose(plain);
+        }
+    }
+}
+
 // A file may name a section twice (edited by hand, damaged, two files joined): a removal takes one
 // of them and a put goes to whichever is found then. The one-step move gives the loop's result
 // there too: for the moves of the program (insert, delete, paste room) over small stores whose

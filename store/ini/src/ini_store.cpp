@@ -927,6 +927,7 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
         std::vector<IniSection *> gone, sources(static_cast<std::size_t>(count)), targets(sources.size());
         std::vector<std::unique_ptr<IniSection>> made;
         std::string decoded, escaped;
+        std::vector<char> survives(sources.size(), 0);  // 1: every item is known to survive a string copy
         for (int i = 0; i < count; ++i) {
             // In a run moved by a step each target is the source looked up just before: looking it
             // up again cost a tenth of a move of 100,000 sections.
@@ -936,8 +937,14 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
             sources[i] = find_section(store, from[i]);
             if (sources[i] && !keep_sources)
                 gone.push_back(sources[i]);
-            if (sources[i] && limit > 0 && values_shorter_than(sources[i], limit) != 1)
-                return 1;
+            // Items that survive a string copy hold no value of buffer_size bytes: that answers a
+            // limit no lower without a second pass over them.
+            if (sources[i] && limit > 0) {
+                if (limit >= buffer_size && items_survive_string_copy(store, sources[i], buffer_size, decoded, escaped))
+                    survives[i] = 1;
+                else if (values_shorter_than(sources[i], limit) != 1)
+                    return 1;
+            }
         }
         if (may_hold_a_name_twice(store))
             for (int i = 0; i < count; ++i)
@@ -962,7 +969,7 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
             sec->sorted = store->sorting;
             sec->has_index = store->has_index;
             if (each_read_once && std::binary_search(gone.begin(), gone.end(), source) &&
-                items_survive_string_copy(store, source, buffer_size, decoded, escaped)) {
+                (survives[i] || items_survive_string_copy(store, source, buffer_size, decoded, escaped))) {
                 handovers.emplace_back(source, sec.get());
                 handed_last_line = source->items.back()->line;
                 if (sec->has_index && !source->has_index)
