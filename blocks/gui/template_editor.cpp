@@ -70,15 +70,11 @@ int zelkor_save_customize_data_callback(int panel, int, int event, void *, int, 
         blocks_gui::tell(refusal, blocks::input_refused_title);
         return 0;
     }
-    if (Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, key.section.c_str(),
-                       key.item.c_str(), value.c_str()) < 0) {
+    if (put_settings_item(key.section.c_str(), key.item.c_str(), value.c_str()) < 0) {
         blocks_gui::tell(blocks_gui::items_refused_message, blocks::input_refused_title);
         return 0;
     }
-    char directory[MAX_PATHNAME_LEN] = "";
-    GetProjectDir(directory);
-    const std::string path = std::string(directory) + "/zelkor.dat";
-    if (Ini_WriteToFile(settings_store, path.c_str()) < 0) {
+    if (write_settings_store() < 0) {
         blocks_gui::tell(write_failed_message, write_failed_title);
         return 0;
     }

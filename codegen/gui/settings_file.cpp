@@ -11,8 +11,7 @@ bool put_keil_items(std::initializer_list<KeilItem> items)
     bool stored = true;
     for (const KeilItem &k : items) stored = stored && Zelkor_key_fits_Ini(ini_shift_1, "keil", k.item, k.value.c_str());
     for (const KeilItem &k : items)
-        stored = stored && Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "keil",
-                                          k.item, k.value.c_str()) >= 0;
+        stored = stored && put_settings_item("keil", k.item, k.value.c_str()) >= 0;
     if (!stored)
         MessageBoxA(nullptr, "您好！编译器设置中含有无法保存的控制字符，请删除后再试！",
                     "brivale-编译器设置保存提示信息！", MB_OK | MB_ICONWARNING);
@@ -21,9 +20,7 @@ bool put_keil_items(std::initializer_list<KeilItem> items)
 
 bool write_settings_file()
 {
-    char path[MAX_PATHNAME_LEN];
-    program_dir_path("zelkor.dat", path, sizeof path);
-    if (Ini_WriteToFile(settings_store, path) >= 0) return true;
+    if (write_settings_store() >= 0) return true;
     // The program directory may be read-only: the settings stay in memory, the user must know.
     MessageBoxA(nullptr, "您好！编译器设置无法写入程序目录下的zelkor.dat文件，请检查该文件是否可以写入！",
                 "brivale-编译器设置保存提示信息！", MB_OK | MB_ICONWARNING);

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -781,6 +783,80 @@ TEST_F(ProgramTest, PathsTooLongForAProjectAreToldSo)
         rt_test::answerMessageBox(IDNO);
         ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
     }
+}
+
+// Another instance's write of the settings file, as its compiler settings or hand-off make it.
+void putInSettingsFile(const fs::path &settings, const char *section, const char *item, const std::string &value)
+{
+    IniText store = Ini_New(1);
+    Ini_ReadFromFile(store, settings.c_str());  // none yet: an empty one
+    ASSERT_EQ(Zelkor_key_Ini(store, ini_shift_0, ini_shift_1, "", &ini_write_status, section, item, value.c_str()), 0);
+    ASSERT_EQ(Ini_WriteToFile(store, settings.c_str()), 0);
+    Ini_Dispose(store);
+}
+
+// Compiler settings another instance saved after this one read the settings file survive this
+// one's hand-off, and the next instance's removal of the hand-off entry; this one learns them.
+TEST_F(ProgramTest, SettingsWritesKeepWhatAnotherInstanceWrote)
+{
+    fs::path first = writeProject("first.vlx", three_blocks);
+    fs::path second = writeProject("second.vlx", {three_blocks[0]});
+    const fs::path settings = programDir() / "zelkor.dat";
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(first);
+    putInSettingsFile(settings, "keil", "keil_directory", "/opt/其他/sdcc");
+    putInSettingsFile(settings, "keil", "zelkor_compiler_type", "1");
+    openThroughMenu(second);
+    ASSERT_EQ(rt_test::opened().size(), 1u);
+    EXPECT_EQ(readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open"), second.string());
+    EXPECT_EQ(readItem(settings, "keil", "keil_directory"), "/opt/其他/sdcc");
+    EXPECT_EQ(readItem(settings, "keil", "zelkor_compiler_type"), "1");
+    char held[MAX_PATHNAME_LEN] = "";
+    int found = 0;
+    Zelkor_read_file_Ini(settings_store, ini_shift_0, ini_shift_1, ini_shift_2, ini_shift_3, "", "keil",
+                         "keil_directory", &found, held, sizeof held);
+    EXPECT_EQ(found, 1);
+    EXPECT_STREQ(held, "/opt/其他/sdcc");
+
+    endProgram();
+    ASSERT_TRUE(startProgram());
+    EXPECT_STREQ(project_path, second.c_str());
+    bool handed = true;
+    readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open", &handed);
+    EXPECT_FALSE(handed);
+    EXPECT_EQ(readItem(settings, "keil", "keil_directory"), "/opt/其他/sdcc");
+}
+
+// A full disk: the hand-off entry cannot be removed, so every later start would open the project
+// again. The start says so, as the other failed settings writes do, and opens the project.
+TEST_F(ProgramTest, AHandOffEntryThatCannotBeRemovedIsTold)
+{
+    fs::path project = writeProject("handed.vlx", three_blocks);
+    const fs::path settings = programDir() / "zelkor.dat";
+    fs::copy_file(fs::path(PROGRAM_DATA_DIR) / "zelkor.dat", settings);  // the shipped one, templates and all
+    putInSettingsFile(settings, "zelkor_section_file_open", "zelkor_key_file_open", project.string());
+    ASSERT_GT(fs::file_size(settings), 4096u);
+    // No file may grow past 4 KB while the instance starts: the settings file cannot be written.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    rt_test::answerMessageBox(IDOK);
+    const bool started_up = startProgram();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    ASSERT_TRUE(started_up);
+    ASSERT_NE(lastPopup(), nullptr);
+    EXPECT_EQ(lastPopup()->text,
+              "您好！无法删除程序目录下zelkor.dat文件中交给本窗口打开的文件记录，以后每次启动都会再次打开此文件，"
+              "请检查zelkor.dat文件是否可以写入！");
+    EXPECT_EQ(lastPopup()->title, "文件打开提示");
+    EXPECT_EQ(rt_test::pendingAnswers(), 0);
+    EXPECT_STREQ(project_path, project.c_str());
+    bool handed = false;
+    EXPECT_EQ(readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open", &handed), project.string());
 }
 
 TEST_F(ProgramTest, OpenWhileAProjectIsOpenHandsTheFileToASecondInstance)

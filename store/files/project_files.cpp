@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "brivale_uir.h"
 #include "fs_name.h"
@@ -99,16 +102,32 @@ bool copy_path(char *target, int size, const char *source)
     return true;
 }
 
+// Items of the settings store this instance changed since it last wrote the file, names as the
+// store holds them (no item: the section was removed). A write applies only these to the file as it
+// is then, so what another instance wrote in between stays.
+std::vector<std::pair<std::string, std::string>> settings_changes;
+
+std::string stored_name(const char *name)
+{
+    std::string out = name;
+    for (char &c : out) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
+    return out;
+}
+
+// Takes a section out of the store in memory without counting it as a change to write.
+void drop_settings_section(const char *section)
+{
+    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", section, "");
+    const std::string name = stored_name(section);
+    std::erase_if(settings_changes, [&](const auto &change) { return change.first == name; });
+}
+
 // The next instance finds the chosen path in the settings file. This instance keeps no copy of the
 // entry: its next write of the settings would hand the path over again at a later start.
 void hand_off(const char *chosen)
 {
-    char path[MAX_PATHNAME_LEN];
-    settings_path(path, sizeof path);
-    const bool handed = Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status,
-                                       handoff_section, handoff_item, chosen) >= 0 &&
-                        Ini_WriteToFile(settings_store, path) >= 0;
-    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", handoff_section, handoff_item);
+    const bool handed = put_settings_item(handoff_section, handoff_item, chosen) >= 0 && write_settings_store() >= 0;
+    drop_settings_section(handoff_section);
     if (!handed) {
         MessageBoxA(nullptr, "您好！无法把此文件交给新的brivale窗口打开，请检查程序目录下的zelkor.dat文件是否可以写入！",
                     "文件打开提示", MB_OK | MB_ICONWARNING);
@@ -222,6 +241,75 @@ void load_settings_store()
     Ini_ReadFromFile(settings_store, path);
 }
 
+int put_settings_item(const char *section, const char *item, const char *value)
+{
+    const int put = Zelkor_key_Ini(settings_store, ini_shift_0, ini_shift_1, "", &ini_write_status, section, item, value);
+    if (put >= 0) settings_changes.emplace_back(stored_name(section), stored_name(item));
+    return put;
+}
+
+void remove_settings_section(const char *section)
+{
+    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", section, "");
+    settings_changes.emplace_back(stored_name(section), std::string());
+}
+
+namespace {
+
+bool changed_here(const char *section, const char *item)
+{
+    for (const auto &[s, i] : settings_changes)
+        if (s == section && (i.empty() || i == item)) return true;
+    return false;
+}
+
+// Takes into the store every item of the file that this instance did not change: what another
+// instance wrote since this one read the file.
+int take_other_instances_items(IniText file)
+{
+    const int sections = Ini_NumberOfSections(file);
+    for (int s = 1; s <= sections; ++s) {
+        char *name = nullptr;
+        if (Ini_NthSectionName(file, s, &name) != 1) continue;
+        const std::string section = name;
+        const int items = Ini_NumberOfItems(file, section.c_str());
+        for (int i = 1; i <= items; ++i) {
+            char *item = nullptr;
+            if (Ini_NthItemName(file, section.c_str(), i, &item) != 1 || changed_here(section.c_str(), item)) continue;
+            const std::string item_name = item;
+            char *value = nullptr;
+            int result = 0;
+            if (Ini_GetRawStringCopy(file, section.c_str(), item_name.c_str(), &value) == 1)
+                result = Ini_PutRawString(settings_store, section.c_str(), item_name.c_str(), value);
+            std::free(value);
+            if (result < 0) return result;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int write_settings_store()
+{
+    char path[MAX_PATHNAME_LEN];
+    settings_path(path, sizeof path);
+    IniText file = Ini_New(1);
+    if (!file) return INI_ERR_NO_MEMORY;
+    // A missing file is an empty one; one that is there but cannot be read is not replaced.
+    int result = Ini_ReadFromFile(file, path);
+    if (result < 0 && !fsname::regular_file_stamp(path)) result = 0;
+    if (result >= 0) result = take_other_instances_items(file);
+    Ini_Dispose(file);
+    if (result >= 0) result = Ini_WriteToFile(settings_store, path);
+    // A hand-off entry is written on for the instance it is meant for, never kept here: once that
+    // instance has removed it, a write from here would hand the file over again.
+    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", handoff_section, "");
+    if (result < 0) return result;
+    settings_changes.clear();
+    return 0;
+}
+
 int write_project_file()
 {
     if (changed_since_known(project_path) &&
@@ -273,12 +361,15 @@ void zelkor_file_open_callback(int, int, void *, int)
 
 void zelkor_file_open_when_opened_other_vlx_file()
 {
-    char path[MAX_PATHNAME_LEN];
-    settings_path(path, sizeof path);
     if (!read_store_item(settings_store, handoff_section, handoff_item, selected_file_path, selected_file_path_size))
         return;
-    Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", handoff_section, handoff_item);
-    Ini_WriteToFile(settings_store, path);
+    remove_settings_section(handoff_section);
+    // Left in the file, the entry would open this project again at every later start.
+    if (write_settings_store() < 0)
+        MessageBoxA(nullptr,
+                    "您好！无法删除程序目录下zelkor.dat文件中交给本窗口打开的文件记录，以后每次启动都会再次打开此文件，"
+                    "请检查zelkor.dat文件是否可以写入！",
+                    open_title, MB_OK | MB_ICONWARNING);
     if (selected_file_path[0] == '\0') return;
     open_project(selected_file_path, 1);
 }

@@ -24,6 +24,14 @@ void program_dir_path(const char *name, char *path, int size);
 
 // Reads the settings store from the program directory (a missing file leaves it empty).
 void load_settings_store();
+// Changes to the settings store go through these, so that a write applies only what this instance
+// changed. Puts one item (the access layer's result); removes a section.
+int put_settings_item(const char *section, const char *item, const char *value);
+void remove_settings_section(const char *section);
+// Reads the settings file again, applies the changes made here since the last write and writes it;
+// the store then holds the file's settings. 0, or a store code with the file and the changes left
+// as they were (a later write tries them again).
+int write_settings_store();
 
 // Menu commands (menu bar, item, callback data, panel).
 void zelkor_file_open_callback(int menuBar, int menuItem, void *callbackData, int panel);
