@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +181,38 @@ TEST_F(ProgramFolders, EveryProgramComesUpFromAChineseProgramFolder)
         EXPECT_EQ(run.output.find("window: ") != std::string::npos, c.window) << run.output;
         if (!c.title.empty()) EXPECT_NE(run.output.find(c.title), std::string::npos) << run.output;
     }
+}
+
+// Two instances on one project, the second one the real program: the first holds the project open
+// (its shared lock, taken here) and has handed the file over through the settings file, as Ctrl+O
+// of its own project does. The second asks before opening it a second time.
+TEST_F(ProgramFolders, ASecondInstanceAsksBeforeOpeningAProjectTheFirstHolds)
+{
+    const fs::path settings = folder / "zelkor.dat";
+    std::string shipped;
+    {
+        std::ifstream in(settings, std::ios::binary);
+        shipped.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const fs::path project = root / "shared.vlx";
+    std::ofstream(project, std::ios::binary) << "[x]\r\n";
+    const int held = ::open(project.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_SH | LOCK_NB), 0);
+    // The entry as the first instance writes it: names and value shifted by the settings store's
+    // byte (0xFF), an ASCII path needing no escape.
+    auto shifted = [](std::string text) {
+        for (char &c : text) c = static_cast<char>(static_cast<unsigned char>(c) + 0xFF);
+        return text;
+    };
+    std::ofstream(settings, std::ios::binary | std::ios::app)
+        << "[" << shifted("zelkor_section_file_open") << "]\r\n"
+        << shifted("zelkor_key_file_open") << " = \"" << shifted(project.string()) << "\"\r\n\r\n";
+    const ProgramRun run = runProgram(folder, "brivale", hideBuild);
+    ::close(held);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << shipped;
+    EXPECT_EQ(run.exit_code, 3) << run.output;  // the probe ends it at the message box
+    EXPECT_NE(run.output.find("message: " + utf8(u8"您好！此文件已在另一个brivale窗口中打开")), std::string::npos)
+        << run.output;
 }
 
 // Where the build folder cannot be hidden, the loader still tells where each library comes from:
