@@ -195,12 +195,26 @@ public:
 protected:
     // Qt repaints a pressed button at once, going through every other child of the canvas to find
     // what covers it: with 100,000 buttons about 40 ms a press. With the panel's paint held the
-    // canvas shows it pressed when the turn is done, as for any change. (The release is left
-    // alone: a toggle takes its new look there, at once.)
+    // canvas shows it pressed when the turn is done, as for any change. Qt repaints it so again
+    // when it is let go, before the click reaches the program: it is drawn let go together with
+    // what the click changed instead, as soon as the program is done with the click (so a toggle
+    // shows its new look when the click returns, as before).
     void mousePressEvent(QMouseEvent *event) override
     {
         if (Panel *panel = panelOfWidget(this)) holdPaint(*panel);
         QPushButton::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        Panel *panel = panelOfWidget(this);
+        if (!panel) {
+            QPushButton::mouseReleaseEvent(event);
+            return;
+        }
+        const int handle = panel->handle;
+        holdPaint(*panel);
+        QPushButton::mouseReleaseEvent(event);  // the program may discard the button or its panel
+        if (auto p = findPanel(handle)) settlePanel(*p);
     }
 
     // Qt makes an accessibility object for every button whose enabled state changes, listened to

@@ -703,31 +703,42 @@ QImage shownWindow(const char *title)
     return {};
 }
 
-// A press is drawn with the panel's next paint rather than at once; it is drawn all the same.
+// A press is drawn with the panel's next paint rather than at once; it is drawn all the same. So
+// is the release, with what the click changed: a push button up again, a toggle on.
 TEST_F(Panels, APressedButtonIsShownPressedOnceTheTurnEnds)
 {
     const char *title = "pressed";
     SetPanelAttribute(panel, ATTR_TITLE, title);
     DisplayPanel(panel);
-    const int b = NewCtrl(panel, CTRL_COMMAND_BUTTON, "", 150, 300);
-    SetCtrlAttribute(panel, b, ATTR_WIDTH, 60);
-    SetCtrlAttribute(panel, b, ATTR_HEIGHT, 30);
-    rt_test::processEvents();
-    rt_test::processEvents();
-    QPushButton *button = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title))
-            for (auto *p : w->findChildren<QPushButton *>())
-                if (p->isVisible() && p->geometry() == QRect(300, 150, 60, 30)) button = p;
-    ASSERT_NE(button, nullptr);
-    const QImage up = shownWindow(title);
-    QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
-    rt_test::processEvents();
-    EXPECT_TRUE(button->isDown());
-    EXPECT_NE(shownWindow(title), up);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
-    rt_test::processEvents();
-    EXPECT_EQ(shownWindow(title), up);
+    struct Case {
+        int kind;
+        bool upAgain;  // let go, it looks as before the press
+    };
+    for (const Case &c : {Case{CTRL_COMMAND_BUTTON, true}, Case{CTRL_TOGGLE_BUTTON, false}}) {
+        SCOPED_TRACE(c.kind);
+        const int b = NewCtrl(panel, c.kind, "", 150, 300);
+        SetCtrlAttribute(panel, b, ATTR_WIDTH, 60);
+        SetCtrlAttribute(panel, b, ATTR_HEIGHT, 30);
+        rt_test::processEvents();
+        rt_test::processEvents();
+        QPushButton *button = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title))
+                for (auto *p : w->findChildren<QPushButton *>())
+                    if (p->isVisible() && p->geometry() == QRect(300, 150, 60, 30)) button = p;
+        ASSERT_NE(button, nullptr);
+        const QImage up = shownWindow(title);
+        QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+        rt_test::processEvents();
+        EXPECT_TRUE(button->isDown());
+        EXPECT_NE(shownWindow(title), up);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+        rt_test::processEvents();
+        EXPECT_EQ(shownWindow(title) == up, c.upAgain);
+        EXPECT_TRUE(rt_test::showsAsDrawn(panel, b));
+        DiscardCtrl(panel, b);
+        rt_test::processEvents();
+    }
 }
 
 // Controls made, changed and discarded on a shown panel are painted when the turn ends, each
