@@ -29,7 +29,7 @@ fs::path programDirectory()
     return dir;
 }
 
-std::string slurp(const fs::path &p)
+inline std::string slurp(const fs::path &p)
 {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream all;
