@@ -583,6 +583,21 @@ int replace_file(const char *path, WriteAll write_all)
     return rc;
 }
 
+// Opens a regular file for Ini_FileEndsWhole or Ini_FileLinesFit and closes it after examine(file, size).
+template <class Examine>
+int examine_file(const char *path, Examine examine)
+{
+    if (!path)
+        return INI_ERR_NULL_ARGUMENT;
+    off_t size = 0;
+    FILE *f = fsname::fopen_regular(path, &size);
+    if (!f)
+        return INI_ERR_CANNOT_OPEN_FOR_READING;
+    const int rc = examine(f, size);
+    std::fclose(f);
+    return rc;
+}
+
 }  // namespace
 
 extern "C" {
@@ -657,20 +672,18 @@ int Ini_ReadFromFileUpTo(IniText store, const char *path, long long max_bytes)
 
 int Ini_FileEndsWhole(const char *path)
 {
-    if (!path)
-        return INI_ERR_NULL_ARGUMENT;
-    off_t size = 0;
-    FILE *f = fsname::fopen_regular(path, &size);
-    if (!f)
-        return INI_ERR_CANNOT_OPEN_FOR_READING;
     // Three line-end bytes always hold an empty line; two only when they do not pair as CR LF.
     char tail[3];
-    long want = size < 3 ? static_cast<long>(size) : 3;
-    bool read = std::fseek(f, -want, SEEK_END) == 0 && std::fread(tail, 1, static_cast<std::size_t>(want), f) ==
-                                                          static_cast<std::size_t>(want);
-    std::fclose(f);
-    if (!read)
-        return INI_ERR_READ;
+    long want = 0;
+    const int rc = examine_file(path, [&](FILE *f, off_t size) {
+        want = size < 3 ? static_cast<long>(size) : 3;
+        return std::fseek(f, -want, SEEK_END) == 0 &&
+                       std::fread(tail, 1, static_cast<std::size_t>(want), f) == static_cast<std::size_t>(want)
+                   ? 0
+                   : INI_ERR_READ;
+    });
+    if (rc < 0)
+        return rc;
     if (want == 0)
         return 1;
     int run = 0;
@@ -681,31 +694,21 @@ int Ini_FileEndsWhole(const char *path)
 
 int Ini_FileLinesFit(const char *path)
 {
-    if (!path)
-        return INI_ERR_NULL_ARGUMENT;
-    off_t size = 0;
-    FILE *f = fsname::fopen_regular(path, &size);
-    if (!f)
-        return INI_ERR_CANNOT_OPEN_FOR_READING;
-    // Lines end where the line reader ends them: at CR, LF or NUL.
-    char buffer[65536];
-    long line = 0;
-    int fit = 1;
-    std::size_t n;
-    while (fit == 1 && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (c == '\r' || c == '\n' || c == '\0')
-                line = 0;
-            else if (++line > INI_MAX_LINE_LENGTH) {
-                fit = 0;
-                break;
+    return examine_file(path, [](FILE *f, off_t) {
+        // Lines end where the line reader ends them: at CR, LF or NUL.
+        char buffer[65536];
+        long line = 0;
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            for (std::size_t i = 0; i < n; ++i) {
+                const char c = buffer[i];
+                if (c == '\r' || c == '\n' || c == '\0')
+                    line = 0;
+                else if (++line > INI_MAX_LINE_LENGTH)
+                    return 0;
             }
-        }
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? INI_ERR_READ : fit;
+        return std::ferror(f) != 0 ? INI_ERR_READ : 1;
+    });
 }
 
 int Ini_WriteToFile(IniText store, const char *path)
