@@ -556,7 +556,8 @@ int replace_file(const char *path, WriteAll write_all)
     int fd;
     try {
         folder = fsreplace::folder_of(path);
-        file = std::string(path).substr(folder == "." ? 0 : folder.size() + (folder == "/" ? 0 : 1));
+        const char *slash = std::strrchr(path, '/');
+        file = slash ? slash + 1 : path;
         remove_leftovers(folder, file);
         fd = create_temporary(folder, file, &temporary);
     } catch (const std::bad_alloc &) {
