@@ -185,7 +185,7 @@ std::optional<int> paste_after_ticked_block() {
   SourceProject source(copied->source_path);
   if (source.too_large()) {
     zelkor_report_corrupt_file(copied->source_path.c_str());
-    return false;
+    return std::nullopt;
   }
   if (!source.readable()) {
     warn("您好！复制控件的源程序文件无法读取，请检查该文件是否存在！", paste_title);

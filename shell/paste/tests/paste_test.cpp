@@ -591,12 +591,13 @@ TEST_F(PasteTest, ASourceThatCannotBeAProjectIsRefusedUnread) {
           write_clipboard_of("1", c.source.string(), {"0"});
           tick(1);
           const std::string count = count_item();
+          const int panel = fronpan();
           rt_test::clearRecords();
           rt_test::answerMessageBox(IDOK);
           choose(MENUBAR_Save_Items);
           const auto boxes = message_boxes();
           const bool ok = boxes.size() == 1 && boxes[0].text == c.text && boxes[0].title == c.title &&
-                          count_item() == count;
+                          count_item() == count && fronpan() == panel;
           if (!boxes.empty()) std::fprintf(stderr, "%s\n", boxes.back().text.c_str());
           std::fflush(nullptr);
           std::_Exit(ok ? 0 : 1);
