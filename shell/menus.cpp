@@ -152,7 +152,7 @@ void place_fixed_controls_for_scroll(int fronpan, int offset)
 {
     int height = 0;
     GetPanelAttribute(fronpan, ATTR_PANEL_HEIGHT, &height);
-    int b = offset + height - 100;
+    int b = offset + height - banner_height;
     for (int top : {b, b - 1, b + 1}) SetCtrlAttribute(fronpan, WEBBROWSER_AD, ATTR_TOP, top);
     for (int control : {LISTBOX_CTRLS, BTN_EXPALINATION, TEXTBOX_EXPLAINATION})
         SetCtrlAttribute(fronpan, control, ATTR_TOP, b - 314);

@@ -34,5 +34,7 @@ int Zelkor_CurrentVlxFilePathCallback(int panel, int control, int event, void *c
 int Zelkor_RightClickFrontPanelComVarietyCallBack(int panel, int control, int event, void *callbackData,
                                                   int eventData1, int eventData2);
 
+// The banner keeps the lowest pixels of the program panel's view; blocks show above it.
+inline constexpr int banner_height = 100;
 // Keeps the fixed controls of the program panel in view at scroll offset `offset`.
 void place_fixed_controls_for_scroll(int fronpan, int offset);

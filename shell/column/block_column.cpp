@@ -50,11 +50,10 @@ void zelkor_show_block_button(int button) {
   if (GetCtrlAttribute(panel, button, ATTR_TOP, &top) < 0) return;
   GetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, &offset);
   GetPanelAttribute(panel, ATTR_PANEL_HEIGHT, &height);
-  // The banner keeps the lowest 100 pixels of the view.
-  const int room_bottom = offset + height - 100;
+  const int room_bottom = offset + height - banner_height;
   int wanted = offset;
   if (top + column::block_button_size > room_bottom)
-    wanted = top + column::block_button_size + 100 - height;
+    wanted = top + column::block_button_size + banner_height - height;
   else if (top < offset)
     wanted = top - column::first_block_top;
   if (wanted == offset) return;
