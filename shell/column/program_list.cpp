@@ -115,23 +115,25 @@ void scroll_to_line(int panel, int line) {
   SetPanelAttribute(panel, ATTR_VSCROLL_OFFSET, offset > 0 ? offset - 1 : 0);
 }
 
-void add_menu_item(int menu, const char* label, MenuCallbackPtr callback) {
-  NewPopupMenuItem(menu, label, callback, nullptr);
-}
-
 void list_menu(int panel) {
   int x = 0, y = 0, left = 0, right = 0, keys = 0;
   GetRelativeMouseState(panel, 0, &x, &y, &left, &right, &keys);
   const int menu = NewPopupMenu();
-  add_menu_item(menu, "导出程序框架", zelkor_list_rightclick_eventcallback);
-  add_menu_item(menu, "导出程序注释", zelkor_list_export_explaination_eventcallback);
-  add_menu_item(menu, "复制已选定控件", zelkor_copy_ctrls_callback);
-  add_menu_item(menu, "在此选定控件后粘贴控件", Zelkor_Paste_Ctrl_callback);
-  add_menu_item(menu, "进入语法结构配对状态", zelkor_list_rightclick_enter_ctrl_paring_eventcallback);
-  add_menu_item(menu, "退出语法结构配对状态", zelkor_list_rightclick_exit_ctrl_paring_eventcallback);
-  add_menu_item(menu, "检查本程序语法结构配对状态", zelkor_list_rightclick_check_programme_ctrl_paring_eventcallback);
-  add_menu_item(menu, "全选控件", Zelkor_Check_all_Ctrls_eventcallback);
-  add_menu_item(menu, "退出全选", Zelkor_Exit_Check_all_Ctrls_eventcallback);
+  const struct {
+    const char* label;
+    MenuCallbackPtr command;
+  } items[] = {
+      {"导出程序框架", zelkor_list_rightclick_eventcallback},
+      {"导出程序注释", zelkor_list_export_explaination_eventcallback},
+      {"复制已选定控件", zelkor_copy_ctrls_callback},
+      {"在此选定控件后粘贴控件", Zelkor_Paste_Ctrl_callback},
+      {"进入语法结构配对状态", zelkor_list_rightclick_enter_ctrl_paring_eventcallback},
+      {"退出语法结构配对状态", zelkor_list_rightclick_exit_ctrl_paring_eventcallback},
+      {"检查本程序语法结构配对状态", zelkor_list_rightclick_check_programme_ctrl_paring_eventcallback},
+      {"全选控件", Zelkor_Check_all_Ctrls_eventcallback},
+      {"退出全选", Zelkor_Exit_Check_all_Ctrls_eventcallback},
+  };
+  for (const auto& item : items) NewPopupMenuItem(menu, item.label, item.command, nullptr);
   RunPopupMenu(menu, panel, y, x);
   DiscardPopupMenu(menu);
 }
