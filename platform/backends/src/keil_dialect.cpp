@@ -1769,6 +1769,9 @@ std::string said_in_chinese(const WarningText* table, size_t size, int number, c
 
 }  // namespace
 
+// SDCC's own warning lines are far shorter; longer ones repeat the user's text.
+constexpr size_t kLongestExplained = 1000;
+
 std::string explain_warnings(const std::string& output) {
   static const std::regex numbered("^(.*)warning ([0-9]+): (.*?)\\s*$");
   static const std::regex plain("^(.*)warning: (.*?)\\s*$");
@@ -1778,12 +1781,14 @@ std::string explain_warnings(const std::string& output) {
   std::string line;
   while (std::getline(lines, line)) {
     std::smatch m;
-    if (std::regex_match(line, m, numbered))
+    // std::regex recurses once per character: a long #warning SDCC repeats would overrun the stack
+    const bool short_line = line.size() <= kLongestExplained;
+    if (short_line && std::regex_match(line, m, numbered))
       line = m[1].str() + "警告" + m[2].str() + ": " +
              said_in_chinese(kWarningTexts, std::size(kWarningTexts), std::atoi(m[2].str().c_str()), m[3].str());
-    else if (std::regex_match(line, m, plain))
+    else if (short_line && std::regex_match(line, m, plain))
       line = m[1].str() + "警告: " + said_in_chinese(kWarningTexts, std::size(kWarningTexts), 0, m[2].str());
-    else if (std::regex_match(line, m, linker))
+    else if (short_line && std::regex_match(line, m, linker))
       line = "连接器警告: " + said_in_chinese(kLinkerWarnings, std::size(kLinkerWarnings), 0, m[1].str());
     out += line + "\n";
   }

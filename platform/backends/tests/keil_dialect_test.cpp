@@ -417,6 +417,18 @@ TEST(KeilDialect, WarningsAreSaidInChinese) {
             "连接器警告: 找不到delay：模块main用到了它，但程序和库中都没有它的定义\n");
 }
 
+// SDCC repeats a #warning's text whole: a long one is shown as it is, without overrunning the
+// stack of the program that builds.
+TEST(KeilDialect, LongWarningLinesStayAsTheyAre) {
+  for (const std::string& line :
+       {"C代码第3行: warning: #warning " + std::string(1000000, 'a'),
+        "C代码第4行: warning 112: function '" + std::string(1000000, 'b') + "' implicit declaration"}) {
+    EXPECT_EXIT((alarm(10), _exit(brivale::keil::explain_warnings(line + "\n") == line + "\n" ? 0 : 1)),
+                ::testing::ExitedWithCode(0), "")
+        << line.substr(0, 60);
+  }
+}
+
 TEST(KeilDialect, BdataTellsWhereTheBitAreaIsTaken) {
   EXPECT_EQ(brivale::keil::translate("int x;").bdata_bytes, 0);
   EXPECT_EQ(brivale::keil::translate("unsigned char bdata a; int bdata b;").bdata_bytes, 3);
