@@ -1277,8 +1277,10 @@ class Translator {
         emit(" __critical");  // SDCC saves EA, clears it, and restores it on return
         pending_critical_ = false;
       }
-      if (depth_ == 0 && !initialiser)
+      if (depth_ == 0 && !initialiser) {
+        head_left_as_declared_ = head_left_as_declared();
         for (std::string& name : bit_parameters_) local_bits_.push_back({std::move(name), 1});
+      }
       bit_parameters_.clear();
       ++depth_;
       braces_.push_back(initialiser);
@@ -1304,7 +1306,10 @@ class Translator {
     if (negative_into_register(i)) emit("(unsigned char)");
     emit(s);
     if (s == ";") {
-      if (depth_ == 0) read_again();
+      if (depth_ == 0) {
+        read_again();
+        head_left_as_declared_ = false;
+      }
       finish_declaration(line_at_[i]);
       if (depth_ == 0) bit_parameters_.clear();
       decl_start_ = out_.size();
@@ -1314,7 +1319,24 @@ class Translator {
 
   // A file-scope declaration of names the interrupt routines use becomes volatile: a pointer
   // itself after its `*`, anything else through the declaration's type.
+  static bool left_as_declared(const Token& t) {
+    return t.text == "typedef" || t.text == "volatile" || t.text == "const" || t.text == "__code" ||
+           t.text == "__sbit" || t.text == "__sfr" || t.text == "__sfr16";
+  }
+
+  // At a file-scope brace: whether the declaration it belongs to (a struct, union or enum, not a
+  // function's body) is one read_again leaves alone, for the names after the closing brace.
+  bool head_left_as_declared() const {
+    bool left = false;
+    for (size_t k = decl_start_; k < out_.size(); ++k) {
+      if (out_[k].text == "(") return false;
+      left = left || left_as_declared(out_[k]);
+    }
+    return left;
+  }
+
   void read_again() {
+    if (head_left_as_declared_) return;
     std::vector<size_t> names;
     bool whole = false;
     size_t type_start = kNone;
@@ -1323,9 +1345,7 @@ class Translator {
     for (size_t k = decl_start_; k < out_.size(); ++k) {
       const Token& t = out_[k];
       if (!significant(t) || t.text.empty()) continue;
-      if (t.text == "typedef" || t.text == "volatile" || t.text == "const" || t.text == "__code" ||
-          t.text == "__sbit" || t.text == "__sfr" || t.text == "__sfr16")
-        return;
+      if (left_as_declared(t)) return;
       if (type_start == kNone && t.text != "static" && t.text != "extern") type_start = k;
       if (t.text == "(" || t.text == "[" || t.text == "{") ++depth;
       if (t.text == ")" || t.text == "]" || t.text == "}") --depth;
@@ -1695,6 +1715,7 @@ class Translator {
   bool wants_putchar_ = false;
   bool user_putchar_ = false;
   bool float_printf_ = false;
+  bool head_left_as_declared_ = false;  // see head_left_as_declared
   Chip chip_{"8052", kClassicCodeBytes};
   // Function bodies by name (from the brace after the parameters to the closing one), the
   // names any code calls, and the file-scope names the interrupt routines reach.

@@ -125,6 +125,13 @@ const Case kCases[] = {
      "int x; unsigned char __code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) __interrupt 1 { P1=tab[1]; }"},
     {"bit ready;\n#define READY() ready = 1\nvoid t(void) interrupt 0 { READY(); }",
      "volatile __bit ready;\n#define READY() ready = 1\nvoid t(void) __interrupt 0 { READY(); }"},
+    // a type or constant declared with braces is left as it is; a variable after a function too
+    {"typedef struct { unsigned char len; } Msg, *PMsg;\nMsg rx;\nvoid t(void) interrupt 4 { Msg m; PMsg p; m.len = 1; rx.len++; }",
+     "typedef struct { unsigned char len; } Msg, *PMsg;\nvolatile Msg rx;\nvoid t(void) __interrupt 4 { Msg m; PMsg p; m.len = 1; rx.len++; }"},
+    {"code struct { char a; } tab[1] = {{1}};\nconst char *name(void) { return 0; }\nchar n;\n"
+     "void t(void) interrupt 1 { n = tab[0].a; }",
+     "__code struct { char a; } tab[1] = {{1}};\nconst char *name(void) { return 0; }\nvolatile char n;\n"
+     "void t(void) __interrupt 1 { n = tab[0].a; }"},
     // A51's numbers in assembly take the C form
     {"#pragma asm\n MOV A,#10H\n MOV R0,#0FFH ; 0FFH\n ORL A,#101B\n MOV B,#17Q\n MOV R1,#99D\n MOV R2,#R3H\n JNB TI,$\n00001$: SJMP 00001$\n#pragma endasm",
      "__asm\n MOV A,#0x10 ;@C2\n MOV R0,#0xFF ; 0FFH ;@C3\n ORL A,#0x5 ;@C4\n MOV B,#0xF ;@C5\n"
