@@ -73,6 +73,15 @@ bool write_inserted_block_section(const std::string &section, const blocks::Item
 
 int project_block_count() { return project_store ? zelkor_return_all_ctrl_numbers(project_path) : 0; }
 
+bool project_open() { return project_path[0] != '\0'; }
+
+bool program_full() { return project_open() && project_block_count() >= ZELKOR_MAX_BLOCKS; }
+
+void tell_program_full()
+{
+    tell("您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！", "控件数量已达上限");
+}
+
 void tell(const std::string &text, const char *title)
 {
     MessageBoxA(nullptr, text.c_str(), title, MB_OK | MB_ICONWARNING);

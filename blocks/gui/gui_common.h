@@ -30,6 +30,12 @@ extern const char *const items_refused_message;
 
 // Block count of the project.
 int project_block_count();
+// A project file is open.
+bool project_open();
+// The open program holds as many blocks as its count can say: a new block is refused, and the
+// user is told with tell_program_full.
+bool program_full();
+void tell_program_full();
 
 // Warning box with one OK button, the way the program tells the user something.
 void tell(const std::string &text, const char *title);

@@ -17,17 +17,13 @@
 
 using blocks_gui::controlpan;
 using blocks_gui::fronpan;
+using blocks_gui::project_open;
 
 namespace {
 
-const char *const block_count_full_message =
-    "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
-const char *const block_count_full_title = "控件数量已达上限";
 const char *const project_write_failed_message = "您好！无法写入程序文件，请检查文件路径和写入权限！";
 const char *const path_too_long_message = "您好！文件路径太长，请选择一个较短的路径！";
 const char *const project_write_failed_title = "程序文件写入失败";
-
-bool project_open() { return project_path[0] != '\0'; }
 
 void lock_for_serial_send(bool lock)
 {
@@ -57,9 +53,9 @@ void place(const blocks::BlockType &type)
         else zelkor_user_interface_process(0);
     };
 
-    if (!replacing && project_open() && blocks_gui::project_block_count() >= ZELKOR_MAX_BLOCKS) {
+    if (!replacing && blocks_gui::program_full()) {
         unlock();
-        blocks_gui::tell(block_count_full_message, block_count_full_title);
+        blocks_gui::tell_program_full();
         return;
     }
     if (!project_open() && !zelkor_make_project_for_first_block(type.number == 4 ? 0 : 1)) {

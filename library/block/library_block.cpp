@@ -27,8 +27,6 @@
 namespace library_block {
 namespace {
 
-const char* const block_count_full_message = "您好！本程序的控件数量已达到上限99999个，不能再放入新的控件！";
-const char* const block_count_full_title = "控件数量已达上限";
 const char* const no_parameters_text = "您好！此控件无配置参数！谢谢！";
 const char* const no_tool_message = "您好，此控件无辅助设计设计工具!";
 const char* const no_tool_title = "brivale提示信息--此控件无辅助设计工具！";
@@ -160,8 +158,6 @@ const bool dialog_registered = [] {
   return true;
 }();
 
-bool project_open() { return project_path[0] != '\0'; }
-
 void insert_block(int control) {
   zelkor_user_interface_process(1);
   const int position = library_panel::listed_position(control);
@@ -171,9 +167,9 @@ void insert_block(int control) {
   const bool replacing = mode_replace_flag && replace_pending;
   const bool inserting = mode_insert_flag != 0;
 
-  if (!replacing && project_open() && blocks_gui::project_block_count() >= ZELKOR_MAX_BLOCKS) {
+  if (!replacing && blocks_gui::program_full()) {
     zelkor_user_interface_process(0);
-    blocks_gui::tell(block_count_full_message, block_count_full_title);
+    blocks_gui::tell_program_full();
     return;
   }
   const bool end = block.kind == library::kind_routine_end;
@@ -189,7 +185,7 @@ void insert_block(int control) {
     blocks_gui::tell(blocks_gui::items_refused_message, blocks::input_refused_title);
     return;
   }
-  if (!project_open() && !zelkor_make_project_for_first_block(1)) {
+  if (!blocks_gui::project_open() && !zelkor_make_project_for_first_block(1)) {
     if (end) ctrlYAccodinateAdd();  // nothing was placed: the column keeps its indentation
     zelkor_user_interface_process(0);
     return;
