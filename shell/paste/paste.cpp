@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr long long block_step = ZELKOR_BLOCK_SECTION_STEP;
-constexpr long long first_block_section = ZELKOR_FIRST_BLOCK_SECTION;
 const char no_project_title[] = "程序文件未打开或未建立提示！";
 const char paste_title[] = "粘贴提示信息";
 
@@ -40,7 +38,7 @@ std::string clipboard_path() {
 }
 
 // The section of the block at a list position.
-std::string block_section(long long position) { return std::to_string(first_block_section + block_step * position); }
+std::string block_section(int position) { return std::to_string(zelkor_block_section(position)); }
 
 // The project as it is in memory goes to its file (without the version mark), so that the blocks
 // named by a copy are the ones the file holds.
@@ -103,9 +101,9 @@ std::optional<paste::CopiedBlocks> read_clipboard() {
 // pasted blocks. False (nothing moved) when a block holds a value too long to move.
 bool make_room(int after, int lines, int count) {
   if (count == 0 || after + 1 > lines - 1) return true;
-  auto section = [](long long position) { return static_cast<int>(first_block_section + block_step * position); };
-  return Zelkor_move_sections_Ini(project_store, ini_shift_1, section(after + 1), section(lines - 1),
-                                  static_cast<int>(block_step), static_cast<int>(block_step * count)) == 0;
+  return Zelkor_move_sections_Ini(project_store, ini_shift_1, zelkor_block_section(after + 1),
+                                  zelkor_block_section(lines - 1), ZELKOR_BLOCK_SECTION_STEP,
+                                  ZELKOR_BLOCK_SECTION_STEP * count) == 0;
 }
 
 std::string shifted_name(const std::string &name) {
@@ -145,7 +143,7 @@ std::vector<StoredItems> take_copied_blocks(IniText source, const std::vector<in
 // Puts each copied block into the free slots after position `after`.
 void put_blocks_in(int after, const std::vector<StoredItems> &blocks) {
   for (std::size_t j = 0; j < blocks.size(); ++j) {
-    const std::string target = block_section(after + 1 + static_cast<long long>(j));
+    const std::string target = block_section(after + 1 + static_cast<int>(j));
     Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", target.c_str(), "");
     const std::string shifted = shifted_name(target);
     for (const auto &[item, value] : blocks[j]) Ini_PutString(project_store, shifted.c_str(), item.c_str(), value.c_str());
