@@ -239,16 +239,19 @@ protected:
         QPainter painter(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        const QWidget *drawer = look ? look.data() : this;
-        if (wrapText)
-            option.text = wrappedButtonText(option.text, fontMetrics(),
-                                            drawer->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer).width());
-        drawer->style()->drawControl(QStyle::CE_PushButton, &option, &painter, drawer);
+        if (wrapText) option.text = wrappedButtonText(option.text, fontMetrics(), textRoom());
+        drawer()->style()->drawControl(QStyle::CE_PushButton, &option, &painter, drawer());
     }
 
 public:
     bool wrapText = false;  // a picture button showing its text instead of a picture
-    void initOption(QStyleOptionButton *option) const { initStyleOption(option); }
+    const QWidget *drawer() const { return look ? look.data() : this; }
+    int textRoom() const
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return drawer()->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer()).width();
+    }
 };
 
 constexpr std::array<int, 3> noColouring{-1, -1, -1};
@@ -677,17 +680,13 @@ QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int 
 int buttonTextRoom(const Control &c)
 {
     auto *button = dynamic_cast<Button *>(c.widget.data());
-    if (!button) return 0;
-    QStyleOptionButton option;
-    button->initOption(&option);
-    const QWidget *drawer = drawnAs(c);
-    return drawer->style()->subElementRect(QStyle::SE_PushButtonContents, &option, drawer).width();
+    return button ? button->textRoom() : 0;
 }
 
 const QWidget *drawnAs(const Control &c)
 {
     auto *button = dynamic_cast<Button *>(c.widget.data());
-    return button && button->look ? button->look.data() : c.widget.data();
+    return button ? button->drawer() : c.widget.data();
 }
 
 void releaseColouring(Control &c)
