@@ -1794,8 +1794,10 @@ std::string said_in_chinese(const WarningText* table, size_t size, int number, c
 constexpr size_t kLongestExplained = 1000;
 
 std::string explain_warnings(const std::string& output) {
-  static const std::regex numbered("^(.*)warning ([0-9]+): (.*?)\\s*$");
-  static const std::regex plain("^(.*)warning: (.*?)\\s*$");
+  // The line's place comes first: a "warning" after another word of SDCC's is the user's text
+  // (#warning, #error).
+  static const std::regex numbered("^((?:(?!warning|error).)*)warning ([0-9]+): (.*?)\\s*$");
+  static const std::regex plain("^((?:(?!warning|error).)*)warning: (.*?)\\s*$");
   static const std::regex linker("^\\?ASlink-Warning-(.*?)\\s*$");
   std::string out;
   std::stringstream lines(output);

@@ -414,6 +414,8 @@ TEST(KeilDialect, WarningsAreSaidInChinese) {
                 "C代码第7行: warning 999: something new\n"
                 "C代码第8行: error 20: undefined identifier 'q'\n"
                 "C代码第3行: warning: \"LED\" redefined\n"
+                "C代码第4行: warning: #warning see warning 84: here\n"
+                "C代码第5行: error: #error warning: not for this board\n"
                 "?ASlink-Warning-Undefined Global '_delay' referenced by module 'main'\n"),
             "C代码第6行: 警告84: 局部变量i可能在赋值之前就被使用\n"
             "C代码第2行: 警告85: 函数f没有用到参数b\n"
@@ -421,6 +423,8 @@ TEST(KeilDialect, WarningsAreSaidInChinese) {
             "C代码第7行: 警告999: 编译器的提示（原文）：something new\n"
             "C代码第8行: error 20: undefined identifier 'q'\n"
             "C代码第3行: 警告: 宏“LED”被重新定义\n"
+            "C代码第4行: 警告: 程序中#warning写的提示：see warning 84: here\n"
+            "C代码第5行: error: #error warning: not for this board\n"
             "连接器警告: 找不到delay：模块main用到了它，但程序和库中都没有它的定义\n");
 }
 
