@@ -964,6 +964,25 @@ TEST_F(ProgramTest, HandedOverOrOpenedFilesThatCannotBeProjectsAreRefusedUnread)
     }
 }
 
+// The lock that tells other instances the project is open here is taken on whatever lies under the
+// name once the file is read or written: a FIFO put there meanwhile does not hold the program.
+TEST_F(ProgramTest, ClaimingTheProjectFileDoesNotWaitOnAFifo)
+{
+    const fs::path fifo = work / "swapped.vlx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(30);
+            if (!startProgram()) std::_Exit(2);
+            std::snprintf(project_path, sizeof project_path, "%s", fifo.c_str());
+            remember_project_file();
+            forget_project_file();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 // ---- portals, skins, picture panel ----------------------------------------------------------------
 
 TEST_F(ProgramTest, SkinCycleWritesTenBytesAndComesRound)

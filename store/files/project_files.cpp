@@ -49,6 +49,9 @@ std::optional<fsname::FileStamp> known_stamp;
 // after every write, which puts a new file in the old one's place.
 int claim = -1;
 
+// Opened only to be locked: a FIFO or device put under the name is not waited on.
+int open_to_lock(const std::string &path) { return fsname::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
+
 void release_claim()
 {
     if (claim >= 0) ::close(claim);
@@ -58,7 +61,7 @@ void release_claim()
 void claim_project_file(const std::string &path)
 {
     release_claim();
-    claim = fsname::open(path, O_RDONLY | O_CLOEXEC);
+    claim = open_to_lock(path);
     if (claim >= 0 && ::flock(claim, LOCK_SH | LOCK_NB) != 0) release_claim();
 }
 
@@ -72,8 +75,7 @@ void know_project_file(const std::string &path, std::optional<fsname::FileStamp>
 // Another instance holds the file open: no lock of our own can exclude its shared one.
 bool open_in_another_instance(const char *path)
 {
-    // Not waiting for a writer when the name is a FIFO: the open refuses it later.
-    const int probe = fsname::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int probe = open_to_lock(path);
     if (probe < 0) return false;
     const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(probe);
