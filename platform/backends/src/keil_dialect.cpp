@@ -1357,11 +1357,17 @@ class Translator {
       while (next < out_.size() && (!significant(out_[next]) || out_[next].text.empty())) ++next;
       const std::string after = next < out_.size() ? out_[next].text : ";";
       if (after != "," && after != ";" && after != "=" && after != "[" && after != "_at_") continue;
-      size_t before = k;
-      while (before > decl_start_ && (!significant(out_[before - 1]) || out_[before - 1].text.empty()))
-        --before;
+      // `xdata * data p`: the pointer's own memory space stands between its `*` and its name
+      size_t at = k, before = k;
+      for (; before > decl_start_; --before) {
+        const Token& b = out_[before - 1];
+        if (b.text == "__data" || b.text == "__idata" || b.text == "__xdata" || b.text == "__pdata")
+          at = before - 1;
+        else if (significant(b) && !b.text.empty())
+          break;
+      }
       if (before > decl_start_ && out_[before - 1].text == "*")
-        names.push_back(k);
+        names.push_back(at);
       else
         whole = true;
     }

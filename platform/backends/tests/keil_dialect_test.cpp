@@ -121,6 +121,8 @@ const Case kCases[] = {
      "void t(void) __interrupt 1 { mark(); n++; }"},
     {"unsigned char *p, c;\nvoid t(void) interrupt 4 { *p++ = SBUF; }",
      "unsigned char *volatile p, c;\nvoid t(void) __interrupt 4 { *p++ = SBUF; }"},
+    {"unsigned char xdata * data ptr, idata *ip;\nvoid t(void) interrupt 4 { *ptr++ = SBUF; ip++; }",
+     "unsigned char __xdata * volatile __data ptr, __idata *volatile ip;\nvoid t(void) __interrupt 4 { *ptr++ = SBUF; ip++; }"},
     {"int x; unsigned char code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) interrupt 1 { P1=tab[1]; }",
      "int x; unsigned char __code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) __interrupt 1 { P1=tab[1]; }"},
     {"bit ready;\n#define READY() ready = 1\nvoid t(void) interrupt 0 { READY(); }",
