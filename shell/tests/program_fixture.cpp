@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <QTimer>
 
 #include "brivale_uir.h"
 #include "fs_name.h"
@@ -75,12 +74,7 @@ void ProgramTest::endProgram()
     rt_test::processEvents();
 }
 
-bool ProgramTest::loopEnds()
-{
-    constexpr int still_running = 99;
-    QTimer::singleShot(300, [] { QuitUserInterface(still_running); });
-    return RunUserInterface() != still_running;
-}
+bool ProgramTest::loopEnds() { return rt_test::loopEndsAtOnce(); }
 
 fs::path ProgramTest::writeProject(const std::string &name, const std::vector<FixtureBlock> &blocks,
                                    bool versionMark)

@@ -25,7 +25,7 @@ protected:
     // Shut-down as main runs it after the loop, and the process-wide state back to a fresh start.
     void endProgram();
     // Runs the event loop: true when the program asked to leave it (at once), false when it was still
-    // running after a short wait.
+    // running at its first pass.
     bool loopEnds();
 
     // A project file holding these blocks (and the version mark unless told), in the work folder.
