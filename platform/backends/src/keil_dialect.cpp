@@ -1338,14 +1338,16 @@ class Translator {
   void read_again() {
     if (head_left_as_declared_) return;
     std::vector<size_t> names;
-    bool whole = false;
+    bool whole = false, qualified = false;
     size_t type_start = kNone;
     int depth = 0;
     bool initialiser = false;
     for (size_t k = decl_start_; k < out_.size(); ++k) {
       const Token& t = out_[k];
       if (!significant(t) || t.text.empty()) continue;
-      if (left_as_declared(t)) return;
+      // a qualified type stays as declared; a pointer to it may still move
+      if (t.text == "typedef" || t.text == "__sbit" || t.text == "__sfr" || t.text == "__sfr16") return;
+      if (left_as_declared(t)) qualified = true;
       if (type_start == kNone && t.text != "static" && t.text != "extern") type_start = k;
       if (t.text == "(" || t.text == "[" || t.text == "{") ++depth;
       if (t.text == ")" || t.text == "]" || t.text == "}") --depth;
@@ -1371,7 +1373,7 @@ class Translator {
       else
         whole = true;
     }
-    if (whole && type_start != kNone) names.insert(names.begin(), type_start);
+    if (whole && !qualified && type_start != kNone) names.insert(names.begin(), type_start);
     for (size_t n = names.size(); n > 0; --n) {
       const size_t at = names[n - 1];
       out_.insert(out_.begin() + static_cast<long>(at), Token{Kind::Ident, "volatile "});

@@ -123,6 +123,10 @@ const Case kCases[] = {
      "unsigned char *volatile p, c;\nvoid t(void) __interrupt 4 { *p++ = SBUF; }"},
     {"unsigned char xdata * data ptr, idata *ip;\nvoid t(void) interrupt 4 { *ptr++ = SBUF; ip++; }",
      "unsigned char __xdata * volatile __data ptr, __idata *volatile ip;\nvoid t(void) __interrupt 4 { *ptr++ = SBUF; ip++; }"},
+    {"char code *msg; unsigned char code * code row = 0; volatile char xdata *vp; const char *cp;\n"
+     "void t(void) interrupt 1 { msg = 0; P1 = *row; vp++; cp++; }",
+     "char __code *volatile msg; unsigned char __code * __code row = 0; volatile char __xdata *volatile vp; const char *volatile cp;\n"
+     "void t(void) __interrupt 1 { msg = 0; P1 = *row; vp++; cp++; }"},
     {"int x; unsigned char code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) interrupt 1 { P1=tab[1]; }",
      "int x; unsigned char __code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) __interrupt 1 { P1=tab[1]; }"},
     {"bit ready;\n#define READY() ready = 1\nvoid t(void) interrupt 0 { READY(); }",
