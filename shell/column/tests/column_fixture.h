@@ -74,6 +74,8 @@ class ColumnTest : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() /
               ("column_test_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A process id comes round again, and a child that ended by _Exit left its folder behind.
+    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::strcpy(project_path, (folder_ / "prog.vlx").c_str());
   }

@@ -600,6 +600,8 @@ TEST_F(PasteTest, ASourceThatCannotBeAProjectIsRefusedUnread) {
                           count_item() == count && fronpan() == panel;
           if (!boxes.empty()) std::fprintf(stderr, "%s\n", boxes.back().text.c_str());
           std::fflush(nullptr);
+          std::error_code ignored;
+          fs::remove_all(folder_, ignored);  // no TearDown after _Exit
           std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
