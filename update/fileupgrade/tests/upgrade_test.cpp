@@ -1,6 +1,7 @@
 #include "fileupgrade_uir.h"
 #include "fs_name.h"
 #include "ini_access.h"
+#include "project_file.h"
 #include "panel.h"
 #include "runtime.h"
 #include "runtime_testing.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -294,6 +296,14 @@ TEST(UpgradeFile, UnreadableAndUnwritableFilesAreReported)
     std::string folder = temp_dir() + "/folder.vlx";
     ::mkdir(folder.c_str(), 0700);
     EXPECT_EQ(fileupgrade::upgrade_file(folder.c_str()), fileupgrade::Outcome::CannotRead);
+
+    // Larger than any file of the format: refused unread (sparse, so nothing is written).
+    std::string huge = temp_dir() + "/huge_sparse.vlx";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
+    EXPECT_EQ(fileupgrade::upgrade_file(huge.c_str()), fileupgrade::Outcome::NotOlderFormat);
+    EXPECT_EQ(std::filesystem::file_size(huge), static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
+    std::filesystem::remove(huge);
 
     // A file that cannot be replaced: read-only for an ordinary user, immutable for root.
     std::string path = make_old_file("locked.vlx", project);
