@@ -203,6 +203,8 @@ TEST_P(LabelFitInLook, EveryTextOfEveryPanelOfEveryProgramFits)
                               << names[cut.control] << ": \"" << rt_gbk_to_utf8(cut.text) << "\" needs " << cut.needed
                               << " px, has " << cut.room << " (" << cut.where << ")";
             DiscardPanel(panel);
+            // Freed now: each panel left standing made every later one slower to lay out and check.
+            rt_test::processEvents();
         }
     }
     EXPECT_GT(panels, 60) << "fewer panels than the programs have";
