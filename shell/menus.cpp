@@ -23,7 +23,7 @@ int program_toolbar = 0;
 
 namespace {
 
-// Our own guide, in the program folder beside the programs.
+// Our own guide, in the program folder beside the programs; opened as a document, never run.
 constexpr const char *help_document = "brivale_help.html";
 
 struct MenuCommand {
@@ -229,7 +229,7 @@ void cp_online_help_callback(int, int, void *, int)
     std::string text;
     if (GetFileInfo(path, nullptr) != 1)
         text = std::string("您好！找不到帮助文档") + path + "，请重新安装brivale！";
-    else if (OpenDocumentInDefaultViewer(path, 1) <= 32)
+    else if (OpenAsDocument(path) <= 32)
         text = std::string("您好！无法打开帮助文档") + path + "，请确认系统中安装了网页浏览器！";
     if (!text.empty()) MessageBoxA(nullptr, text.c_str(), "brivale帮助提示信息", MB_OK | MB_ICONWARNING);
 }

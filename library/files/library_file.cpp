@@ -273,6 +273,19 @@ std::optional<std::string> help_document_path(const std::string& program_dir, co
   return below(program_dir, stored, 3);
 }
 
+std::optional<std::string> help_document_file(const std::string& program_dir, const std::string& stored) {
+  const std::optional<std::string> path = help_document_path(program_dir, stored);
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  const fs::path folder = fs::canonical(fsname::path(program_dir), ec);
+  if (ec) return std::nullopt;
+  const fs::path file = fs::canonical(fsname::path(*path), ec);
+  if (ec || !fs::is_regular_file(file, ec)) return std::nullopt;
+  const auto [in_folder, in_file] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  if (in_folder != folder.end() || in_file == file.end()) return std::nullopt;
+  return fsname::from_path(file);
+}
+
 std::vector<std::string> read_index(const std::string& index_path) {
   LibraryStore index;
   if (!index.read(index_path)) return {};

@@ -152,6 +152,10 @@ std::optional<std::string> design_tool_path(const std::string& program_dir, cons
 std::vector<std::string> design_tool_paths(const std::string& program_dir, const std::string& stored);
 // A help document "folder\folder\file" below the program directory; nullopt for any other shape.
 std::optional<std::string> help_document_path(const std::string& program_dir, const std::string& stored);
+// The same once every link on the way is followed: the file it leads to, which must be a regular
+// file below the program directory (itself with its links followed); nullopt otherwise. A library
+// package keeps links, and one leading out would open whatever it names.
+std::optional<std::string> help_document_file(const std::string& program_dir, const std::string& stored);
 
 // The index: its entries in order (position = library number). Missing file, missing count, a
 // count that is not a number or out of range: none.

@@ -181,10 +181,16 @@ int zelkor_func_panel_callback(int panel, int event, void*, int, int) {
 
 int zelkor_popup_helpfile_current_userlib_callback(int, int, int event, void*, int, int) {
   if (event != EVENT_COMMIT || library_panel::listed_library_help_path.empty()) return 0;
-  // Only a document below the program directory, in the form the editor stores.
-  if (const auto path = library::help_document_path(library_panel::program_dir(),
-                                                    library_panel::listed_library_help_path))
-    OpenDocumentInDefaultViewer(path->c_str(), 1);
+  // Only a document below the program directory, in the form the editor stores, and only ever
+  // opened as one: a library package could hold a program or a link to one under that name.
+  const std::string& stored = library_panel::listed_library_help_path;
+  const auto path = library::help_document_file(library_panel::program_dir(), stored);
+  std::string refused;
+  if (!path)
+    refused = "您好！用户库的帮助文档“" + stored + "”不存在或不在brivale程序目录下，无法打开！";
+  else if (OpenAsDocument(path->c_str()) <= 32)
+    refused = "您好！无法打开用户库的帮助文档" + *path + "，请确认系统中安装了能打开此文档的程序！";
+  if (!refused.empty()) MessageBoxA(nullptr, refused.c_str(), "brivale-用户库提示", MB_OK | MB_ICONWARNING);
   return 0;
 }
 

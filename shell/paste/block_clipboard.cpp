@@ -1,6 +1,12 @@
 #include "block_clipboard.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "ini_access.h"
 #include "project_file.h"
@@ -46,6 +52,7 @@ bool put_copied_blocks(IniText store, const CopiedBlocks &blocks) {
   put_item(store, clipboard_source_item, blocks.source_path);
   for (std::size_t k = 0; k < blocks.positions.size(); ++k)
     put_item(store, position_item(static_cast<int>(k)), std::to_string(blocks.positions[k]));
+  put_item(store, clipboard_check_item, blocks.check);
   return true;
 }
 
@@ -67,7 +74,76 @@ std::optional<CopiedBlocks> read_copied_blocks(IniText store, bool *damaged) {
     if (!position) return std::nullopt;
     blocks.positions.push_back(*position);
   }
+  if (read_item(store, clipboard_section, clipboard_check_item, text, sizeof text)) blocks.check = text;
   return blocks;
+}
+
+std::string shifted_name(const std::string &name) {
+  std::string shifted = name;
+  for (char &c : shifted) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
+  return shifted;
+}
+
+namespace {
+
+StoredItems items_as_stored(IniText from, const std::string &section) {
+  const std::string source = shifted_name(section);
+  StoredItems items;
+  const int count = Ini_NumberOfItems(from, source.c_str());
+  for (int i = 1; i <= count; ++i) {
+    char *name = nullptr, *value = nullptr;
+    if (Ini_NthItemName(from, source.c_str(), i, &name) != 1) continue;
+    std::string item = name;
+    if (Ini_GetStringCopy(from, source.c_str(), item.c_str(), &value) != 1) continue;
+    items.emplace_back(std::move(item), value);
+    std::free(value);
+  }
+  return items;
+}
+
+// Each text with its length before it, so that no two different blocks give the same bytes.
+void add_text(EVP_MD_CTX *context, const std::string &text) {
+  const std::uint64_t size = text.size();
+  unsigned char length[8];
+  for (int b = 0; b < 8; ++b) length[b] = static_cast<unsigned char>(size >> (8 * b));
+  EVP_DigestUpdate(context, length, sizeof length);
+  EVP_DigestUpdate(context, text.data(), text.size());
+}
+
+}  // namespace
+
+std::vector<StoredItems> take_copied_blocks(IniText source, const std::vector<int> &positions) {
+  std::vector<StoredItems> blocks;
+  blocks.reserve(positions.size());
+  for (int position : positions)
+    blocks.push_back(items_as_stored(source, std::to_string(zelkor_block_section(position))));
+  return blocks;
+}
+
+std::string blocks_check(const std::vector<StoredItems> &blocks) {
+  const std::string button_id = shifted_name("zelkor_control_ID");
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return {};
+  for (const StoredItems &block : blocks) {
+    StoredItems items = block;
+    std::erase_if(items, [&](const auto &item) { return item.first == button_id; });
+    std::sort(items.begin(), items.end());
+    add_text(context.get(), std::to_string(items.size()));
+    for (const auto &[name, value] : items) {
+      add_text(context.get(), name);
+      add_text(context.get(), value);
+    }
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned int k = 0; k < length; ++k) {
+    text += digits[digest[k] >> 4];
+    text += digits[digest[k] & 15];
+  }
+  return text;
 }
 
 int block_count(IniText store) {

@@ -28,6 +28,7 @@ namespace {
 
 const char no_project_title[] = "程序文件未打开或未建立提示！";
 const char paste_title[] = "粘贴提示信息";
+const char copy_title[] = "复制提示信息";
 
 void warn(const char *text, const char *title) { MessageBoxA(nullptr, text, title, MB_OK | MB_ICONWARNING); }
 
@@ -41,11 +42,12 @@ std::string clipboard_path() {
 std::string block_section(int position) { return std::to_string(zelkor_block_section(position)); }
 
 // The project as it is in memory goes to its file (without the version mark), so that the blocks
-// named by a copy are the ones the file holds.
-bool write_project() {
+// named by a copy are the ones the file holds. 1 written; 0 failed (told); -1 the user chose to
+// leave a file changed elsewhere alone.
+int write_project() {
   const int written = write_project_file();
   if (written == 0) warn("您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息");
-  return written == 1;
+  return written;
 }
 
 // The source project as its file holds it now, read once: every block comes from the same state of
@@ -106,46 +108,12 @@ bool make_room(int after, int lines, int count) {
                                   ZELKOR_BLOCK_SECTION_STEP * count) == 0;
 }
 
-std::string shifted_name(const std::string &name) {
-  std::string shifted = name;
-  for (char &c : shifted) c = static_cast<char>(static_cast<unsigned char>(c) + ini_shift_1);
-  return shifted;
-}
-
-// The items of a section, names and values as stored (still shifted), as the access layer's
-// section copy takes them.
-using StoredItems = std::vector<std::pair<std::string, std::string>>;
-
-StoredItems items_as_stored(IniText from, const std::string &section) {
-  const std::string source = shifted_name(section);
-  StoredItems items;
-  const int count = Ini_NumberOfItems(from, source.c_str());
-  for (int i = 1; i <= count; ++i) {
-    char *name = nullptr, *value = nullptr;
-    if (Ini_NthItemName(from, source.c_str(), i, &name) != 1) continue;
-    std::string item = name;
-    if (Ini_GetStringCopy(from, source.c_str(), item.c_str(), &value) != 1) continue;
-    items.emplace_back(std::move(item), value);
-    std::free(value);
-  }
-  return items;
-}
-
-// The copied blocks as the source holds them, taken before room is made: the source may be the
-// project itself.
-std::vector<StoredItems> take_copied_blocks(IniText source, const std::vector<int> &positions) {
-  std::vector<StoredItems> blocks;
-  blocks.reserve(positions.size());
-  for (int position : positions) blocks.push_back(items_as_stored(source, block_section(position)));
-  return blocks;
-}
-
 // Puts each copied block into the free slots after position `after`.
-void put_blocks_in(int after, const std::vector<StoredItems> &blocks) {
+void put_blocks_in(int after, const std::vector<paste::StoredItems> &blocks) {
   for (std::size_t j = 0; j < blocks.size(); ++j) {
     const std::string target = block_section(after + 1 + static_cast<int>(j));
     Zelkor_delete_section_Ini(project_store, ini_shift_0, ini_shift_1, "", target.c_str(), "");
-    const std::string shifted = shifted_name(target);
+    const std::string shifted = paste::shifted_name(target);
     for (const auto &[item, value] : blocks[j]) Ini_PutString(project_store, shifted.c_str(), item.c_str(), value.c_str());
   }
 }
@@ -173,7 +141,7 @@ std::optional<int> paste_after_ticked_block() {
     warn("您好！请完成插入或替换操作后再粘贴！", "删除或插入工作未完成提示信息");
     return std::nullopt;
   }
-  if (!write_project()) return std::nullopt;
+  if (write_project() != 1) return std::nullopt;
   const int lines = program_list_line_count();
   const int after = ticked.front();
   const int count = paste::block_count(project_store);
@@ -199,7 +167,17 @@ std::optional<int> paste_after_ticked_block() {
     return std::nullopt;
   }
 
-  const std::vector<StoredItems> blocks = take_copied_blocks(source.store(), copied->positions);
+  // Taken before room is made: the source may be the project itself.
+  const std::vector<paste::StoredItems> blocks = paste::take_copied_blocks(source.store(), copied->positions);
+  // The positions name whatever stands there now; only the blocks that were copied are pasted.
+  if (copied->check.empty()) {
+    warn("您好！复制信息中没有控件内容的校验记录，请重新复制控件后再粘贴！", paste_title);
+    return std::nullopt;
+  }
+  if (paste::blocks_check(blocks) != copied->check) {
+    warn("您好！复制控件的源程序文件已改变，请重新复制控件后再粘贴！", paste_title);
+    return std::nullopt;
+  }
   if (!make_room(after, lines, added)) {
     warn("您好！此控件后面有内容超过99999字节的控件，无法移动，无法粘贴！", paste_title);
     return std::nullopt;
@@ -227,6 +205,25 @@ void rebuild_program_view() {
   zelkor_forget_comment_labels();
 }
 
+// Names the ticked blocks in the clipboard, with the check of what they hold now.
+void copy_ticked_blocks() {
+  const std::vector<int> ticked = ticked_program_list_lines();
+  const std::string check = paste::blocks_check(paste::take_copied_blocks(project_store, ticked));
+  if (check.empty()) {
+    warn("您好！无法记录复制控件的内容，无法复制！", copy_title);
+    return;
+  }
+  IniText clipboard = Ini_New(1);
+  const std::string path = clipboard_path();
+  Ini_ReadFromFile(clipboard, path.c_str());
+  if (!paste::put_copied_blocks(clipboard, {project_path, ticked, check})) {
+    warn("您好！此程序文件的路径中含有无法保存的控制字符，无法复制！", copy_title);
+  } else if (Ini_WriteToFile(clipboard, path.c_str()) < 0) {
+    warn("您好！复制信息写入失败，请检查安装目录是否可以写入！", copy_title);
+  }
+  Ini_Dispose(clipboard);
+}
+
 }  // namespace
 
 void zelkor_copy_ctrls_callback(int, int, void *, int) {
@@ -235,17 +232,10 @@ void zelkor_copy_ctrls_callback(int, int, void *, int) {
     return;
   }
   zelkor_user_interface_process(1);
-  if (write_project()) {
-    IniText clipboard = Ini_New(1);
-    const std::string path = clipboard_path();
-    Ini_ReadFromFile(clipboard, path.c_str());
-    if (!paste::put_copied_blocks(clipboard, {project_path, ticked_program_list_lines()})) {
-      warn("您好！此程序文件的路径中含有无法保存的控制字符，无法复制！", "复制提示信息");
-    } else if (Ini_WriteToFile(clipboard, path.c_str()) < 0) {
-      warn("您好！复制信息写入失败，请检查安装目录是否可以写入！", "复制提示信息");
-    }
-    Ini_Dispose(clipboard);
-  }
+  const int written = write_project();
+  if (written == 1) copy_ticked_blocks();
+  // The file was left as another window or program wrote it: the clipboard names none of its blocks.
+  if (written < 0) warn("您好！程序文件没有保存，没有复制任何控件！", copy_title);
   zelkor_user_interface_process(0);
 }
 

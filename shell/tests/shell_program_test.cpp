@@ -21,6 +21,7 @@
 #include "program_fixture.h"
 #include "project_file.h"
 #include "runtime.h"
+#include "runtime_host.h"
 #include "runtime_testing.h"
 #include "shell/busy.h"
 #include "blocks/edit_modes.h"
@@ -197,6 +198,69 @@ TEST_F(ProgramTest, HelpOpensTheShippedGuideOrSaysWhyNot)
         EXPECT_EQ(rt_test::popups()[0].text.rfind(f.told, 0), 0u) << rt_gbk_to_utf8(rt_test::popups()[0].text);
         EXPECT_NE(rt_test::popups()[0].text.find(document.string()), std::string::npos);
     }
+}
+
+// The guide is a file in the program folder that anyone could have replaced: an executable under
+// its name, or a link to one, is opened as a document like any guide, never started.
+TEST_F(ProgramTest, HelpOpensAnExecutableGuideAsADocumentOnly)
+{
+    const fs::path document = programDir() / "brivale_help.html";
+    const fs::path program = work / "outside" / "tool";
+    fs::create_directories(program.parent_path());
+    { std::ofstream(program) << "#!/bin/sh\n"; }
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_TRUE(startProgram());
+    const struct {
+        const char *what;
+        std::function<void()> plant;
+    } guides[] = {
+        {"an executable guide", [&] { fs::copy_file(program, document); }},
+        {"a link to a program", [&] { fs::create_symlink(program, document); }},
+    };
+    for (const auto &guide : guides) {
+        SCOPED_TRACE(guide.what);
+        fs::remove(document);
+        guide.plant();
+        rt_test::clearRecords();
+        ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+H"));
+        ASSERT_EQ(rt_test::opened().size(), 1u);
+        EXPECT_EQ(rt_test::opened()[0].kind, "document");
+        EXPECT_EQ(rt_test::opened()[0].path, document.string());
+        EXPECT_TRUE(rt_test::popups().empty());
+    }
+    fs::remove(document);
+}
+
+// On a desktop the guide goes to the desktop's opener (a stand-in first on PATH that notes the
+// address it gets); a guide that leaves a mark when it runs leaves none.
+TEST_F(ProgramTest, HelpHandsAnExecutableGuideToTheDesktopsOpener)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "the desktop's opener needs an X server";
+    const fs::path document = programDir() / "brivale_help.html";
+    const fs::path ran = work / "ran", opened = work / "opened";
+    const auto script = [](const fs::path &path, const std::string &body) {
+        { std::ofstream(path) << "#!/bin/sh\n" << body << "\n"; }
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    script(document, "touch '" + ran.string() + "'");
+    fs::create_directories(work / "bin");
+    script(work / "bin" / "xdg-open",
+           "echo \"$1\" > '" + opened.string() + ".part' && mv '" + opened.string() + ".part' '" + opened.string() + "'");
+    const char *const original_path = std::getenv("PATH");
+    const std::string path = original_path ? original_path : "";
+    ::setenv("PATH", ((work / "bin").string() + ":" + path).c_str(), 1);
+    ASSERT_TRUE(startProgram());
+
+    // The real desktop, not the test driver's records; no pop-up comes on success.
+    rt::PopupHost *driver = rt::popupHost();
+    rt::setPopupHost(nullptr);
+    const bool pressed = rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+H");
+    rt::setPopupHost(driver);
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(pressed);
+    for (int waited = 0; waited < 20000 && !fs::exists(opened) && !fs::exists(ran); waited += 50) ::usleep(50000);
+    EXPECT_FALSE(fs::exists(ran)) << "the guide was run";
+    EXPECT_EQ(readBytes(opened), "file://" + document.string() + "\n");
 }
 
 // A program folder copied without its user library folder gets one; where none can be made the
@@ -449,11 +513,15 @@ TEST_F(ProgramTest, AProjectFileChangedElsewhereIsOverwrittenOnlyOnYes)
 
         if (c.asks_first) rt_test::answerMessageBox(IDYES);
         rt_test::answerMessageBox(IDNO);
+        // A copy then says that nothing was copied.
+        if (c.menu_item == MENUBAR_copy_items) rt_test::answerMessageBox(IDOK);
+        const std::size_t question = rt_test::popups().size() + (c.asks_first ? 1 : 0);
         ASSERT_TRUE(rt_test::chooseMenuItem(fronpan, c.menu_item));
-        ASSERT_NE(lastPopup(), nullptr);
-        EXPECT_EQ(lastPopup()->text, overwrite);
-        EXPECT_EQ(lastPopup()->title, "保存提示信息");
-        EXPECT_EQ(lastPopup()->style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+        ASSERT_GT(rt_test::popups().size(), question);
+        EXPECT_EQ(rt_test::popups()[question].text, overwrite);
+        EXPECT_EQ(rt_test::popups()[question].title, "保存提示信息");
+        EXPECT_EQ(rt_test::popups()[question].style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+        EXPECT_EQ(rt_test::popups().size(), question + (c.menu_item == MENUBAR_copy_items ? 2 : 1));
         EXPECT_EQ(readBytes(project), theirs);
         EXPECT_STREQ(project_path, project.c_str());
         EXPECT_FALSE(fs::exists(clipboard));
@@ -658,9 +726,19 @@ TEST_F(ProgramTest, SaveAsWritesUnderTheNewPathAndRenamesTheTitle)
     ASSERT_TRUE(startProgram());
     openThroughMenu(project);
 
+    // The file is there: replaced only on Yes.
     rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, otherPath);
+    rt_test::answerMessageBox(IDNO);
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
-    EXPECT_EQ(lastPopup()->title, "Save file");
+    EXPECT_EQ(rt_test::popups().end()[-2].title, "Save file");
+    EXPECT_EQ(lastPopup()->text, "您好！此文件已存在，确定要替换吗？");
+    EXPECT_EQ(lastPopup()->title, "保存提示信息");
+    EXPECT_EQ(lastPopup()->style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+    EXPECT_EQ(readBytes(otherPath), "old contents");
+    EXPECT_STREQ(project_path, project.c_str());
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, otherPath);
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
     EXPECT_EQ(readBytes(otherPath), before);
     EXPECT_STREQ(project_path, otherPath.c_str());
     EXPECT_EQ(title(panel_handle(FRONPAN)), "流水灯.vlx--brivale图形化单片机编程系统");
@@ -671,6 +749,47 @@ TEST_F(ProgramTest, SaveAsWritesUnderTheNewPathAndRenamesTheTitle)
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
     EXPECT_NE(lastPopup()->text.find("保存失败"), std::string::npos);
     EXPECT_STREQ(project_path, otherPath.c_str());
+}
+
+// Save as onto a file another instance has open says so before replacing it; onto the project's
+// own file it is a save, with no question.
+TEST_F(ProgramTest, SaveAsOntoAFileOpenInAnotherInstanceSaysSo)
+{
+    fs::path project = writeProject("mine.vlx", three_blocks);
+    fs::path theirs = writeProject("theirs.vlx", {three_blocks[0]});
+    const std::string held_bytes = readBytes(theirs);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    // The other instance's shared lock, on a descriptor of its own.
+    const int other = ::open(theirs.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+
+    const std::string held =
+        "您好！此文件已在另一个brivale窗口中打开，替换后两个窗口分别保存时会互相覆盖对方的修改！确定要替换吗？";
+    rt_test::clearRecords();
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, theirs.string());
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
+    ASSERT_EQ(rt_test::popups().size(), 2u);
+    EXPECT_EQ(rt_test::popups()[1].text, held);
+    EXPECT_EQ(rt_test::popups()[1].style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+    EXPECT_EQ(readBytes(theirs), held_bytes);
+    EXPECT_STREQ(project_path, project.c_str());
+
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, theirs.string());
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
+    EXPECT_EQ(lastPopup()->text, held);
+    EXPECT_EQ(readItem(theirs, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"), "3");
+    EXPECT_STREQ(project_path, theirs.c_str());
+    ::close(other);
+
+    // Its own file, held by this instance alone: no question.
+    rt_test::clearRecords();
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, theirs.string());
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_saveas));
+    EXPECT_EQ(rt_test::popups().size(), 1u);
+    EXPECT_EQ(rt_test::pendingAnswers(), 0);
 }
 
 TEST_F(ProgramTest, NewStartsAnotherInstance)

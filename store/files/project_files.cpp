@@ -190,6 +190,25 @@ bool open_a_second_time(const char *path)
                        open_title, MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
+// The chosen file is the open project itself (a save of it), by whatever name it was reached.
+bool is_open_project(const char *path)
+{
+    const std::optional<fsname::FileStamp> chosen = fsname::regular_file_stamp(path);
+    const std::optional<fsname::FileStamp> open = fsname::regular_file_stamp(project_path);
+    return chosen && open && chosen->device == open->device && chosen->inode == open->inode;
+}
+
+// Save as onto a file that is there replaces it only when the user says so; a file another
+// instance has open is named as such, since that window's work goes with it.
+bool replace_confirmed(const char *path)
+{
+    if (is_open_project(path)) return true;
+    const char *question = open_in_another_instance(path)
+                               ? "您好！此文件已在另一个brivale窗口中打开，替换后两个窗口分别保存时会互相覆盖对方的修改！确定要替换吗？"
+                               : "您好！此文件已存在，确定要替换吗？";
+    return MessageBoxA(nullptr, question, save_title, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void open_project(const char *path, int from_handoff)
 {
     if (refuse_long_path(path, open_title) || !open_a_second_time(path)) {
@@ -383,10 +402,11 @@ void Zelkor_SaveAs_Callback(int, int, void *, int)
     // Without a project there is nothing to write; the command does nothing.
     if (project_path[0] == '\0') return;
     char chosen[MAX_PATHNAME_LEN] = "";
-    if (FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1, 1, chosen) ==
-        VAL_NO_FILE_SELECTED)
-        return;
+    const int selected =
+        FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1, 1, chosen);
+    if (selected == VAL_NO_FILE_SELECTED) return;
     if (refuse_long_path(chosen, save_title)) return;
+    if (selected == VAL_EXISTING_FILE_SELECTED && !replace_confirmed(chosen)) return;
     // The write replaces an existing file in one step, so it is not deleted first: a failed save
     // leaves it as it was.
     char previous[project_path_size];

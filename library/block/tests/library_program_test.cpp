@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "blocks/edit_modes.h"
@@ -174,10 +175,14 @@ TEST_F(LibraryProgram, BlockListShowsTheLibrarysBlocksAndBackReturns) {
   EXPECT_EQ(ctrl_text_attr(funcPan(), first_created, ATTR_IMAGE_FILE), "userlib/流水灯库/icons/lib.bmp");
 
   // The help button opens the help of the library listed last, below the program directory.
+  fs::create_directories(program / "docs" / "lib");
+  std::ofstream(program / "docs" / "lib" / "help.chm") << "help";
   rt_test::clearRecords();
   ASSERT_TRUE(rt_test::click(funcPan(), FUNC_PAN_BTN_HELP));
   ASSERT_EQ(rt_test::opened().size(), 1u);
-  EXPECT_EQ(rt_test::opened()[0].path, program.string() + "/docs/lib/help.chm");
+  EXPECT_EQ(rt_test::opened()[0].kind, "document");
+  EXPECT_EQ(rt_test::opened()[0].path, fs::canonical(program).string() + "/docs/lib/help.chm");
+  EXPECT_TRUE(rt_test::popups().empty());
 }
 
 TEST_F(LibraryProgram, EmptyLibraryAndHelpLeadingOutOpenNothing) {
@@ -186,8 +191,91 @@ TEST_F(LibraryProgram, EmptyLibraryAndHelpLeadingOutOpenNothing) {
   EXPECT_EQ(text(funcPan(), FUNC_PAN_TEXTMSG_USRLIB_NAME), "空库");
   EXPECT_LT(ctrl_attr(funcPan(), first_created, ATTR_TOP), 0);
   rt_test::clearRecords();
+  rt_test::answerMessageBox(IDOK);
   ASSERT_TRUE(rt_test::click(funcPan(), FUNC_PAN_BTN_HELP));
   EXPECT_TRUE(rt_test::opened().empty());
+  ASSERT_EQ(rt_test::popups().size(), 1u);
+  EXPECT_EQ(rt_test::popups()[0].text, "您好！用户库的帮助文档“..\\..\\evil.sh”不存在或不在brivale程序目录下，无法打开！");
+}
+
+// A library package keeps file modes and links: its help is opened only as a document, and only
+// when, with every link followed, it is a regular file below the program directory. Anything else
+// is told and nothing is opened, let alone started.
+TEST_F(LibraryProgram, TheHelpButtonOpensOnlyDocumentsBelowTheProgramDirectory) {
+  const fs::path outside = fs::temp_directory_path() / ("brivale_outside_" + std::to_string(::getpid()));
+  fs::remove_all(outside);
+  fs::create_directories(outside / "docs");
+  const auto make_program = [](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\n";
+    fs::permissions(path, fs::perms::owner_all);
+  };
+  make_program(outside / "tool");
+  make_program(outside / "docs" / "help.html");
+  const fs::path real = fs::canonical(program);
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const char* stored;
+    std::string opened;  // empty: refused
+  };
+  const Case cases[] = {
+      {"an executable below the program directory", [&] { make_program(program / "docs" / "lib" / "run.sh"); },
+       "docs\\lib\\run.sh", (real / "docs" / "lib" / "run.sh").string()},
+      {"a link to a program outside",
+       [&] {
+         fs::create_directories(program / "docs" / "lib");
+         fs::create_symlink(outside / "tool", program / "docs" / "lib" / "help.chm");
+       },
+       "docs\\lib\\help.chm", ""},
+      {"a path through a linked folder leading out",
+       [&] { fs::create_directory_symlink(outside / "docs", program / "docs"); }, "docs\\help.html", ""},
+      {"a path through a linked folder inside",
+       [&] {
+         make_program(program / "userlib" / "guide" / "help.html");
+         fs::create_directory_symlink(program / "userlib" / "guide", program / "docs");
+       },
+       "docs\\help.html", (real / "userlib" / "guide" / "help.html").string()},
+      {"a folder", [&] { fs::create_directories(program / "docs" / "lib" / "help"); }, "docs\\lib\\help", ""},
+      {"a missing file", [] {}, "docs\\lib\\gone.chm", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(program / "docs");
+    c.plant();
+    writeLibrary("lib.vlxlib", "L", {}, c.stored);
+    showBlocks(0);
+    rt_test::clearRecords();
+    if (c.opened.empty()) rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::click(funcPan(), FUNC_PAN_BTN_HELP));
+    if (c.opened.empty()) {
+      EXPECT_TRUE(rt_test::opened().empty());
+      ASSERT_EQ(rt_test::popups().size(), 1u);
+      EXPECT_EQ(rt_test::popups()[0].text,
+                std::string("您好！用户库的帮助文档“") + c.stored + "”不存在或不在brivale程序目录下，无法打开！");
+      EXPECT_EQ(rt_test::popups()[0].title, "brivale-用户库提示");
+    } else {
+      ASSERT_EQ(rt_test::opened().size(), 1u);
+      EXPECT_EQ(rt_test::opened()[0].kind, "document");
+      EXPECT_EQ(rt_test::opened()[0].path, c.opened);
+      EXPECT_TRUE(rt_test::popups().empty());
+    }
+  }
+  // A help the desktop cannot open is told as well.
+  fs::remove_all(program / "docs");
+  make_program(program / "docs" / "lib" / "run.sh");
+  writeLibrary("lib.vlxlib", "L", {}, "docs\\lib\\run.sh");
+  showBlocks(0);
+  rt_test::clearRecords();
+  rt_test::setOpenSucceeds(false);
+  rt_test::answerMessageBox(IDOK);
+  ASSERT_TRUE(rt_test::click(funcPan(), FUNC_PAN_BTN_HELP));
+  rt_test::setOpenSucceeds(true);
+  ASSERT_EQ(rt_test::popups().size(), 1u);
+  EXPECT_EQ(rt_test::popups()[0].text, "您好！无法打开用户库的帮助文档" + (real / "docs" / "lib" / "run.sh").string() +
+                                           "，请确认系统中安装了能打开此文档的程序！");
+  fs::remove_all(program / "docs");
+  fs::remove_all(outside);
 }
 
 // A count no library can hold would have the listing make buttons without end: told, nothing listed.

@@ -392,6 +392,9 @@ int MessageBoxA(void *owner, const char *text, const char *caption, unsigned sty
 // A program (an executable file; "x.exe" finds "x") is started with no arguments and no shell;
 // anything else goes to the desktop's opener. No wait. Returns > 32 on success, as the callers expect.
 int OpenDocumentInDefaultViewer(const char *path, int showWindow);
+// A file read from elsewhere (a library's help, the guide) goes to the desktop's opener even when
+// it is an executable: it is never started as a program here. > 32 on success.
+int OpenAsDocument(const char *path);
 // Starts a program with an argument list, never through a shell. 0 on success.
 int LaunchProgram(const char *program, const char *const *arguments);
 

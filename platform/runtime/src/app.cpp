@@ -360,6 +360,17 @@ int OpenDocumentInDefaultViewer(const char *path, int)
     return QDesktopServices::openUrl(url) ? 33 : 31;
 }
 
+int OpenAsDocument(const char *path)
+{
+    if (!path || !*path) return 2;
+    const std::string native = fsname::forward_slashes(path);
+    if (auto *host = rt::popupHost()) return host->openDocument(native);
+    rt::ensureApplication();
+    const QString q = rt::qPath(native);
+    if (q.isEmpty() || !QFileInfo::exists(q)) return 2;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(q).absoluteFilePath())) ? 33 : 31;
+}
+
 int LaunchProgram(const char *program, const char *const *arguments)
 {
     if (!program || !*program) return -1;

@@ -21,7 +21,10 @@ namespace {
 using column_test::fronpan;
 namespace fs = std::filesystem;
 
-enum : int { serial_init = 3, define_variable = 2, assign = 5, set_io = 11, get_io = 12, if_start = 13, if_end = 14 };
+enum : int {
+  serial_init = 3, define_variable = 2, assign = 5, set_io = 11, get_io = 12, if_start = 13, if_end = 14,
+  com_send = 19, for_start = 21, for_end = 22
+};
 
 std::string file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -110,12 +113,13 @@ class PasteTest : public column_test::ColumnTest {
 
   // A clipboard file holding exactly these texts.
   static void write_clipboard_of(const std::string& count, const std::string& source,
-                                 const std::vector<std::string>& positions) {
+                                 const std::vector<std::string>& positions, const std::string& check = "") {
     write_clipboard([&](IniText store) {
       put_shifted(store, paste::clipboard_section, paste::clipboard_count_item, count);
       put_shifted(store, paste::clipboard_section, paste::clipboard_source_item, source);
       for (std::size_t k = 0; k < positions.size(); ++k)
         put_shifted(store, paste::clipboard_section, "Zelkor_Ctrl_" + std::to_string(k), positions[k]);
+      if (!check.empty()) put_shifted(store, paste::clipboard_section, "Zelkor_Copyed_Check", check);
     });
   }
 
@@ -146,6 +150,8 @@ TEST_F(PasteTest, CopyNamesTheTickedBlocksAndWritesTheProjectFirst) {
   EXPECT_EQ(clipboard_item("Zelkor_Copyed_Source_File_Path"), project_path);
   EXPECT_EQ(clipboard_item("Zelkor_Ctrl_0"), "0");
   EXPECT_EQ(clipboard_item("Zelkor_Ctrl_1"), "2");
+  EXPECT_EQ(clipboard_item("Zelkor_Copyed_Check").find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(clipboard_item("Zelkor_Copyed_Check").size(), 64u);
   bool found = true;
   clipboard_item("Zelkor_Ctrl_5", &found);
   EXPECT_FALSE(found) << "a copy replaces the whole section";
@@ -225,6 +231,116 @@ TEST_F(PasteTest, PasteInTheSameProjectAfterTheLastBlockThroughTheShortcuts) {
   ASSERT_TRUE(rt_test::pressShortcut(fronpan(), "Ctrl+V"));
   rt_test::processEvents();
   EXPECT_EQ(block_comments(), (std::vector<std::string>{"a0", "a0", "a1", "a1", "a2", "a0", "a1"}));
+}
+
+// The clipboard names list positions; a block deleted above the copied one since moves another
+// block to that position. The paste then inserts nothing and says why; copied again, the paste
+// inserts the block that was copied.
+TEST_F(PasteTest, ABlockDeletedAboveTheCopiedOneRefusesThePaste) {
+  open_blocks("a", {serial_init, assign, com_send, for_start, for_end});
+  tick(2);
+  choose(MENUBAR_copy_items);
+  rt_test::answerPopupMenu("删除该选定控件");
+  rt_test::answerMessageBox(IDYES);
+  ASSERT_TRUE(rt_test::rightClick(fronpan(), button(0)));
+  rt_test::processEvents();
+  ASSERT_EQ(list_lines(), (std::vector<std::string>{"变量赋值", "串口发送数据", "FOR循环开始", "FOR循环结束"}));
+  rt_test::clearRecords();
+
+  tick(3);
+  rt_test::answerMessageBox(IDOK);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+  ASSERT_EQ(message_boxes().size(), 1u);
+  EXPECT_EQ(message_boxes()[0].text, "您好！复制控件的源程序文件已改变，请重新复制控件后再粘贴！");
+  EXPECT_EQ(message_boxes()[0].title, "粘贴提示信息");
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
+  EXPECT_EQ(count_item(), "4");
+
+  tick(3);
+  tick(1);
+  choose(MENUBAR_copy_items);
+  tick(1);
+  tick(3);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"a1", "a2", "a3", "a4", "a2"}));
+  EXPECT_EQ(list_lines().back(), "串口发送数据");
+}
+
+// Two windows on one project share the clipboard file: the second pastes the blocks the first
+// copied while its project holds them as they were copied, and nothing once it has deleted a block
+// above them.
+TEST_F(PasteTest, ASecondWindowOnTheProjectPastesOnlyTheCopiedBlocks) {
+  const struct {
+    const char* what;
+    bool delete_first;
+    std::vector<std::string> comments;
+    const char* told;
+  } cases[] = {
+      {"unchanged", false, {"a0", "a1", "a2", "a3", "a4", "a2"}, nullptr},
+      {"first block deleted", true, {"a1", "a2", "a3", "a4"}, "您好！复制控件的源程序文件已改变，请重新复制控件后再粘贴！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    switch_project(std::string(c.what) + ".vlx");
+    open_blocks("a", {serial_init, assign, com_send, for_start, for_end});
+    tick(2);
+    choose(MENUBAR_copy_items);
+
+    // The second window: the project as the first one's copy saved it, opened on its own.
+    const std::string shared = project_path;
+    switch_project(std::string(c.what) + ".vlx");
+    ASSERT_STREQ(project_path, shared.c_str());
+    ASSERT_GE(zelkor_read_format_file(project_store, project_path), 0);
+    count_ = column::strict_block_count(project_store);
+    open_column();
+    ASSERT_EQ(block_comments(), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4"}));
+    if (c.delete_first) {
+      rt_test::answerPopupMenu("删除该选定控件");
+      rt_test::answerMessageBox(IDYES);
+      ASSERT_TRUE(rt_test::rightClick(fronpan(), button(0)));
+      rt_test::processEvents();
+    }
+    rt_test::clearRecords();
+    tick(static_cast<int>(list_lines().size()) - 1);
+    if (c.told) rt_test::answerMessageBox(IDOK);
+    choose(MENUBAR_Save_Items);
+    rt_test::processEvents();
+    EXPECT_EQ(block_comments(), c.comments);
+    const auto boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(boxes[0].text, c.told);
+    }
+  }
+}
+
+// No at the question whether to overwrite a project file changed elsewhere copies nothing, and
+// the user is told so; the clipboard keeps the copy before it.
+TEST_F(PasteTest, NoAtTheOverwriteQuestionCopiesNothingAndSaysSo) {
+  open_blocks("a", {assign, set_io, get_io});
+  tick(0);
+  choose(MENUBAR_copy_items);
+  const std::string clipboard = file_bytes(clipboard_file());
+  std::ofstream(project_path, std::ios::app) << "\r\n";  // another program edits the file in place
+  const std::string theirs = file_bytes(project_path);
+  tick(0);
+  tick(2);
+  rt_test::clearRecords();
+  rt_test::answerMessageBox(IDNO);
+  rt_test::answerMessageBox(IDOK);
+  choose(MENUBAR_copy_items);
+
+  const auto boxes = message_boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？");
+  EXPECT_EQ(boxes[1].text, "您好！程序文件没有保存，没有复制任何控件！");
+  EXPECT_EQ(boxes[1].title, "复制提示信息");
+  EXPECT_EQ(boxes[1].style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+  EXPECT_EQ(file_bytes(clipboard_file()), clipboard);
+  EXPECT_EQ(file_bytes(project_path), theirs);
+  EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
 }
 
 // The rebuilt view shows the first pasted block, far down a long column.
@@ -514,6 +630,19 @@ TEST_F(PasteTest, ARefusedPasteChangesNothing) {
          Ini_WriteToFile(store, source.c_str());
          Ini_Dispose(store);
          write_clipboard_of("1", source.string(), {"1"});
+         tick(1);
+       },
+       source_changed},
+      // Written by an instance that kept no check: the positions alone cannot vouch for the blocks.
+      {"no check of the blocks",
+       [](const fs::path&) {
+         write_clipboard_of("1", project_path, {"0"});
+         tick(1);
+       },
+       "您好！复制信息中没有控件内容的校验记录，请重新复制控件后再粘贴！"},
+      {"a check of other blocks",
+       [](const fs::path&) {
+         write_clipboard_of("1", project_path, {"0"}, std::string(64, '0'));
          tick(1);
        },
        source_changed},
