@@ -8,16 +8,38 @@
 
 namespace brivale::proc {
 
+// What is kept of a program's output: its first and last bytes, with a line between them saying
+// how much was left out; together about what a back end's message holds. A program that writes
+// more than kOutputStop in all is no compiler at work (the largest program the system builds
+// gives a few megabytes of messages) and is stopped.
+inline constexpr long long kOutputHead = 8 * 1024;
+inline constexpr long long kOutputTail = 8 * 1024;
+inline constexpr long long kOutputStop = 64LL * 1024 * 1024;
+
 struct RunResult {
   bool started = false;     // false: the program could not be started (see `output`)
   bool timed_out = false;   // stopped by the time limit
+  bool flooded = false;     // stopped because its output passed kOutputStop
   int exit_code = -1;       // exit status, or -1 when killed or not started
   int signal = 0;           // the signal that ended the program on its own (a crash), else 0
-  std::string output;       // stderr, and stdout too unless it went to a file
+  std::string output;       // stderr, and stdout too unless it went to a file, cut as said above
+};
+
+// Keeps the head and tail of an output that arrives in pieces.
+class OutputKeeper {
+ public:
+  void add(const char* bytes, size_t size);
+  long long total() const { return total_; }
+  // The head, the note on what was left out (GBK) and the tail; the whole output when it fit.
+  std::string text() const;
+
+ private:
+  std::string head_, tail_;
+  long long total_ = 0;
 };
 
 // Runs argv[0] (a path) with the arguments argv[1..] in `cwd`, waits at most `limit`, then kills
-// its process group. Times are in milliseconds. When `stdout_file` is not empty, stdout is written to that file instead of
+// its process group; so does an output past kOutputStop. Times are in milliseconds. When `stdout_file` is not empty, stdout is written to that file instead of
 // being captured.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
                       long long limit_ms, const std::string& stdout_file = {});

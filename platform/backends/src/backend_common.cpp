@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "backends.h"
+#include "child_process.h"
 #include "fs_name.h"
 #include "fs_replace.h"
 
@@ -25,6 +26,8 @@ std::string limit_seconds_text() {
   long long ms = g_limit_ms.load();
   return std::to_string(ms / 1000 > 0 ? ms / 1000 : 1);
 }
+
+std::string output_stop_text() { return std::to_string(proc::kOutputStop >> 20) + "MB"; }
 
 std::string signal_text(int signal) {
   struct Name {

@@ -22,4 +22,7 @@ std::string signal_text(int signal);
 // "123" for the time limit in whole seconds, for messages.
 std::string limit_seconds_text();
 
+// "64MB": how much output stops a program, for messages.
+std::string output_stop_text();
+
 }  // namespace brivale::backends

@@ -129,6 +129,29 @@ int ms_left(long long deadline) {
 
 }  // namespace
 
+void OutputKeeper::add(const char* bytes, size_t size) {
+  total_ += static_cast<long long>(size);
+  const size_t to_head = std::min(size, static_cast<size_t>(kOutputHead) - head_.size());
+  head_.append(bytes, to_head);
+  tail_.append(bytes + to_head, size - to_head);
+  // Trimmed now and then, not on every piece, so keeping the tail costs no more than reading.
+  if (tail_.size() > 2 * static_cast<size_t>(kOutputTail)) tail_.erase(0, tail_.size() - kOutputTail);
+}
+
+std::string OutputKeeper::text() const {
+  if (total_ == static_cast<long long>(head_.size() + tail_.size()) && tail_.size() <= kOutputTail)
+    return head_ + tail_;
+  // Whole lines on both sides of the cut where there are any.
+  std::string head = head_;
+  if (size_t end = head.rfind('\n'); end != std::string::npos) head.resize(end + 1);
+  std::string tail = tail_.substr(tail_.size() - std::min<size_t>(tail_.size(), kOutputTail));
+  if (size_t start = tail.find('\n'); start != std::string::npos && start + 1 < tail.size())
+    tail.erase(0, start + 1);
+  const long long left_out = total_ - static_cast<long long>(head.size() + tail.size());
+  if (!head.empty() && head.back() != '\n') head += '\n';
+  return head + "……（输出太长，中间的" + std::to_string(left_out) + "字节没有显示）……\n" + tail;
+}
+
 std::string find_program(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
   // Each folder turned on its own: one that GBK cannot name is passed over, not the whole list.
@@ -168,7 +191,8 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
   result.started = true;
 
   const long long deadline = now_ms() + limit_ms;
-  char buf[4096];
+  OutputKeeper kept;
+  char buf[65536];
   bool eof = false;
   bool ended = false;
   // Read until the output closes and the child is gone: a grandchild holding the pipe open does
@@ -189,18 +213,23 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
     if (n <= 0) continue;
     ssize_t got = ::read(out.fd[0], buf, sizeof buf);
     if (got > 0) {
-      result.output.append(buf, static_cast<size_t>(got));
+      kept.add(buf, static_cast<size_t>(got));
+      if (kept.total() > kOutputStop) {
+        result.flooded = true;
+        break;
+      }
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       eof = true;
     }
   }
   out.close_all();
-  if (!ended && !ended_now(pid)) result.timed_out = true;
+  result.output = kept.text();
+  if (!result.flooded && !ended && !ended_now(pid)) result.timed_out = true;
   // Whatever the program left running in its group goes with it.
   kill_group(pid);
   // The child had ended before the group was killed, so a signal in its status is its own.
   int status = wait_status(pid);
-  if (!result.timed_out) {
+  if (!result.timed_out && !result.flooded) {
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }

@@ -66,6 +66,8 @@ Outcome run_external(const std::string& compiler, const std::string& main_file,
   std::string head;
   if (r.timed_out)
     head = "外部编译失败：扩展编译器运行超过" + limit_seconds_text() + "秒，已被停止。";
+  else if (r.flooded)
+    head = "外部编译失败：扩展编译器的输出超过" + output_stop_text() + "，已被停止。";
   else if (r.signal != 0)
     head = "外部编译失败：扩展编译器异常终止，" + signal_text(r.signal) + "。";
   else if (r.exit_code != 0)
@@ -74,7 +76,7 @@ Outcome run_external(const std::string& compiler, const std::string& main_file,
     head = "外部编译完成：扩展编译器返回0。";
   head += "主程序文件：" + main_path + "\n";
   if (!r.output.empty()) head += "\n" + gbk_output(r.output);
-  return {!r.timed_out && r.signal == 0 && r.exit_code == 0, head};
+  return {!r.timed_out && !r.flooded && r.signal == 0 && r.exit_code == 0, head};
 }
 
 }  // namespace

@@ -276,6 +276,7 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     cc.output += link.output;
     cc.started = link.started;
     cc.timed_out = link.timed_out;
+    cc.flooded = link.flooded;
     cc.signal = link.signal;
     cc.exit_code = link.exit_code;
     break;
@@ -292,6 +293,10 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   }
   if (cc.timed_out) {
     b.summary = "编译失败：编译器运行超过" + limit_seconds_text() + "秒，已被停止。" + no_hex;
+    return b;
+  }
+  if (cc.flooded) {
+    b.summary = "编译失败：编译器的输出超过" + output_stop_text() + "，已被停止。" + no_hex;
     return b;
   }
   if (cc.signal != 0) {

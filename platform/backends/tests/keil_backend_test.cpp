@@ -143,6 +143,8 @@ TEST(KeilBackend, CompilerThatEndsWithoutAResultIsExplained) {
       {"#!/bin/sh\nexit 3\n", "编译失败：SDCC编译器返回3，没有输出任何信息。"},
       {"#!/bin/sh\necho out of memory >&2\nexit 1\n", "SDCC编译器返回1，详见下面的编译器输出。"},
       {"#!/bin/sh\nexit 0\n", "编译失败：SDCC编译器没有产生机器码文件。"},
+      {"#!/bin/sh\nexec yes 'main.c:3: warning 85: in function main unreferenced local variable'\n",
+       "编译失败：编译器的输出超过64MB，已被停止。"},
   };
   for (const Case& c : cases) {
     TempFolder dir;
