@@ -8,15 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace zelkor_board {
 namespace {
@@ -30,14 +28,26 @@ std::string program_directory()
     return ".";
 }
 
-bool read_text(const std::string &path, std::string &text)
+enum class Read { ok, missing, too_large };
+
+// The settings file like every file a user names: a regular file only (a FIFO would hold the
+// launcher, a device never ends), read no further than a command can be long.
+Read read_settings(const std::string &path, std::string &text)
 {
-    std::ifstream in(fsname::path(path), std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    off_t size = 0;
+    std::FILE *file = fsname::fopen_regular(path, &size);
+    if (!file) return Read::missing;
+    if (size > kSettingsLimit) {
+        std::fclose(file);
+        return Read::too_large;
+    }
+    text.assign(static_cast<std::size_t>(kSettingsLimit) + 1, '\0');
+    const std::size_t got = std::fread(text.data(), 1, text.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return Read::missing;
+    text.resize(got);
+    return got > static_cast<std::size_t>(kSettingsLimit) ? Read::too_large : Read::ok;
 }
 
 void remove_hex()
@@ -46,7 +56,19 @@ void remove_hex()
     fs::remove(kHexFile, ignored);
 }
 
-// The child gets its own process group, so a stopped build takes the tools it started with it.
+[[noreturn]] void tell_and_end(int fd, int error)
+{
+    (void)!::write(fd, &error, sizeof error);
+    _exit(127);
+}
+
+void end_group(int) { ::kill(0, SIGKILL); }
+
+// The build runs in a process group of its own, so a stopped build takes the tools it started
+// with it. The group is led by a guard that starts the command and passes on how it ended; when
+// the launcher ends first (even killed outright), the system tells the guard, which ends the
+// whole group, and no build goes on without its launcher. Between fork and exec only calls that
+// are safe there: the launcher has threads.
 bool start(const std::vector<std::string> &gbkArgs, pid_t &pid)
 {
     // The settings file is GBK text like every file of the system; the system takes its own names.
@@ -55,13 +77,58 @@ bool start(const std::vector<std::string> &gbkArgs, pid_t &pid)
     std::vector<char *> argv;
     for (const std::string &a : *args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    return rc == 0;
+    int failure[2];
+    if (::pipe2(failure, O_CLOEXEC) != 0) return false;
+    const pid_t launcher = ::getpid();
+    pid = ::fork();
+    if (pid == 0) {
+        ::close(failure[0]);
+        ::setpgid(0, 0);
+        struct sigaction hang_up {};
+        hang_up.sa_handler = end_group;
+        ::sigaction(SIGHUP, &hang_up, nullptr);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGTERM, &ignore, nullptr);  // the stop's SIGTERM is for the build; the guard waits
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::prctl(PR_SET_PDEATHSIG, SIGHUP) != 0 || ::getppid() != launcher) end_group(0);
+        const pid_t build = ::fork();
+        if (build == 0) {
+            struct sigaction plain {};
+            plain.sa_handler = SIG_DFL;
+            ::sigaction(SIGHUP, &plain, nullptr);
+            ::sigaction(SIGTERM, &plain, nullptr);
+            ::execvp(argv[0], argv.data());
+            tell_and_end(failure[1], errno);
+        }
+        if (build < 0) tell_and_end(failure[1], errno);
+        ::close(failure[1]);
+        int status = 0;
+        while (::waitpid(build, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    ::close(failure[1]);
+    if (pid > 0) ::setpgid(pid, pid);  // the group is there for a stop however soon it comes
+    if (pid < 0) {
+        ::close(failure[0]);
+        return false;
+    }
+    // The end of the pipe closes at the exec; an error number comes through it when there was none.
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(failure[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+    }
+    return true;
 }
 
 // Waits up to the limit; true with the status when the child ended.
@@ -158,7 +225,14 @@ Result build_board_project(const std::string &settingsPath, std::chrono::millise
     remove_hex();  // a HEX image of an earlier build must not pass for this one
     settings_problem.clear();
     std::string text;
-    if (!read_text(settingsPath, text)) return kNoSetting;
+    switch (read_settings(settingsPath, text)) {
+    case Read::missing: return kNoSetting;
+    case Read::too_large:
+        settings_problem = "您好！开发板编译设置文件“" + settingsPath + "”超过" +
+                           std::to_string(kSettingsLimit / 1024) + "KB，不是一条编译命令，编译没有开始。请检查此文件！";
+        return kTooLarge;
+    case Read::ok: break;
+    }
     if (int line = first_line_not_gbk(text); line > 0) {
         settings_problem = "您好！开发板编译设置文件“" + settingsPath + "”第" + std::to_string(line) +
                            "行不是GBK编码的文字，编译没有开始。请用GBK编码保存此文件后再试！";

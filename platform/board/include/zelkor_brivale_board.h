@@ -27,11 +27,15 @@ enum Result {
     kTimedOut = -4,       // the build ran past the limit and was stopped
     kNoHex = -5,          // the build succeeded but left no "2.hex"
     kNotGbk = -6,         // a line of the settings file is no GBK text: nothing was started
+    kTooLarge = -7,       // the settings file is larger than any command: nothing was started
 };
 
 inline constexpr const char *kSettingsFile = "board_build.txt";
 inline constexpr const char *kHexFile = "2.hex";
 inline constexpr std::chrono::seconds kTimeLimit{600};
+// The largest settings file read, in bytes: the longest argument Linux takes, far more than a
+// build command needs.
+inline constexpr long kSettingsLimit = 128 * 1024;
 
 // The arguments of the build command: one per line, blank lines and lines starting with "#"
 // left out, a final carriage return dropped.

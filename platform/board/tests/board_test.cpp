@@ -8,7 +8,12 @@
 #include <thread>
 
 
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +159,95 @@ TEST_F(Board, BuildPastTheLimitIsStoppedWithItsChildren)
     for (auto waited = 0ms; running() && waited < 5s; waited += 20ms)
         std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(running()) << "the build's own child still runs: " << slurp(proc);
+}
+
+// Whether the process runs (a zombie waiting for whoever adopted it has ended).
+bool running(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !stat.empty() && stat.find(") Z ") == std::string::npos;
+}
+
+// A launcher ended from outside, even killed outright, takes its build with it: the build has a
+// process group of its own, which a signal to the launcher never reached.
+TEST_F(Board, AKilledLauncherEndsItsBuild)
+{
+    std::string tool = script("long.sh", "echo $$ > build.pid; sleep 30 & echo $! > child.pid; wait");
+    std::string path = settings(tool + "\n");
+    for (int signal : {SIGKILL, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove("build.pid");
+        fs::remove("child.pid");
+        std::fflush(nullptr);
+        const pid_t launcher = fork();
+        ASSERT_GE(launcher, 0);
+        if (launcher == 0) {
+            build_board_project(path, 60s);
+            _exit(0);
+        }
+        for (auto waited = 0ms; slurp("child.pid").empty() && waited < 10s; waited += 10ms)
+            std::this_thread::sleep_for(10ms);
+        const std::string build = slurp("build.pid"), child = slurp("child.pid");
+        kill(launcher, signal);
+        int status = 0;
+        waitpid(launcher, &status, 0);
+        ASSERT_FALSE(child.empty()) << "the build never started its child";
+        const pid_t pids[] = {std::stoi(build), std::stoi(child)};
+        for (pid_t pid : pids) {
+            for (auto waited = 0ms; running(pid) && waited < 5s; waited += 20ms)
+                std::this_thread::sleep_for(20ms);
+            EXPECT_FALSE(running(pid)) << "still runs without its launcher: " << pid;
+        }
+    }
+}
+
+std::string too_large(const std::string &path)
+{
+    return "您好！开发板编译设置文件“" + path + "”超过128KB，不是一条编译命令，编译没有开始。请检查此文件！";
+}
+
+// In a child with a ceiling on time and memory: 0 when the build gives `result` and tells `told`,
+// and started (made the marker) only when it had a command to start.
+[[noreturn]] void build_and_exit(const std::string &path, Result result, const std::string &told,
+                                 const std::string &marker)
+{
+    const rlimit memory{1L << 30, 1L << 30};
+    setrlimit(RLIMIT_AS, &memory);
+    alarm(10);
+    const Result got = build_board_project(path, 10s);
+    std::fprintf(stderr, "result %d, told \"%s\"\n", got, last_settings_problem().c_str());
+    _exit(got == result && last_settings_problem() == told && fs::exists(marker) == (result == kNoHex) ? 0 : 1);
+}
+
+// The settings file is read only when it is a regular file no larger than a command: a FIFO held
+// the launcher for good, an endless device or a huge file took gigabytes. Each in a child with a
+// ceiling on time and memory.
+TEST_F(Board, SettingsThatAreNoCommandFileAreRefusedUnread)
+{
+    const std::string marker = (dir / "started").string();
+    const std::string command = script("b.sh", "touch " + marker) + "\n";
+    ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.txt");
+    fs::create_directory(dir / "folder.txt");
+    std::ofstream(dir / "huge.txt") << command;
+    fs::resize_file(dir / "huge.txt", 1LL << 30);
+    std::string at_limit = command;
+    at_limit += "#" + std::string(kSettingsLimit - at_limit.size() - 2, 'x') + "\n";
+    std::ofstream(dir / "at_limit.txt", std::ios::binary) << at_limit;
+    std::ofstream(dir / "over.txt", std::ios::binary) << at_limit << "#";
+    struct Case { const char *name; Result result; bool told; };
+    const Case cases[] = {
+        {"fifo.txt", kNoSetting, false},   {"zero.txt", kNoSetting, false}, {"folder.txt", kNoSetting, false},
+        {"huge.txt", kTooLarge, true},     {"over.txt", kTooLarge, true},   {"at_limit.txt", kNoHex, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / c.name).string();
+        fs::remove(marker);
+        EXPECT_EXIT(build_and_exit(path, c.result, c.told ? too_large(path) : "", marker),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(Board, ExportedCallReadsTheSettingsBesideTheProgram)
