@@ -9,6 +9,7 @@
 #include "ini_access.h"
 #include "project_file.h"
 #include "library/files/library_file.h"
+#include "pathsplit.h"
 #include "runtime.h"
 #include "shell/panels.h"
 #include "vlxlib.h"
@@ -63,15 +64,16 @@ int fresh_panel() {
 }
 
 // Icons are found relative to the current directory, as the program has always shown them here.
-void add_button(int panel, int position, int n, const std::string& icon, const std::string& tips,
-                CtrlCallbackPtr callback, bool dimmed) {
+// The name is what a button without its icon shows, as a block of the program column does.
+void add_button(int panel, int position, int n, const std::string& icon, const std::string& name,
+                const std::string& tips, CtrlCallbackPtr callback, bool dimmed) {
   const GridPosition at = grid_position(n);
-  const int id = NewCtrl(panel, CTRL_PICTURE_BUTTON, "", at.top, at.left);
+  const int id = NewCtrl(panel, CTRL_PICTURE_BUTTON, name.c_str(), at.top, at.left);
   if (id < 0) return;
   InstallCtrlCallback(panel, id, callback, nullptr);
   if (dimmed) SetCtrlAttribute(panel, id, ATTR_DIMMED, 1);
   remember(position, id);
-  SetCtrlToolTipAttribute(panel, id, CTRL_TOOLTIP_ATTR_TEXT, tips.c_str());
+  SetCtrlToolTipAttribute(panel, id, CTRL_TOOLTIP_ATTR_TEXT, button_tooltip(name, tips).c_str());
   SetCtrlAttribute(panel, id, ATTR_HEIGHT, button_size);
   SetCtrlAttribute(panel, id, ATTR_WIDTH, button_size);
   SetCtrlAttribute(panel, id, ATTR_IMAGE_FILE, library::icon_path("", icon).value_or("").c_str());
@@ -105,7 +107,8 @@ void show_library_list() {
   const std::vector<std::string> entries = library::read_index(library::index_path(directory));
   for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
     const library::LibraryHeader header = library::read_header(read_library(directory, entries[i]));
-    add_button(panel, i, i, header.icon, header.tips, zelkor_userlib_installevent_function_with_panel_popup, false);
+    add_button(panel, i, i, header.icon, shown_library_name(header.name, entries[i]), header.tips,
+               zelkor_userlib_installevent_function_with_panel_popup, false);
   }
   lock_listing(false);
   DisplayPanel(panel);
@@ -135,12 +138,13 @@ void show_block_list(int control) {
     lock_listing(false);
     return;
   }
-  SetCtrlVal(panel, FUNC_PAN_TEXTMSG_USRLIB_NAME, header.name.c_str());
-  SetCtrlToolTipAttribute(panel, FUNC_PAN_TEXTMSG_USRLIB_NAME, CTRL_TOOLTIP_ATTR_TEXT, header.name.c_str());
+  const std::string name = shown_library_name(header.name, listed_library_relative_path);
+  SetCtrlVal(panel, FUNC_PAN_TEXTMSG_USRLIB_NAME, name.c_str());
+  SetCtrlToolTipAttribute(panel, FUNC_PAN_TEXTMSG_USRLIB_NAME, CTRL_TOOLTIP_ATTR_TEXT, name.c_str());
   forget_listing();
   for (int j = 1; j <= header.count; ++j) {
     const library::BlockDescription block = library::read_block(store, j);
-    add_button(panel, j, j - 1, block.icon, block.tips, zelkor_userlib_new_ctrl_callback, block.disabled);
+    add_button(panel, j, j - 1, block.icon, block.name, block.tips, zelkor_userlib_new_ctrl_callback, block.disabled);
   }
   DisplayPanel(panel);
   lock_listing(false);
@@ -155,6 +159,26 @@ int listed_position(int control) {
 }
 
 GridPosition grid_position(int n) { return {50 + 45 * (n / 3), 20 + 45 * (n % 3)}; }
+
+namespace {
+
+// A library or block made in the editor and never named or described keeps the "0" it was made with.
+bool unset(const std::string& text) { return text.empty() || text == "0"; }
+
+}  // namespace
+
+std::string shown_library_name(const std::string& name, const std::string& entry) {
+  if (!unset(name)) return name;
+  std::vector<char> file(entry.size() + 1, '\0');
+  Pathsplit(entry.c_str(), nullptr, nullptr, file.data(), 0, 0, static_cast<long>(file.size()));
+  std::string shown = file.data();
+  const std::string extension = library::library_extension;
+  if (shown.size() > extension.size() && shown.compare(shown.size() - extension.size(), extension.size(), extension) == 0)
+    shown.resize(shown.size() - extension.size());
+  return shown;
+}
+
+std::string button_tooltip(const std::string& name, const std::string& tips) { return unset(tips) ? name : tips; }
 
 }  // namespace library_panel
 

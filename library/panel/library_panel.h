@@ -22,6 +22,12 @@ struct GridPosition {
 };
 GridPosition grid_position(int n);
 
+// The name a library is shown by: its own, or, when it has none ("" or the "0" it was made with),
+// its file's name without ".vlxlib" (entry: its index entry, "\...").
+std::string shown_library_name(const std::string& name, const std::string& entry);
+// A button's tooltip: its description, or its name when it has none.
+std::string button_tooltip(const std::string& name, const std::string& tips);
+
 }  // namespace library_panel
 
 // Control ids of the buttons of the current listing, by position (cleared before the event loop).

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include <QImage>
+
 #include "blocks/edit_modes.h"
 #include "blocks_gui_fixture.h"
 #include "brivale_uir.h"
@@ -552,6 +554,69 @@ TEST_F(LibraryProgram, ClosingTheLibraryPanelDiscardsItAndThePaletteLoadsItAgain
   showLibraries();
   EXPECT_NE(funcPan(), first);
   EXPECT_EQ(ctrl_attr(funcPan(), first_created, ATTR_TOP), 50);
+}
+
+// A library and blocks made in the editor without names, descriptions or icons keep the "0" they
+// were made with. Each button shows its name as a block of the program column does, the whole of it
+// drawn on its face, with a tooltip; a library without a name is called by its file.
+TEST_F(LibraryProgram, ButtonsWithoutIconsShowTheirNamesAndALibraryWithoutANameItsFile) {
+  writeLibrary("我的库/蜂鸣器.vlxlib", "0", {{.name = "蜂鸣N次"}, {.name = "LED闪烁", .tips = "闪烁一个灯"}});
+  const std::string path = (program / "userlib" / "我的库" / "蜂鸣器.vlxlib").string();
+  library::LibraryStore store;
+  ASSERT_TRUE(store.read(path));
+  store.put("0", library::item_tips, "0");
+  store.put("0", library::item_icon, "0");
+  ASSERT_TRUE(store.write(path));
+
+  showLibraries();
+  EXPECT_EQ(ctrl_text_attr(funcPan(), first_created, ATTR_LABEL_TEXT), "蜂鸣器");
+  EXPECT_EQ(rt_test::hoverTooltip(funcPan(), first_created), "蜂鸣器");
+
+  ASSERT_TRUE(rt_test::click(funcPan(), first_created));
+  EXPECT_EQ(text(funcPan(), FUNC_PAN_TEXTMSG_USRLIB_NAME), "蜂鸣器");
+  EXPECT_EQ(rt_test::hoverTooltip(funcPan(), FUNC_PAN_TEXTMSG_USRLIB_NAME), "蜂鸣器");
+  const struct {
+    const char* name;
+    const char* tooltip;
+  } shown[] = {{"蜂鸣N次", "蜂鸣N次"}, {"LED闪烁", "闪烁一个灯"}};
+  DisplayPanel(funcPan());
+  for (int j = 0; j < 2; ++j) {
+    SCOPED_TRACE(j);
+    const int button = first_created + j;
+    EXPECT_EQ(ctrl_text_attr(funcPan(), button, ATTR_LABEL_TEXT), shown[j].name);
+    EXPECT_EQ(rt_test::hoverTooltip(funcPan(), button), shown[j].tooltip);
+    // Ink where the same button without its name has none.
+    const QImage named = rt_test::grabControl(funcPan(), button);
+    SetCtrlAttribute(funcPan(), button, ATTR_LABEL_TEXT, "");
+    const QImage blank = rt_test::grabControl(funcPan(), button);
+    SetCtrlAttribute(funcPan(), button, ATTR_LABEL_TEXT, shown[j].name);
+    ASSERT_FALSE(named.isNull());
+    ASSERT_EQ(named.size(), blank.size());
+    int inked = 0;
+    for (int y = 0; y < named.height(); ++y)
+      for (int x = 0; x < named.width(); ++x) inked += named.pixel(x, y) != blank.pixel(x, y);
+    EXPECT_GT(inked, 20) << "pixels of the name";
+  }
+  for (const rt_test::CutText& cut : rt_test::cutTexts(funcPan()))
+    EXPECT_TRUE(cut.control != first_created && cut.control != first_created + 1)
+        << cut.text << " needs " << cut.needed << " of " << cut.room << " (" << cut.where << ")";
+}
+
+TEST(LibraryNames, ALibraryWithoutANameIsCalledByItsFile) {
+  const struct {
+    const char *name, *entry, *shown;
+  } cases[] = {
+      {"流水灯库", "\\a.vlxlib", "流水灯库"},
+      {"0", "\\a.vlxlib", "a"},
+      {"", "\\sub\\深处\\灯.vlxlib", "灯"},
+      {"0", "\\嘰嘰.vlxlib", "嘰嘰"},  // a GBK character whose second byte is "\"
+      {"0", "\\.vlxlib", ".vlxlib"},
+      {"0", "\\readme", "readme"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(library_panel::shown_library_name(c.name, c.entry), c.shown) << c.entry;
+  EXPECT_EQ(library_panel::button_tooltip("灯", "0"), "灯");
+  EXPECT_EQ(library_panel::button_tooltip("灯", ""), "灯");
+  EXPECT_EQ(library_panel::button_tooltip("灯", "点亮"), "点亮");
 }
 
 }  // namespace
