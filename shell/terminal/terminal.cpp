@@ -68,12 +68,23 @@ void open_selected_port()
     show_port_state(1);
 }
 
+// The device went away under the open port (a USB adapter pulled out): the port is closed, so
+// the terminal does not show it open, and the user is told.
+void port_went_away(int port)
+{
+    CloseCom(port);
+    show_port_state(0);
+    MessageBoxA(nullptr, "您好,串口设备已断开(可能已被拔出),串口已关闭,请检查连接后重新打开,谢谢!",
+                "brivale-串口断开提示!", MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace
 
 void zelkor_com_assistant_receive_sn_event(int port, int eventMask, void *callbackData)
 {
     char received[queue_size];
     int waiting = GetInQLen(port);
+    if (waiting == COM_ERR_DEVICE_GONE) port_went_away(port);
     if (waiting <= 0) return;
     int count = ComRd(port, received, waiting < queue_size ? waiting : queue_size);
     if (count <= 0) return;
@@ -88,6 +99,8 @@ void zelkor_com_assistant_receive_sn_event(int port, int eventMask, void *callba
     }
     text.resize(shown);
     SetCtrlVal(terminal(), TEXTBOX_COM_REC, text.c_str());
+    // What arrived before the device went is shown first.
+    if (GetInQLen(port) == COM_ERR_DEVICE_GONE) port_went_away(port);
 }
 
 void zelkor_show_com_assistant_callback(int menuBar, int menuItem, void *callbackData, int panel)

@@ -18,12 +18,14 @@ enum {
     COM_ERR_CANNOT_OPEN = -3,  // no such device, busy, or not allowed
     COM_ERR_NOT_OPEN = -4,
     COM_ERR_BAD_ARGUMENT = -5,
+    COM_ERR_DEVICE_GONE = -6,  // the device stopped answering reads (pulled out, or its other side closed)
 };
 
 // InstallComCallback event mask bits.
 enum {
     COM_EVENT_CHAR_RECEIVED = 0x0001,    // any character arrived
     COM_EVENT_NOTIFY_COUNT = 0x8000,     // the input queue holds at least notifyCount characters
+    COM_EVENT_DEVICE_GONE = 0x10000,     // a read failed: given whatever the mask, once
 };
 
 // parity: 0 none, 1 odd, 2 even, 3 mark, 4 space. dataBits 5 to 8, stopBits 1 or 2. The input
@@ -39,6 +41,9 @@ int FlushOutQ(int port);  // drops what was written and not yet sent
 using ComCallbackPtr = void (*)(int port, int eventMask, void *callbackData);
 int InstallComCallback(int port, int eventMask, int notifyCount, int eventCharacter, ComCallbackPtr callback,
                        void *callbackData);
+// When a read from the device fails, the port stops reading and the callback runs once with
+// COM_EVENT_DEVICE_GONE; once what waited is read, GetInQLen and ComRd (and ComWrt at once) return
+// COM_ERR_DEVICE_GONE until the port is closed.
 int GetInQLen(int port);                              // characters waiting in the input queue
 int ComRd(int port, char *buffer, int count);         // takes up to count waiting characters, no wait
 int ComWrt(int port, const char *buffer, int count);  // queues count bytes for sending; returns count

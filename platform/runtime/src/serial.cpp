@@ -5,6 +5,7 @@
 
 #include <QSerialPort>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -18,6 +19,8 @@ struct Port {
     void *callbackData = nullptr;
     int mask = 0;
     int notifyCount = 1;
+    bool gone = false;
+    std::string left;  // what had arrived and was not read when the device went
 };
 
 std::map<int, Port> g_ports;
@@ -71,6 +74,23 @@ void arrived(int port)
     if (int fired = holds & p->mask) p->callback(port, fired, p->callbackData);
 }
 
+// A read that fails or finds the end of the device: it is gone, and would fail again at every turn
+// of the event loop. Reading stops at once; the program hears of it from the loop.
+void failed(int port, QSerialPort::SerialPortError error)
+{
+    Port *p = openPort(port);
+    if (!p || p->gone || (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)) return;
+    p->gone = true;
+    QSerialPort *device = p->device;
+    p->left = device->readAll().toStdString();
+    device->close();
+    QMetaObject::invokeMethod(device, [port, device] {
+        Port *still = openPort(port);
+        if (still && still->device == device && still->callback)
+            still->callback(port, COM_EVENT_DEVICE_GONE, still->callbackData);
+    }, Qt::QueuedConnection);
+}
+
 void drop(int port)
 {
     auto it = g_ports.find(port);
@@ -112,6 +132,8 @@ int OpenComConfig(int port, const char *deviceName, long baudRate, int parity, i
     Port &p = g_ports[port];
     p.device = device;
     QObject::connect(device, &QSerialPort::readyRead, device, [port] { arrived(port); });
+    QObject::connect(device, &QSerialPort::errorOccurred, device,
+                     [port](QSerialPort::SerialPortError error) { failed(port, error); });
     return COM_NO_ERROR;
 }
 
@@ -126,6 +148,8 @@ int FlushInQ(int port)
 {
     Port *p = openPort(port);
     if (!p) return COM_ERR_NOT_OPEN;
+    p->left.clear();
+    if (p->gone) return COM_NO_ERROR;
     p->device->clear(QSerialPort::Input);
     p->device->readAll();  // what the port had already taken in
     return COM_NO_ERROR;
@@ -135,6 +159,7 @@ int FlushOutQ(int port)
 {
     Port *p = openPort(port);
     if (!p) return COM_ERR_NOT_OPEN;
+    if (p->gone) return COM_NO_ERROR;
     p->device->clear(QSerialPort::Output);
     return COM_NO_ERROR;
 }
@@ -157,6 +182,7 @@ int GetInQLen(int port)
 {
     Port *p = openPort(port);
     if (!p) return COM_ERR_NOT_OPEN;
+    if (p->gone) return p->left.empty() ? COM_ERR_DEVICE_GONE : static_cast<int>(p->left.size());
     return static_cast<int>(p->device->bytesAvailable());
 }
 
@@ -165,6 +191,13 @@ int ComRd(int port, char *buffer, int count)
     Port *p = openPort(port);
     if (!p) return COM_ERR_NOT_OPEN;
     if (count < 0 || (!buffer && count > 0)) return COM_ERR_BAD_ARGUMENT;
+    if (p->gone) {
+        if (p->left.empty()) return COM_ERR_DEVICE_GONE;
+        const std::size_t taken = std::min(p->left.size(), static_cast<std::size_t>(count));
+        std::memcpy(buffer, p->left.data(), taken);
+        p->left.erase(0, taken);
+        return static_cast<int>(taken);
+    }
     return static_cast<int>(p->device->read(buffer, count));
 }
 
@@ -174,6 +207,7 @@ int ComWrt(int port, const char *buffer, int count)
     if (!p) return COM_ERR_NOT_OPEN;
     if (count < 0 || (!buffer && count > 0)) return COM_ERR_BAD_ARGUMENT;
     if (count == 0) return 0;
+    if (p->gone) return COM_ERR_DEVICE_GONE;
     qint64 queued = p->device->write(buffer, count);
     p->device->flush();  // as much as the device takes now; the rest goes from the event loop
     return queued < 0 ? COM_ERR_NOT_OPEN : static_cast<int>(queued);

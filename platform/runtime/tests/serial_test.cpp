@@ -201,6 +201,36 @@ TEST_F(Serial, ReopeningAndClosingInsideTheCallback)
     EXPECT_EQ(open(), COM_NO_ERROR) << "the device is free again";
 }
 
+// A USB adapter pulled out, played by closing the board's side: the port stops reading (it found
+// the end at every turn of the event loop), says so once, and what had arrived is still read.
+TEST_F(Serial, ADeviceThatGoesAwayIsToldOnceAndWhatWaitedIsStillRead)
+{
+    ASSERT_EQ(open(), COM_NO_ERROR);
+    ASSERT_EQ(InstallComCallback(port, COM_EVENT_NOTIFY_COUNT, 8, 0, on_arrival, nullptr), COM_NO_ERROR);
+    boardSends("abc");
+    ASSERT_TRUE(waitUntil([] { return GetInQLen(port) == 3; }));
+    ::close(board);
+    board = -1;
+    ASSERT_TRUE(waitUntil([] { return !g_arrivals.empty(); }));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(g_arrivals.size(), 1u) << "told once";
+    EXPECT_EQ(g_arrivals[0].mask, COM_EVENT_DEVICE_GONE);
+    EXPECT_EQ(g_arrivals[0].waiting, 3);
+    char buffer[8] = {};
+    EXPECT_EQ(ComRd(port, buffer, 2), 2);
+    EXPECT_EQ(GetInQLen(port), 1);
+    EXPECT_EQ(ComRd(port, buffer + 2, 8), 1);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(GetInQLen(port), COM_ERR_DEVICE_GONE);
+    EXPECT_EQ(ComRd(port, buffer, 8), COM_ERR_DEVICE_GONE);
+    EXPECT_EQ(ComWrt(port, "x", 1), COM_ERR_DEVICE_GONE);
+    EXPECT_EQ(FlushInQ(port), COM_NO_ERROR);
+    EXPECT_EQ(CloseCom(port), COM_NO_ERROR);
+    EXPECT_EQ(GetInQLen(port), COM_ERR_NOT_OPEN);
+}
+
 TEST(SerialPorts, ComNumbersMapToDevices)
 {
     struct Case {

@@ -373,4 +373,29 @@ TEST_F(TerminalTest, TheBaudRateAndPortRingsStartOn9600AndCom1) {
   EXPECT_EQ(items, 12);
 }
 
+// The adapter is pulled out while the port is open, played by closing the board's side of the pair:
+// what arrived before still shows, the port is closed, the terminal shows it closed and says why.
+TEST_F(TerminalTest, APortWhoseDeviceGoesAwayIsClosedAndTheUserIsTold) {
+  show();
+  ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  ASSERT_EQ(led(), 1);
+  board1.send("再见");
+  ASSERT_TRUE(receivedBecomes("再见")) << received();
+  rt_test::answerMessageBox(IDOK);
+  ::close(board1.fd);
+  board1.fd = -1;
+  ASSERT_TRUE(waitUntil([&] { return led() == 0; })) << "the port is still shown open";
+  settle();
+  int toggle = -1;
+  GetCtrlVal(coma, BTN_COM_STATUE, &toggle);
+  EXPECT_EQ(toggle, 0) << "the open button still shows the port open";
+  EXPECT_EQ(GetInQLen(board1.com), COM_ERR_NOT_OPEN) << "the port was left open";
+  ASSERT_EQ(rt_test::popups().size(), 1u) << "told once";
+  EXPECT_EQ(rt_test::popups()[0].api, "MessageBoxA");
+  EXPECT_EQ(rt_test::popups()[0].title, "brivale-串口断开提示!");
+  EXPECT_NE(rt_test::popups()[0].text.find("已断开"), std::string::npos) << rt_test::popups()[0].text;
+  EXPECT_EQ(received(), "再见");
+  EXPECT_EQ(rt_test::pendingAnswers(), 0);
+}
+
 }  // namespace
