@@ -139,6 +139,7 @@ void zelkor_change_skin_callback(int, int, void *, int)
     const char *name = skin_of_step(skin_counter);
     if (skin_counter >= skin_cycle_length) skin_counter = 0;
     SkinApply(name, 1, "", 1, 0, 0);
+    zelkor_redraw_parameter_picture();
     if (!file) return;
     auto bytes = skin_file_bytes(name);
     std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -1,5 +1,10 @@
 #include "shell/startup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +18,7 @@
 #include "runtime.h"
 #include "blocks/edit_modes.h"
 #include "library/panel/library_panel.h"
+#include "shell/column/block_events.h"
 #include "shell/pairing/pairing.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
@@ -24,6 +30,69 @@
 namespace {
 
 constexpr std::size_t skin_name_limit = 100;
+
+// Each running instance holds one byte of this file locked, the first one free: its slot. A
+// further instance's windows sit a cascade step further for each slot before its own, so they
+// do not cover the windows of the others.
+constexpr const char *instance_lock_file = "brivale_instances.lock";
+constexpr int instance_slots = 64;
+constexpr int cascade_steps = 8;  // then the cascade starts again where the first windows are
+constexpr int cascade_step = 30;
+
+int instance_lock = -1;
+int instance_offset = 0;
+// Where this instance put its program panel, for the panel loaded anew (close, paste).
+int program_panel_top = 0, program_panel_left = 0;
+
+// The slot of this instance; 0 (the first windows' place) when no lock can be had.
+int claim_instance_slot()
+{
+    char path[MAX_PATHNAME_LEN];
+    program_dir_path(instance_lock_file, path, sizeof path);
+    // The program's own file: a link or anything but a plain file under its name is not used.
+    const int fd = fsname::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat file {};
+    if (fd < 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
+    for (int slot = 0; slot < instance_slots; ++slot) {
+        struct flock byte {};
+        byte.l_type = F_WRLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = slot;
+        byte.l_len = 1;
+        if (::fcntl(fd, F_OFD_SETLK, &byte) == 0) {
+            instance_lock = fd;
+            return slot;
+        }
+    }
+    ::close(fd);
+    return 0;
+}
+
+void release_instance_slot()
+{
+    if (instance_lock >= 0) ::close(instance_lock);
+    instance_lock = -1;
+    instance_offset = 0;
+}
+
+// Moves a window not shown yet by this instance's cascade offset, as far as the screen has room.
+void place_for_instance(int panel)
+{
+    if (instance_offset == 0) return;
+    int screen_top = 0, screen_left = 0, screen_height = 0, screen_width = 0;
+    int top = 0, left = 0, height = 0, width = 0;
+    if (GetPanelMonitorGeometry(panel, &screen_top, &screen_left, &screen_height, &screen_width) < 0) return;
+    GetPanelAttribute(panel, ATTR_PANEL_TOP, &top);
+    GetPanelAttribute(panel, ATTR_PANEL_LEFT, &left);
+    GetPanelAttribute(panel, ATTR_PANEL_HEIGHT, &height);
+    GetPanelAttribute(panel, ATTR_PANEL_WIDTH, &width);
+    const int new_top = std::max(top, std::min(top + instance_offset, screen_top + screen_height - height));
+    const int new_left = std::max(left, std::min(left + instance_offset, screen_left + screen_width - width));
+    SetPanelPos(panel, new_top, new_left);
+}
 
 void apply_skin_from_file()
 {
@@ -43,6 +112,7 @@ void place_picture_panel()
     if (GetPanelMonitorGeometry(pic, &top, &left, &height, &width) < 0) return;
     GetPanelAttribute(pic, ATTR_PANEL_WIDTH, &panel_width);
     SetPanelPos(pic, 20, width - panel_width);
+    place_for_instance(pic);
 }
 
 void fill_serial_variable_names()
@@ -131,6 +201,9 @@ void Zelkor_Refresh_FrontPanel()
 {
     int fronpan = panel_handle(FRONPAN);
     bind_program_panel(fronpan);
+    if (instance_offset != 0) SetPanelPos(fronpan, program_panel_top, program_panel_left);
+    // Its buttons are new: the first one to get the focus shows its picture, whatever its id.
+    last_focused_block = 0;
     build_program_toolbar(fronpan);
     Toolbar_Display(program_toolbar);
     MakeMovableCtrl(fronpan, -1, "", 1, 1, 1, 1);
@@ -147,6 +220,11 @@ int brivale_start_up(int argc, char *argv[])
     if (load_all_panels() < 0) return -1;
     load_settings_store();
     int fronpan = panel_handle(FRONPAN);
+    instance_offset = claim_instance_slot() % cascade_steps * cascade_step;
+    place_for_instance(fronpan);
+    place_for_instance(panel_handle(controlpan_id));
+    GetPanelAttribute(fronpan, ATTR_PANEL_TOP, &program_panel_top);
+    GetPanelAttribute(fronpan, ATTR_PANEL_LEFT, &program_panel_left);
     bind_program_panel(fronpan);
     bind_library_editor_menu_bar(panel_handle(progpan_id));
     build_program_toolbar(fronpan);
@@ -185,6 +263,7 @@ void brivale_shut_down()
     settings_store = nullptr;
     discard_panels_at_exit();
     Skinclear();
+    release_instance_slot();
 }
 
 int brivale_main(int argc, char *argv[])

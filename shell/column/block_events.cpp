@@ -237,6 +237,20 @@ void show_parameter_picture(int panel, int control) {
 
 }  // namespace
 
+void zelkor_clear_parameter_picture() {
+  SetCtrlBitmap(panel_handle(PANEL_PIC), PICTURE, 0, 0);
+  last_focused_block = 0;
+}
+
+void zelkor_redraw_parameter_picture() {
+  const int block = last_focused_block;
+  if (block == 0) return;
+  zelkor_clear_parameter_picture();
+  int top = 0;
+  // A block deleted since has nothing to show.
+  if (GetCtrlAttribute(column::fronpan(), block, ATTR_TOP, &top) >= 0) show_parameter_picture(column::fronpan(), block);
+}
+
 void zelkor_ctrl_rightclick_eventcallback(int menuBar, int menuItem, void* callbackData, int panel) {
   const long item = reinterpret_cast<long>(callbackData);
   if (item == menu_item_delete) {

@@ -15,3 +15,8 @@ int zelkor_system_init_installevent_function(int panel, int control, int event, 
                                              int eventData1, int eventData2);
 // The two items of the block pop-up menu (callback data 3: delete, 4: insert after).
 void zelkor_ctrl_rightclick_eventcallback(int menuBar, int menuItem, void* callbackData, int panel);
+
+// The picture panel shows nothing (no program is open), and the next block to get the focus fills it.
+void zelkor_clear_parameter_picture();
+// The picture of the block it shows, taken again (after a skin change, in the new look).
+void zelkor_redraw_parameter_picture();

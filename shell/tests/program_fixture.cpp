@@ -71,6 +71,7 @@ void ProgramTest::endProgram()
     block_left = first_block_left;
     banner_page_counter = 0;
     skin_counter = 0;
+    remember_file_dialog_folder("");
     rt_test::processEvents();
 }
 

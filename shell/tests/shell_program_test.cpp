@@ -2,6 +2,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -24,6 +25,7 @@
 #include "runtime_host.h"
 #include "runtime_testing.h"
 #include "shell/busy.h"
+#include "shell/column/block_events.h"
 #include "blocks/edit_modes.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
@@ -1179,6 +1181,212 @@ TEST_F(ProgramTest, PictureAndStartPanelsShowAndHide)
     EXPECT_EQ(panelInt(panel_handle(PANEL_BBS), ATTR_PANEL_VISIBLE), 1);
     ASSERT_TRUE(rt_test::pressCloseBox(panel_handle(PANEL_BBS)));
     EXPECT_EQ(panelInt(panel_handle(PANEL_BBS), ATTR_PANEL_VISIBLE), 0);
+}
+
+// ---- further instances, the parameter picture, where file pop-ups start ----------------------------
+
+namespace {
+
+// Another process holding instance slots as a running instance does: bytes of the lock file in the
+// program directory, locked until it ends.
+struct OtherInstances {
+    pid_t pid = -1;
+    OtherInstances(const fs::path &lock_file, const std::vector<int> &held_slots)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            // Only calls that are safe in the child of a process with threads.
+            const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
+            for (int slot : held_slots) {
+                struct flock byte {};
+                byte.l_type = F_WRLCK;
+                byte.l_whence = SEEK_SET;
+                byte.l_start = slot;
+                byte.l_len = 1;
+                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &byte) != 0) ::_exit(1);
+            }
+            const char held = 'x';
+            if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char held = 0;
+        if (pid < 0 || ::read(ready[0], &held, 1) != 1) pid = -1;
+        ::close(ready[0]);
+    }
+    ~OtherInstances()
+    {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+struct Place {
+    int top, left;
+};
+
+Place placeOf(int panel) { return {panelInt(panel, ATTR_PANEL_TOP), panelInt(panel, ATTR_PANEL_LEFT)}; }
+
+// Where a window at `first` sits when moved by `step`, as far as the screen has room.
+Place cascaded(int panel, Place first, int step)
+{
+    int top = 0, left = 0, height = 0, width = 0;
+    GetPanelMonitorGeometry(panel, &top, &left, &height, &width);
+    return {std::max(first.top, std::min(first.top + step, top + height - panelInt(panel, ATTR_PANEL_HEIGHT))),
+            std::max(first.left, std::min(first.left + step, left + width - panelInt(panel, ATTR_PANEL_WIDTH)))};
+}
+
+// The button of the block at a place of the column (from 0).
+int blockButtonAt(int position)
+{
+    const int fronpan = panel_handle(FRONPAN);
+    for (int id = 1; id < 2000; ++id)
+        if (ctrlInt(fronpan, id, ATTR_TOP) == 50 + 80 * position && ctrlInt(fronpan, id, ATTR_WIDTH) == 37) return id;
+    return 0;
+}
+
+// A picture control that shows no picture is all one colour.
+bool allOneColour(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+    return true;
+}
+
+}  // namespace
+
+// An instance started while others run (Ctrl+O with a project open starts one) puts its windows a
+// cascade step further for each instance before it, as far as the screen has room; an instance that
+// ended leaves its place to the next one.
+TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
+{
+    const fs::path lock_file = programDir() / "brivale_instances.lock";
+    const int windows[] = {FRONPAN, controlpan_id, PANEL_PIC};
+    ASSERT_TRUE(startProgram());
+    std::vector<Place> unmoved, planned;  // as the first instance shows them; before they are shown
+    for (int id : windows) unmoved.push_back(placeOf(panel_handle(id)));
+    for (int id : {FRONPAN, controlpan_id}) {
+        const int fresh = LoadPanel(0, "brivale.uir", id);
+        planned.push_back(placeOf(fresh));
+        DiscardPanel(fresh);
+    }
+    int top = 0, left = 0, height = 0, width = 0;
+    ASSERT_EQ(GetPanelMonitorGeometry(panel_handle(PANEL_PIC), &top, &left, &height, &width), 0);
+    planned.push_back({20, left + width - panelInt(panel_handle(PANEL_PIC), ATTR_PANEL_WIDTH)});
+    endProgram();
+
+    struct Case {
+        std::vector<int> held;
+        int step;
+    } cases[] = {
+        {{0}, 30}, {{0, 1}, 60}, {{1}, 0}, {{0, 1, 2, 3, 4, 5, 6, 7}, 0}, {{0, 1, 2, 3, 4, 5, 6, 7, 8}, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.held));
+        OtherInstances others(lock_file, c.held);
+        ASSERT_GT(others.pid, 0);
+        ASSERT_TRUE(startProgram());
+        for (std::size_t i = 0; i < std::size(windows); ++i) {
+            const int panel = panel_handle(windows[i]);
+            const Place expected = c.step == 0 ? unmoved[i] : cascaded(panel, planned[i], c.step);
+            EXPECT_EQ(placeOf(panel).top, expected.top) << windows[i];
+            EXPECT_EQ(placeOf(panel).left, expected.left) << windows[i];
+        }
+        // Whatever the screen's room, the main window and the palette do not cover the first ones.
+        for (std::size_t i = 0; i < 2 && c.step > 0; ++i) {
+            const Place now = placeOf(panel_handle(windows[i]));
+            EXPECT_TRUE(now.top != unmoved[i].top || now.left != unmoved[i].left) << windows[i] << " sits on the first";
+        }
+        endProgram();
+    }
+
+    // The program panel, loaded again when a project is closed, keeps the place of its instance.
+    OtherInstances others(lock_file, {0});
+    ASSERT_TRUE(startProgram());
+    const Place before = placeOf(panel_handle(FRONPAN));
+    openThroughMenu(writeProject("cascade.vlx", three_blocks));
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    EXPECT_EQ(placeOf(panel_handle(FRONPAN)).top, before.top);
+    EXPECT_EQ(placeOf(panel_handle(FRONPAN)).left, before.left);
+}
+
+// The parameter picture shows nothing once the project is closed, and the block it shows is drawn
+// again in the new look after a skin change (as a fresh look at the block draws it).
+TEST_F(ProgramTest, TheParameterPictureIsClearedOnCloseAndRedrawnInANewSkin)
+{
+    fs::copy_file(fs::path(PROGRAM_DATA_DIR) / "belv.urf", work / "belv.urf");
+    const fs::path project = writeProject("参数.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    const int pic = panel_handle(PANEL_PIC);
+    const int if_block = blockButtonAt(1);
+    ASSERT_GT(if_block, 0);
+    ASSERT_TRUE(allOneColour(rt_test::grabControl(pic, PICTURE))) << "a picture before any block";
+    SetActiveCtrl(panel_handle(FRONPAN), if_block);
+    const QImage plain = rt_test::grabControl(pic, PICTURE);
+    ASSERT_FALSE(allOneColour(plain)) << "the block's picture is not shown";
+
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_CHANG_SKIN));
+    ASSERT_EQ(readBytes(work / "skin.txt"), std::string("belv.urf\0\0", 10));
+    rt_test::processEvents();
+    const QImage redrawn = rt_test::grabControl(pic, PICTURE);
+    last_focused_block = 0;
+    SetActiveCtrl(panel_handle(FRONPAN), blockButtonAt(0));
+    last_focused_block = 0;
+    SetActiveCtrl(panel_handle(FRONPAN), if_block);
+    const QImage fresh = rt_test::grabControl(pic, PICTURE);
+    ASSERT_NE(fresh, plain) << "the skin does not change the picture at all";
+    EXPECT_EQ(redrawn, fresh) << "the picture keeps the previous skin's colours";
+
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    rt_test::processEvents();
+    EXPECT_TRUE(allOneColour(rt_test::grabControl(pic, PICTURE))) << "the closed project's block still shows";
+
+    // Opened again, its buttons may have the ids of the old ones: the first focus shows its block.
+    openThroughMenu(project);
+    SetActiveCtrl(panel_handle(FRONPAN), blockButtonAt(1));
+    EXPECT_FALSE(allOneColour(rt_test::grabControl(pic, PICTURE)));
+}
+
+// The pop-ups choosing a project to open and a HEX to write start in the open project's folder,
+// else in the folder of the last file chosen in one of them; with neither, in the home folder.
+TEST_F(ProgramTest, ProjectAndHexPopUpsStartInTheProjectsOrTheLastFolder)
+{
+    fs::create_directories(fsname::path((work / "工程甲").string()));  // GBK names, as the program holds them
+    fs::create_directories(fsname::path((work / "工程乙").string()));
+    const fs::path first = writeProject("工程甲/甲.vlx", three_blocks);
+    const fs::path second = writeProject("工程乙/乙.vlx", three_blocks);
+    auto startedIn = [] {
+        const rt_test::PopupRecord *shown = lastPopup();
+        return shown && shown->api == "FileSelectPopup" ? shown->directory : std::string("(no file pop-up)");
+    };
+    auto cancelled = [&](int item) {
+        rt_test::answerFileSelect(0, "");
+        EXPECT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), item));
+        return startedIn();
+    };
+    ASSERT_TRUE(startProgram());
+    EXPECT_EQ(cancelled(MENUBAR_open), "");
+    openThroughMenu(first);
+    EXPECT_EQ(startedIn(), "");
+    const std::string first_folder = (work / "工程甲").string() + "/";
+    EXPECT_EQ(cancelled(MENUBAR_genarate), first_folder);
+    EXPECT_EQ(cancelled(MENUBAR_open), first_folder);
+
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    EXPECT_EQ(cancelled(MENUBAR_open), first_folder) << "the last folder used";
+    openThroughMenu(second);
+    rt_test::answerMessageBox(IDNO);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    EXPECT_EQ(cancelled(MENUBAR_open), (work / "工程乙").string() + "/");
 }
 
 // ---- busy indicator, explanation, serial names, path button --------------------------------------------

@@ -19,6 +19,7 @@
 #include "runtime.h"
 #include "blocks/edit_modes.h"
 #include "shell/column/block_column.h"
+#include "shell/column/block_events.h"
 #include "shell/column/program_list.h"
 #include "shell/panels.h"
 #include "shell/startup.h"
@@ -40,6 +41,15 @@ const char open_title[] = "文件打开提示";
 const char save_title[] = "保存提示信息";
 
 void settings_path(char *path, int size) { program_dir_path("zelkor.dat", path, size); }
+
+std::string last_dialog_folder;
+
+std::string folder_of(const char *path)
+{
+    char folder[MAX_PATHNAME_LEN] = "";
+    if (std::strlen(path) < sizeof folder) SplitPath(path, nullptr, folder, nullptr);
+    return folder;
+}
 
 // The project file as this instance last read or wrote it: a write finding it otherwise on disk
 // would drop another window's or program's work.
@@ -360,6 +370,10 @@ int save_project_reporting_failure()
     return written == 1 ? 1 : 0;
 }
 
+std::string file_dialog_folder() { return project_path[0] != '\0' ? folder_of(project_path) : last_dialog_folder; }
+
+void remember_file_dialog_folder(const char *chosen) { last_dialog_folder = folder_of(chosen); }
+
 void zelkor_file_open_callback(int, int, void *, int)
 {
     if (project_reload_flag) {
@@ -367,9 +381,10 @@ void zelkor_file_open_callback(int, int, void *, int)
         return;
     }
     char chosen[MAX_PATHNAME_LEN] = "";
-    if (FileSelectPopup("", "zelkor.vlx", "*.vlx", "brivale-请选择一个文件打开：", VAL_OK_BUTTON, 0, 0, 1, 0,
-                        chosen) == VAL_NO_FILE_SELECTED)
+    if (FileSelectPopup(file_dialog_folder().c_str(), "zelkor.vlx", "*.vlx", "brivale-请选择一个文件打开：",
+                        VAL_OK_BUTTON, 0, 0, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
         return;
+    remember_file_dialog_folder(chosen);
     // Checked before the hand-off, which would only pass the path on to fail in the next instance.
     if (refuse_long_path(chosen, open_title)) return;
     if (project_path[0] != '\0') {
@@ -445,6 +460,7 @@ void Zelkor_CloseFile_Callback(int, int, void *, int)
     project_reload_flag = 0;
     forget_project_file();
     zelkor_forget_comment_labels();
+    zelkor_clear_parameter_picture();
 }
 
 void zelkor_new_file_callback(int, int, void *, int) { start_another_instance(); }

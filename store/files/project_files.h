@@ -2,6 +2,8 @@
 // a second instance), save, save as, close and new. Process-wide state lives here.
 #pragma once
 
+#include <string>
+
 #include "ini.h"
 #include "project_file.h"
 
@@ -39,6 +41,12 @@ void zelkor_file_save_callback(int menuBar, int menuItem, void *callbackData, in
 void Zelkor_SaveAs_Callback(int menuBar, int menuItem, void *callbackData, int panel);
 void Zelkor_CloseFile_Callback(int menuBar, int menuItem, void *callbackData, int panel);
 void zelkor_new_file_callback(int menuBar, int menuItem, void *callbackData, int panel);
+
+// The folder the file pop-ups for a project or a HEX start in: the open project's, else the folder
+// of the last file chosen in one of them, else "" (the user's home).
+std::string file_dialog_folder();
+// Remembers the folder of a file chosen in one of those pop-ups.
+void remember_file_dialog_folder(const char *chosen);
 
 // Start-up: opens a project that another instance handed over through the settings store.
 void zelkor_file_open_when_opened_other_vlx_file();

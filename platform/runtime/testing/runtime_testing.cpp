@@ -84,7 +84,7 @@ public:
     int fileSelect(const rt::FileSelectRequest &request, std::string &path) override
     {
         shown.push_back({"FileSelectPopup", request.title, request.fileSpec + "|" + request.typeList,
-                         static_cast<unsigned>(request.button)});
+                         static_cast<unsigned>(request.button), request.directory});
         auto *a = next<FileAnswer>("FileSelectPopup", request.title, request.fileSpec);
         if (!a) return 0;
         if (a->result == 0 && !request.allowCancel) {

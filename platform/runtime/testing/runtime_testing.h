@@ -41,6 +41,7 @@ struct PopupRecord {
     std::string title;  // caption or title
     std::string text;   // message text; for FileSelectPopup the default file and type list
     unsigned style = 0; // MessageBoxA style, FileSelectPopup button label
+    std::string directory;  // FileSelectPopup: the folder it starts in, as asked ("" for home)
 };
 const std::vector<PopupRecord> &popups();
 
