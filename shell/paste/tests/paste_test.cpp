@@ -387,6 +387,31 @@ TEST_F(PasteTest, PastedSectionsKeepEveryItemAsStored) {
   EXPECT_NE(button(1), button(0));
 }
 
+// Pasted into another project the blocks come from the source's file, read afresh: what the copy
+// checked in memory is what that file gives back, whatever the values hold.
+TEST_F(PasteTest, BlocksReadFromAnotherProjectsFilePassTheCopysCheck) {
+  const std::vector<std::pair<const char*, std::string>> extra = {
+      {"zelkor_parameter_1", "\nfor(i=0;i<n;i++)\n{\n\tx = a[i]; // [y]\\z\r\n"},
+      {"zelkor_parameter_3", "  blanks = around ; "},
+      {"zelkor_parameter_4", "[section]\nitem=value"},
+      {"zelkor_parameter_5", std::string(5000, 'x') + "注释\\"},
+  };
+  add_block(assign, "源", extra);
+  open_column();
+  tick(0);
+  choose(MENUBAR_copy_items);
+
+  switch_project("b.vlx");
+  open_blocks("b", {serial_init});
+  tick(0);
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+  EXPECT_TRUE(message_boxes().empty());
+  ASSERT_EQ(count_item(), "2");
+  EXPECT_EQ(get(section_of(1), blocks::comment_item), "源");
+  for (const auto& [item, value] : extra) EXPECT_EQ(get(section_of(1), item), value) << item;
+}
+
 // A copied FOR block or serial text block would declare its variables a second time: each pasted
 // one gets names of its own, as its dialog gives a new block.
 TEST_F(PasteTest, PastedBlocksThatDeclareVariablesGetNamesOfTheirOwn) {
