@@ -570,7 +570,6 @@ class Translator {
     line_at_[toks_.size()] = line;
     classic_registers([&](const std::string& name, int address) { sfrs_[name] = address; });
     prescan();
-    interrupt_reach();
     byte_order_warnings();
   }
 
@@ -624,8 +623,8 @@ class Translator {
 
     std::string helpers;
     for (const std::string& name : testbits_) helpers += testbit_helper(name);
-    const bool getchar_needed = calls_.count("getchar") && !bodies_.count("getchar");
-    const bool getkey_needed = (getchar_needed || calls_.count("_getkey")) && !bodies_.count("_getkey");
+    const bool getchar_needed = calls_.count("getchar") && !defined_.count("getchar");
+    const bool getkey_needed = (getchar_needed || calls_.count("_getkey")) && !defined_.count("_getkey");
     if (getkey_needed && calls_.count("_getkey")) helpers += "char _getkey(void);";
     if (!helpers.empty()) {
       size_t at = first_construct_ == kNone ? out_.size() : first_construct_;
@@ -689,10 +688,7 @@ class Translator {
         if (chip.code_bytes > chip_.code_bytes || (chip.code_bytes > 0 && chip_.name == "8052"))
           chip_ = chip;
         if (name == "stdio.h") wants_putchar_ = true;
-        if (directive_word(t.text) == "define") {
-          type_macro(t.text);
-          note_macro(t.text);
-        }
+        if (directive_word(t.text) == "define") type_macro(t.text);
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
         if (t.text == "}") --depth;
@@ -767,7 +763,7 @@ class Translator {
     return byte && wide;
   }
 
-  // A function definition whose body opens at token k: its name and body, and whether it is an
+  // A function definition whose body opens at token k: its name, and whether it is an
   // interrupt routine.
   void function_body(size_t k) {
     size_t j = k;
@@ -788,40 +784,8 @@ class Translator {
     }
     const size_t name = j == kNone ? kNone : previous(j);
     if (name == kNone || toks_[name].kind != Kind::Ident) return;
-    size_t end = k + 1;
-    for (int depth = 1; end < toks_.size(); ++end) {
-      if (toks_[end].kind != Kind::Punct) continue;
-      if (toks_[end].text == "{") ++depth;
-      if (toks_[end].text == "}" && --depth == 0) break;
-    }
-    bodies_[toks_[name].text] = {k, end};
-    if (isr) interrupt_routines_.push_back(toks_[name].text);
-  }
-
-  // Keil reads a global again at every use; SDCC keeps a value it has just read or stored. So
-  // the names that the interrupt routines and the functions they call use are read again.
-  // Macros count by the names their bodies hold.
-  void interrupt_reach() {
-    std::vector<std::string> names = interrupt_routines_;
-    std::set<std::string, std::less<>> visited;
-    while (!names.empty()) {
-      const std::string name = std::move(names.back());
-      names.pop_back();
-      interrupt_names_.insert(name);
-      if (!visited.insert(name).second) continue;
-      if (auto m = macro_names_.find(name); m != macro_names_.end())
-        names.insert(names.end(), m->second.begin(), m->second.end());
-      if (auto b = bodies_.find(name); b != bodies_.end())
-        for (size_t k = b->second.first; k < b->second.second && k < toks_.size(); ++k)
-          if (toks_[k].kind == Kind::Ident) names.push_back(toks_[k].text);
-    }
-  }
-
-  void note_macro(const std::string& line) {
-    std::vector<std::string> words;
-    for (const Token& t : lex(line, false))
-      if (t.kind == Kind::Ident) words.push_back(t.text);
-    if (words.size() >= 2) macro_names_[words[1]].assign(words.begin() + 2, words.end());
+    defined_.insert(toks_[name].text);
+    interrupts_ = interrupts_ || isr;
   }
 
   // `typedef unsigned int uint;`: the new name is a byte or a multi-byte type like its words.
@@ -1134,7 +1098,7 @@ class Translator {
     }
     if (!bit_name(w).empty() || local_bit(w)) complement_as_not();
     if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
-    if ((w == "scanf" || w == "sscanf") && !bodies_.count(w) &&
+    if ((w == "scanf" || w == "sscanf") && !defined_.count(w) &&
         text_at(next_significant(i + 1)) == "(")
       refuse(line_at_[i], "无法翻译“" + w +
                               "”：SDCC的库中没有这个函数。请用getchar()逐个读入字符，再自己换算成数值");
@@ -1306,10 +1270,8 @@ class Translator {
     if (negative_into_register(i)) emit("(unsigned char)");
     emit(s);
     if (s == ";") {
-      if (depth_ == 0) {
-        read_again();
-        head_left_as_declared_ = false;
-      }
+      static_volatile();
+      if (depth_ == 0) head_left_as_declared_ = false;
       finish_declaration(line_at_[i]);
       if (depth_ == 0) bit_parameters_.clear();
       decl_start_ = out_.size();
@@ -1317,15 +1279,17 @@ class Translator {
     }
   }
 
-  // A file-scope declaration of names the interrupt routines use becomes volatile: a pointer
-  // itself after its `*`, anything else through the declaration's type.
+  // Keil reads an object of static storage again at every use; SDCC keeps a value it has just
+  // read or stored, so a flag an interrupt routine sets is never seen by a loop waiting for it.
+  // When the program has an interrupt routine, every such object that is not const or code is
+  // volatile: a pointer itself after its `*`, anything else through the declaration's type.
   static bool left_as_declared(const Token& t) {
     return t.text == "typedef" || t.text == "volatile" || t.text == "const" || t.text == "__code" ||
            t.text == "__sbit" || t.text == "__sfr" || t.text == "__sfr16";
   }
 
   // At a file-scope brace: whether the declaration it belongs to (a struct, union or enum, not a
-  // function's body) is one read_again leaves alone, for the names after the closing brace.
+  // function's body) is one static_volatile leaves alone, for the names after the closing brace.
   bool head_left_as_declared() const {
     bool left = false;
     for (size_t k = decl_start_; k < out_.size(); ++k) {
@@ -1335,45 +1299,72 @@ class Translator {
     return left;
   }
 
-  void read_again() {
-    if (head_left_as_declared_) return;
+  size_t next_output(size_t k) const {
+    while (k < out_.size() && (!significant(out_[k]) || out_[k].text.empty())) ++k;
+    return k;
+  }
+
+  // Where `volatile` goes for a pointer declared by the name at k: after its `*` and before the
+  // pointer's own memory space (`xdata * data p`); kNone when the name is not a pointer's.
+  size_t after_star(size_t k) const {
+    size_t at = k, before = k;
+    for (; before > decl_start_; --before) {
+      const Token& b = out_[before - 1];
+      if (b.text == "__data" || b.text == "__idata" || b.text == "__xdata" || b.text == "__pdata")
+        at = before - 1;
+      else if (significant(b) && !b.text.empty())
+        break;
+    }
+    return before > decl_start_ && out_[before - 1].text == "*" ? at : kNone;
+  }
+
+  // The declaration that ends here, when it declares objects of static storage.
+  void static_volatile() {
+    if (!interrupts_ || (depth_ == 0 && head_left_as_declared_)) return;
+    const size_t first = next_output(decl_start_);
+    if (depth_ > 0 && (first >= out_.size() || out_[first].text != "static")) return;
     std::vector<size_t> names;
     bool whole = false, qualified = false;
     size_t type_start = kNone;
     int depth = 0;
     bool initialiser = false;
-    for (size_t k = decl_start_; k < out_.size(); ++k) {
+    for (size_t k = first; k < out_.size(); ++k) {
       const Token& t = out_[k];
       if (!significant(t) || t.text.empty()) continue;
       // a qualified type stays as declared; a pointer to it may still move
       if (t.text == "typedef" || t.text == "__sbit" || t.text == "__sfr" || t.text == "__sfr16") return;
       if (left_as_declared(t)) qualified = true;
       if (type_start == kNone && t.text != "static" && t.text != "extern") type_start = k;
+      if (depth == 0 && !initialiser && t.text == "(") {
+        // `void (*handler)(void)`, `char (*row)[4]`: a pointer declared inside brackets
+        const size_t star = next_output(k + 1);
+        size_t name = star;
+        while (name < out_.size() && (out_[name].text == "*" || out_[name].text == "__data" ||
+                                      out_[name].text == "__idata" || out_[name].text == "__xdata" ||
+                                      out_[name].text == "__pdata"))
+          name = next_output(name + 1);
+        const std::string after = name < out_.size() ? out_[next_output(name + 1)].text : "";
+        if (star < out_.size() && out_[star].text == "*" && name < out_.size() &&
+            out_[name].kind == Kind::Ident && (after == ")" || after == "[") && after_star(name) != kNone)
+          names.push_back(after_star(name));
+      }
       if (t.text == "(" || t.text == "[" || t.text == "{") ++depth;
       if (t.text == ")" || t.text == "]" || t.text == "}") --depth;
       if (depth != 0) continue;
       if (t.text == "=") initialiser = true;
       if (t.text == ",") initialiser = false;
-      if (initialiser || t.kind != Kind::Ident || !interrupt_names_.count(t.text)) continue;
-      size_t next = k + 1;
-      while (next < out_.size() && (!significant(out_[next]) || out_[next].text.empty())) ++next;
+      if (initialiser || t.kind != Kind::Ident) continue;
+      const size_t next = next_output(k + 1);
       const std::string after = next < out_.size() ? out_[next].text : ";";
       if (after != "," && after != ";" && after != "=" && after != "[" && after != "_at_") continue;
-      // `xdata * data p`: the pointer's own memory space stands between its `*` and its name
-      size_t at = k, before = k;
-      for (; before > decl_start_; --before) {
-        const Token& b = out_[before - 1];
-        if (b.text == "__data" || b.text == "__idata" || b.text == "__xdata" || b.text == "__pdata")
-          at = before - 1;
-        else if (significant(b) && !b.text.empty())
-          break;
-      }
-      if (before > decl_start_ && out_[before - 1].text == "*")
+      const size_t at = after_star(k);
+      if (at != kNone)
         names.push_back(at);
       else
         whole = true;
     }
     if (whole && !qualified && type_start != kNone) names.insert(names.begin(), type_start);
+    std::sort(names.begin(), names.end());
     for (size_t n = names.size(); n > 0; --n) {
       const size_t at = names[n - 1];
       out_.insert(out_.begin() + static_cast<long>(at), Token{Kind::Ident, "volatile "});
@@ -1725,13 +1716,11 @@ class Translator {
   bool float_printf_ = false;
   bool head_left_as_declared_ = false;  // see head_left_as_declared
   Chip chip_{"8052", kClassicCodeBytes};
-  // Function bodies by name (from the brace after the parameters to the closing one), the
-  // names any code calls, and the file-scope names the interrupt routines reach.
-  std::map<std::string, std::pair<size_t, size_t>, std::less<>> bodies_;
+  // The functions the program defines, the names any code calls, and whether an interrupt
+  // routine is among the functions.
+  std::set<std::string, std::less<>> defined_;
   std::set<std::string, std::less<>> calls_;
-  std::set<std::string, std::less<>> interrupt_names_;
-  std::vector<std::string> interrupt_routines_;
-  std::map<std::string, std::vector<std::string>, std::less<>> macro_names_;
+  bool interrupts_ = false;
   std::set<std::string, std::less<>> byte_types_{"char"};
   std::set<std::string, std::less<>> wide_types_{"int", "short", "long", "float", "double"};
   std::set<std::string, std::less<>> wide_variables_;

@@ -558,6 +558,30 @@ TEST(KeilBackend, OnlyWarningsOfTheUsersOwnAreShownInChinese) {
       << shown.message;
 }
 
+// With an interrupt routine every static object is volatile; handing such objects to library
+// functions and the program's own, which take plain pointers, costs no warning, as under Keil.
+TEST(KeilBackend, ObjectsMadeVolatileBringNoWarnings) {
+  TempFolder dir;
+  BuildOutcome o = build(kHead +
+                             "#include <stdio.h>\n#include <string.h>\n"
+                             "unsigned char buf[8]; char line[12]; unsigned char xdata xb[16];\n"
+                             "struct S { char a; int b; } s, t, *sp = &s;\n"
+                             "unsigned char *bp = buf; int n;\n"
+                             "void fill(unsigned char *p, unsigned char k) { while (k--) *p++ = 0; }\n"
+                             "void take(int *v) { *v = 0; }\n"
+                             "void t0(void) interrupt 1 { buf[0]++; }\n"
+                             "void main(void)\n{\n"
+                             "  static unsigned char count;\n"
+                             "  strcpy(line, \"ab\"); memset(buf, 0, sizeof buf); sprintf(xb, \"%d\", 3);\n"
+                             "  memcpy(&t, sp, sizeof t); t = s; fill(buf, 3); fill(bp, 1); take(&n);\n"
+                             "  count = strlen(line) + buf[1] + xb[0];\n"
+                             "  P1 = count;\n"
+                             "  while(1);\n}\n",
+                         dir.file("v.hex"));
+  EXPECT_EQ(o.result, 0) << o.message;
+  EXPECT_EQ(o.message.rfind("编译成功：0个错误，0个警告。", 0), 0u) << o.message;
+}
+
 // The byte-order warning counts with the others and names its line.
 TEST(KeilBackend, ByteAccessToAnIntIsWarnedOf) {
   TempFolder dir;

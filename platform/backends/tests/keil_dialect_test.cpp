@@ -112,25 +112,35 @@ const Case kCases[] = {
     // a negative constant into a register takes the byte it stands for, without a warning
     {"TH0=-196; TL0 = -80; x=-3; P1-=-1; TH1==-1; s.P1=-2;",
      "TH0=(unsigned char)-196; TL0 = (unsigned char)-80; x=-3; P1-=-1; TH1==-1; s.P1=-2;"},
-    // globals that interrupt routines use, directly or through the functions they call, are
-    // read again at every use; a pointer itself is
+    // with an interrupt routine in the program, every object of static storage that is not
+    // const or code is read again at every use; a pointer itself is
     {"unsigned char f, g;\nvoid t(void) interrupt 1 { f=1; }",
      "volatile unsigned char f, g;\nvoid t(void) __interrupt 1 { f=1; }"},
-    {"static int n = 0;\nextern bit done;\nvoid mark(void){ done=1; }\nvoid t(void) interrupt 1 { mark(); n++; }",
-     "static volatile int n = 0;\nextern volatile __bit done;\nvoid mark(void){ done=1; }\n"
-     "void t(void) __interrupt 1 { mark(); n++; }"},
+    {"unsigned char f, g;\nvoid t(void) { f=1; }", "unsigned char f, g;\nvoid t(void) { f=1; }"},
+    {"static int n = 0;\nextern bit done;\nvoid mark(void){ static char k; char a; static code char c = 1; k=a; }\n"
+     "void t(void) interrupt 1 { static unsigned char *q; n++; }",
+     "static volatile int n = 0;\nextern volatile __bit done;\n"
+     "void mark(void){ static volatile char k; char a; static __code char c = 1; k=a; }\n"
+     "void t(void) __interrupt 1 { static unsigned char *volatile q; n++; }"},
     {"unsigned char *p, c;\nvoid t(void) interrupt 4 { *p++ = SBUF; }",
-     "unsigned char *volatile p, c;\nvoid t(void) __interrupt 4 { *p++ = SBUF; }"},
-    {"unsigned char xdata * data ptr, idata *ip;\nvoid t(void) interrupt 4 { *ptr++ = SBUF; ip++; }",
-     "unsigned char __xdata * volatile __data ptr, __idata *volatile ip;\nvoid t(void) __interrupt 4 { *ptr++ = SBUF; ip++; }"},
+     "volatile unsigned char *volatile p, c;\nvoid t(void) __interrupt 4 { *p++ = SBUF; }"},
+    {"unsigned char xdata * data ptr, idata *ip;\nvoid t(void) interrupt 4 { *ptr++ = SBUF; }",
+     "unsigned char __xdata * volatile __data ptr, __idata *volatile ip;\nvoid t(void) __interrupt 4 { *ptr++ = SBUF; }"},
     {"char code *msg; unsigned char code * code row = 0; volatile char xdata *vp; const char *cp;\n"
-     "void t(void) interrupt 1 { msg = 0; P1 = *row; vp++; cp++; }",
+     "void t(void) interrupt 1 { }",
      "char __code *volatile msg; unsigned char __code * __code row = 0; volatile char __xdata *volatile vp; const char *volatile cp;\n"
-     "void t(void) __interrupt 1 { msg = 0; P1 = *row; vp++; cp++; }"},
-    {"int x; unsigned char code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) interrupt 1 { P1=tab[1]; }",
-     "int x; unsigned char __code tab[2]={1,2};\nvoid f(void){ x=tab[0]; }\nvoid t(void) __interrupt 1 { P1=tab[1]; }"},
-    {"bit ready;\n#define READY() ready = 1\nvoid t(void) interrupt 0 { READY(); }",
-     "volatile __bit ready;\n#define READY() ready = 1\nvoid t(void) __interrupt 0 { READY(); }"},
+     "void t(void) __interrupt 1 { }"},
+    {"int x; unsigned char code tab[2]={1,2}; const int k = 3; char *const cp = 0;\nvoid t(void) interrupt 1 { }",
+     "volatile int x; unsigned char __code tab[2]={1,2}; const int k = 3; char *const cp = 0;\nvoid t(void) __interrupt 1 { }"},
+    // pointers declared inside brackets: to functions, to arrays; prototypes stay as they are
+    {"void (*handler)(void), (code *fp)(char c), (*table[2])(void) = {a, b};\nchar (*row)[4];\n"
+     "void (*pick(char n))(void);\nvoid t(void) interrupt 1 { handler(); }",
+     "void (*volatile handler)(void), ( *volatile fp)(char c), (*volatile table[2])(void) = {a, b};\nchar (*volatile row)[4];\n"
+     "void (*pick(char n))(void);\nvoid t(void) __interrupt 1 { handler(); }"},
+    {"void (code *handlers[])(void) = {a, b};\nvoid t(void) interrupt 1 { }",
+     "void ( *volatile handlers[])(void) = {a, b};\nvoid t(void) __interrupt 1 { }"},
+    {"bit ready;\n#define uchar unsigned char\nuchar n;\nvoid t(void) interrupt 0 { }",
+     "volatile __bit ready;\n#define uchar unsigned char\nvolatile uchar n;\nvoid t(void) __interrupt 0 { }"},
     // a type or constant declared with braces is left as it is; a variable after a function too
     {"typedef struct { unsigned char len; } Msg, *PMsg;\nMsg rx;\nvoid t(void) interrupt 4 { Msg m; PMsg p; m.len = 1; rx.len++; }",
      "typedef struct { unsigned char len; } Msg, *PMsg;\nvolatile Msg rx;\nvoid t(void) __interrupt 4 { Msg m; PMsg p; m.len = 1; rx.len++; }"},
@@ -167,8 +177,8 @@ TEST(KeilDialect, KeepsEveryLineOnItsLine) {
   EXPECT_EQ(out,
             "#include <reg52.h>\n"
             "__sbit __at (0x93) A;\n\n"
-            "unsigned char __xdata __at (0x20) buf[4]\n;\n"
-            "/* two\nlines */ __bit f;\n"
+            "volatile unsigned char __xdata __at (0x20) buf[4]\n;\n"
+            "/* two\nlines */ volatile __bit f;\n"
             "void isr(void) __interrupt 2\n{\n}\n");
 }
 

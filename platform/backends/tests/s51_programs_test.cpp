@@ -350,6 +350,53 @@ TEST(S51Programs, FlagSetByAnInterruptIsAwaited) {
   }
 }
 
+// A timer interrupt changes what main waits for, in every way a program can reach it: through
+// pointers, a struct pointer, a handler table, arrays, extern, macros and typedefs. Main must
+// read it again while it waits.
+TEST(S51Programs, WhatAnInterruptChangesIsAwaitedHoweverItIsReached) {
+  struct Shape {
+    const char* name;
+    const char* declarations;  // with the interrupt routine `t0` and what it changes
+    const char* wait;          // main clears it and waits
+  };
+  const Shape shapes[] = {
+      {"*p = 1", "unsigned char ready; unsigned char *p = &ready;\n"
+                 "void t0(void) interrupt 1 { *p = 1; }\n",
+       "ready = 0; while (!ready);"},
+      {"(*p)++", "unsigned char count; unsigned char *p = &count;\n"
+                 "void t0(void) interrupt 1 { (*p)++; }\n",
+       "count = 0; while (count < 3);"},
+      {"p->ready = 1", "struct State { unsigned char ready; int n; } st; struct State *sp = &st;\n"
+                       "void t0(void) interrupt 1 { sp->ready = 1; }\n",
+       "st.ready = 0; while (!st.ready);"},
+      {"handler table", "unsigned char done;\nvoid mark(void) { done = 1; }\nvoid idle(void) { }\n"
+                        "void (code *handlers[2])(void) = { idle, mark };\nunsigned char which = 1;\n"
+                        "void t0(void) interrupt 1 { handlers[which](); }\n",
+       "done = 0; while (!done);"},
+      {"array", "unsigned char flags[4];\nvoid t0(void) interrupt 1 { flags[2] = 1; }\n",
+       "flags[2] = 0; while (!flags[2]);"},
+      {"extern", "extern unsigned char ready;\nvoid t0(void) interrupt 1 { ready = 1; }\nunsigned char ready;\n",
+       "ready = 0; while (!ready);"},
+      {"macro", "#define SET_READY() ready = 1\nbit ready;\nvoid t0(void) interrupt 1 { SET_READY(); }\n",
+       "ready = 0; while (!ready);"},
+      {"typedef", "typedef unsigned int u16;\nu16 ticks;\nvoid t0(void) interrupt 1 { ticks++; }\n",
+       "ticks = 0; while (ticks < 3);"},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    TempFolder dir;
+    std::string hex = build_hex(dir, std::string("#include <reg52.h>\n") + shape.declarations +
+                                         "void main(void)\n{\n"
+                                         "  TMOD = 0x02; TH0 = 0; TL0 = 0; ET0 = 1; EA = 1; TR0 = 1;\n"
+                                         "  " + shape.wait + "\n"
+                                         "  P1 = 0x5A;\n"
+                                         "  *((unsigned char xdata *)0xFFFF) = 1;\n"
+                                         "  while (1);\n}\n");
+    auto ports = ports_at_marker(hex, 0.1);
+    EXPECT_EQ(ports[1], 0x5A);
+  }
+}
+
 // Main's 16- and 32-bit divisions, products and remainders while a timer interrupt does its
 // own: main's sums must be those computed here.
 TEST(S51Programs, ArithmeticInMainSurvivesAnInterruptThatDivides) {
