@@ -32,6 +32,7 @@ struct Translation {
   std::string chip = "8052";
   int code_bytes = kClassicCodeBytes;
   bool float_printf = false;  // a printf format prints a float
+  bool interrupts = false;    // the program defines an interrupt routine
 };
 
 Translation translate(std::string_view keil_text);

@@ -24,12 +24,15 @@ constexpr const char* kSourceName = "main.c";
 
 // The 8052 with 256 bytes of internal RAM; the code memory is checked against the chip
 // afterwards, so the linker takes all 64 KB the 8051 can address. Keil's plain char is signed;
-// SDCC's is unsigned unless told. Keil's int and long support routines keep nothing in fixed
-// memory, so an interrupt that divides cannot spoil a division in main: SDCC's reentrant ones
-// (passed on the stack) do the same.
-const std::vector<std::string> kTargetOptions = {"-mmcs51", "--model-small", "--int-long-reent"};
+// SDCC's is unsigned unless told.
+const std::vector<std::string> kTargetOptions = {"-mmcs51", "--model-small"};
 const std::vector<std::string> kProgramOptions = {"--code-size", "65536", "--iram-size", "256",
-                                                  "--fsigned-char", "--nostdlib"};
+                                                  "--fsigned-char"};
+
+// Keil's int and long support routines keep nothing in fixed memory, so an interrupt that
+// divides cannot spoil a division in main: SDCC's reentrant ones (passed on the stack) do the
+// same, at a cost in time and stack that only a program with an interrupt routine pays.
+const std::vector<std::string> kReentrantOptions = {"--int-long-reent"};
 
 // Warnings on code Keil builds silently: a constant that fits the byte it goes to (SDCC warns
 // for 0x80+0x40 into an unsigned char), double taken as float, and the optimizer's note on
@@ -38,9 +41,10 @@ const std::vector<std::string> kQuietWarnings = {"--disable-warning", "158", "--
                                                  "93", "--disable-warning", "110"};
 
 // The libraries, in SDCC's order, with the int and long support from the reentrant set.
-const std::vector<std::string> kLibraries = {"small/mcs51.lib", "small/libsdcc.lib",
-                                             "small-stack-auto/libint.lib",
-                                             "small-stack-auto/liblong.lib", "small/libfloat.lib"};
+const std::vector<std::string> kReentrantLibraries = {"small/mcs51.lib", "small/libsdcc.lib",
+                                                      "small-stack-auto/libint.lib",
+                                                      "small-stack-auto/liblong.lib",
+                                                      "small/libfloat.lib"};
 
 // SDCC's library folder beside the sdcc in use, else the installed one.
 std::string library_folder(const std::string& sdcc) {
@@ -215,8 +219,9 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     return b;
   }
 
+  const bool reentrant = translation.interrupts;
   const std::string lib = library_folder(sdcc);
-  for (const std::string& l : kLibraries)
+  for (const std::string& l : reentrant ? kReentrantLibraries : std::vector<std::string>{})
     if (!fsname::is_file(lib + "/" + l)) {
       b.summary = "编译失败：没有找到SDCC的库文件“" + lib + "/" + l + "”，请检查SDCC的安装。" + no_hex;
       return b;
@@ -231,6 +236,7 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     if (!fsname::is_file(source)) return false;
     std::vector<std::string> argv = {sdcc, "-c"};
     argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
+    if (reentrant) argv.insert(argv.end(), kReentrantOptions.begin(), kReentrantOptions.end());
     if (floats) argv.push_back("-DUSE_FLOATS=1");
     argv.insert(argv.end(), {"-o", module + ".rel", source});
     proc::RunResult r = proc::run_program(argv, dir.path, time_limit_ms());
@@ -252,7 +258,9 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   auto sdcc_argv = [&] {
     std::vector<std::string> argv = {sdcc};
     argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
+    if (reentrant) argv.insert(argv.end(), kReentrantOptions.begin(), kReentrantOptions.end());
     argv.insert(argv.end(), kProgramOptions.begin(), kProgramOptions.end());
+    if (reentrant) argv.push_back("--nostdlib");
     return argv;
   };
   // Compiled once; linked again only when library functions had to be rebuilt.
@@ -266,7 +274,8 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     argv.insert(argv.end(), {"-o", "main.ihx", "main.rel"});
     if (bdata) argv.push_back("-Wl-bBSEG=" + hex_text(translation.bdata_bytes * 8));
     argv.insert(argv.end(), objects.begin(), objects.end());
-    for (const std::string& l : kLibraries) argv.push_back(lib + "/" + l);
+    if (reentrant)
+      for (const std::string& l : kReentrantLibraries) argv.push_back(lib + "/" + l);
     proc::RunResult link = proc::run_program(argv, dir.path, time_limit_ms());
     unfit = fixed_parameter_modules(link.output);
     bool again = false;

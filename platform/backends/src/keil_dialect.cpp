@@ -651,6 +651,7 @@ class Translator {
     result.chip = chip_.name;
     result.code_bytes = chip_.code_bytes;
     result.float_printf = float_printf_;
+    result.interrupts = interrupts_;
     return result;
   }
 

@@ -19,6 +19,7 @@
 #include "backends.h"
 #include "child_process.h"
 #include "fs_name.h"
+#include "keil_dialect.h"
 #include "private_mounts.h"
 #include "test_support.h"
 
@@ -580,6 +581,35 @@ TEST(KeilBackend, ObjectsMadeVolatileBringNoWarnings) {
                          dir.file("v.hex"));
   EXPECT_EQ(o.result, 0) << o.message;
   EXPECT_EQ(o.message.rfind("编译成功：0个错误，0个警告。", 0), 0u) << o.message;
+}
+
+// A program without an interrupt routine is built with SDCC's plain options, without the
+// reentrant int/long routines: its HEX is the one those options give, byte for byte.
+TEST(KeilBackend, ProgramWithoutInterruptsIsBuiltWithThePlainOptions) {
+  const std::string program = kHead +
+                              "unsigned int a = 60000; unsigned long l = 1000000;\n"
+                              "void main(void)\n{\n  unsigned char i;\n"
+                              "  for (i = 1; i < 20; i++) { P1 = a / i + a % i + a * i; P2 = l / i + l % i + l * i; }\n"
+                              "  while(1);\n}\n";
+  TempFolder dir;
+  BuildOutcome o = build(program, dir.file("ours.hex"));
+  ASSERT_EQ(o.result, 0) << o.message;
+  write_file(dir.file("main.c"), brivale::keil::to_sdcc(program));
+  for (const brivale::keil::HeaderFile& h : brivale::keil::compat_headers()) write_file(dir.file(h.name), h.text);
+  auto hex_with = [&](std::vector<std::string> options, const std::string& name) {
+    std::vector<std::string> argv = {brivale::proc::find_program("sdcc"), "-mmcs51", "--model-small", "--code-size", "65536",
+                                     "--iram-size", "256", "--fsigned-char", "-I.", "-o", name + ".ihx"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("main.c");
+    brivale::proc::RunResult cc = brivale::proc::run_program(argv, dir.path(), 60000);
+    EXPECT_EQ(cc.exit_code, 0) << cc.output;
+    brivale::proc::run_program({brivale::proc::find_program("packihx"), name + ".ihx"}, dir.path(), 60000, dir.file(name + ".hex"));
+    return read_file(dir.file(name + ".hex"));
+  };
+  const std::string plain = hex_with({}, "plain");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(read_file(dir.file("ours.hex")), plain);
+  EXPECT_NE(hex_with({"--int-long-reent"}, "reent"), plain) << "the program does not tell the routines apart";
 }
 
 // The byte-order warning counts with the others and names its line.
