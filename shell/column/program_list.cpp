@@ -169,7 +169,7 @@ void export_list(std::string (*build)(const std::vector<std::string>&), bool com
     MessageBoxA(nullptr, "您好！文件写入失败，请检查文件路径是否可以写入！", "导出文件提示", MB_OK | MB_ICONWARNING);
     return;
   }
-  OpenDocumentInDefaultViewer(path, 1);
+  OpenAsDocument(path);
 }
 
 }  // namespace

@@ -141,7 +141,10 @@ std::optional<int> paste_after_ticked_block() {
     warn("您好！请完成插入或替换操作后再粘贴！", "删除或插入工作未完成提示信息");
     return std::nullopt;
   }
-  if (write_project() != 1) return std::nullopt;
+  const int written = write_project();
+  // The file was left as another window or program wrote it: nothing is pasted into it.
+  if (written < 0) warn("您好！程序文件没有保存，没有粘贴任何控件！", paste_title);
+  if (written != 1) return std::nullopt;
   const int lines = program_list_line_count();
   const int after = ticked.front();
   const int count = paste::block_count(project_store);

@@ -103,13 +103,18 @@ TEST_F(ColumnListTest, ExportFrameAndComments) {
             "程序开始\n   |   \n自定义变量(n)\n   |   \nIF结构开始\n   |   \nIF结构结束\n   |   \n程序结束\n");
   ASSERT_FALSE(rt_test::opened().empty());
   EXPECT_EQ(rt_test::opened().back().path, frame.string());
+  EXPECT_EQ(rt_test::opened().back().kind, "document");
 
-  // An existing file is replaced.
+  // An existing file is replaced; one the user made executable keeps its mode and is still only
+  // shown, never started.
+  std::filesystem::permissions(frame, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
   rt_test::answerPopupMenu("导出程序注释");
   rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, frame.string());
   right_click_list();
   EXPECT_EQ(file_bytes(frame),
             "程序开始\n   |   \n此控件无注释\n   |   \n判断\n   |   \n此控件无注释\n   |   \n程序结束\n");
+  ASSERT_FALSE(rt_test::opened().empty());
+  EXPECT_EQ(rt_test::opened().back().kind, "document");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 

@@ -316,31 +316,48 @@ TEST_F(PasteTest, ASecondWindowOnTheProjectPastesOnlyTheCopiedBlocks) {
   }
 }
 
-// No at the question whether to overwrite a project file changed elsewhere copies nothing, and
-// the user is told so; the clipboard keeps the copy before it.
-TEST_F(PasteTest, NoAtTheOverwriteQuestionCopiesNothingAndSaysSo) {
+// No at the question whether to overwrite a project file changed elsewhere copies or pastes
+// nothing, and the user is told so; the clipboard keeps the copy before it.
+TEST_F(PasteTest, NoAtTheOverwriteQuestionCopiesOrPastesNothingAndSaysSo) {
+  struct Case {
+    const char* command;
+    std::initializer_list<int> ticked;
+    const char* told;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"复制已选定控件", {0, 2}, "您好！程序文件没有保存，没有复制任何控件！", "复制提示信息"},
+      {"在此选定控件后粘贴控件", {0}, "您好！程序文件没有保存，没有粘贴任何控件！", "粘贴提示信息"},
+  };
   open_blocks("a", {assign, set_io, get_io});
   tick(0);
   choose(MENUBAR_copy_items);
-  const std::string clipboard = file_bytes(clipboard_file());
-  std::ofstream(project_path, std::ios::app) << "\r\n";  // another program edits the file in place
-  const std::string theirs = file_bytes(project_path);
   tick(0);
-  tick(2);
-  rt_test::clearRecords();
-  rt_test::answerMessageBox(IDNO);
-  rt_test::answerMessageBox(IDOK);
-  choose(MENUBAR_copy_items);
+  const std::string clipboard = file_bytes(clipboard_file());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::ofstream(project_path, std::ios::app) << "\r\n";  // another program edits the file in place
+    const std::string theirs = file_bytes(project_path);
+    const std::vector<std::string> comments = block_comments();
+    for (int line : c.ticked) tick(line);
+    rt_test::clearRecords();
+    rt_test::answerPopupMenu(c.command);
+    rt_test::answerMessageBox(IDNO);
+    rt_test::answerMessageBox(IDOK);
+    right_click_list();
 
-  const auto boxes = message_boxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？");
-  EXPECT_EQ(boxes[1].text, "您好！程序文件没有保存，没有复制任何控件！");
-  EXPECT_EQ(boxes[1].title, "复制提示信息");
-  EXPECT_EQ(boxes[1].style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
-  EXPECT_EQ(file_bytes(clipboard_file()), clipboard);
-  EXPECT_EQ(file_bytes(project_path), theirs);
-  EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
+    const auto boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？");
+    EXPECT_EQ(boxes[1].text, c.told);
+    EXPECT_EQ(boxes[1].title, c.title);
+    EXPECT_EQ(boxes[1].style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(file_bytes(clipboard_file()), clipboard);
+    EXPECT_EQ(file_bytes(project_path), theirs);
+    EXPECT_EQ(block_comments(), comments);
+    EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
+    for (int line : c.ticked) tick(line);
+  }
 }
 
 // The rebuilt view shows the first pasted block, far down a long column.
