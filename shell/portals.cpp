@@ -135,15 +135,16 @@ void zelkor_b2b_menu_callback(int, int, void *, int)
 void zelkor_change_skin_callback(int, int, void *, int)
 {
     skin_counter = static_cast<char>(skin_counter + 1);
-    FILE *file = fsname::fopen("skin.txt", "wb");
     const char *name = skin_of_step(skin_counter);
     if (skin_counter >= skin_cycle_length) skin_counter = 0;
     SkinApply(name, 1, "", 1, 0, 0);
     zelkor_redraw_parameter_picture();
-    if (!file) return;
+    // Replaced whole, as the program's other files are: a link or FIFO put at the name is neither
+    // written through nor waited on.
     auto bytes = skin_file_bytes(name);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    if (Ini_ReplaceOwnFile("skin.txt", bytes.data(), static_cast<long>(bytes.size())) < 0)
+        MessageBoxA(nullptr, "您好！无法把所选的皮肤记入当前目录下的skin.txt文件，下次启动时不会使用此皮肤！请检查此文件是否可以写入。",
+                    "更换皮肤提示", MB_OK | MB_ICONWARNING);
 }
 
 void zelkor_display_panel_pic_callback(int, int, void *, int)

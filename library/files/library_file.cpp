@@ -107,6 +107,10 @@ bool LibraryStore::write(const std::string& path) const {
   return Ini_WriteToFile(store_, path.c_str()) == 0;
 }
 
+bool LibraryStore::write_own_file(const std::string& path) const {
+  return Ini_WriteToOwnFile(store_, path.c_str()) == 0;
+}
+
 std::string LibraryStore::get(const std::string& section, const char* item, bool* found) const {
   return read_item(store_, ini_shift_1, section, item, found);
 }
@@ -307,7 +311,7 @@ bool write_index(const std::string& index_path, const std::vector<std::string>& 
   bool ok = put(index_count_item, decimal(static_cast<int>(entries.size())));
   for (std::size_t i = 0; i < entries.size(); ++i)
     ok = put(index_entry_prefix + decimal(static_cast<int>(i)), entries[i]) && ok;
-  return index.write(index_path) && ok;
+  return index.write_own_file(index_path) && ok;
 }
 
 std::vector<std::string> find_library_files(const std::string& userlib_dir, std::vector<std::string>* refused) {

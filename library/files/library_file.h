@@ -70,8 +70,11 @@ class LibraryStore {
   // larger than any file of the format (then too_large(): the file is damaged, and was not read).
   bool read(const std::string& path);
   bool too_large() const { return too_large_; }
-  // The whole store to the file, in one step (the old file stays whole on failure).
+  // The whole store to the file, in one step (the old file stays whole on failure). A library is
+  // the user's file, written through a link at its name; the index is the program's own, whose name
+  // is replaced.
   bool write(const std::string& path) const;
+  bool write_own_file(const std::string& path) const;
 
   // Missing items read as "" with *found false.
   std::string get(const std::string& section, const char* item, bool* found = nullptr) const;

@@ -221,7 +221,7 @@ void copy_ticked_blocks() {
   Ini_ReadFromFile(clipboard, path.c_str());
   if (!paste::put_copied_blocks(clipboard, {project_path, ticked, check})) {
     warn("您好！此程序文件的路径中含有无法保存的控制字符，无法复制！", copy_title);
-  } else if (Ini_WriteToFile(clipboard, path.c_str()) < 0) {
+  } else if (Ini_WriteToOwnFile(clipboard, path.c_str()) < 0) {
     warn("您好！复制信息写入失败，请检查安装目录是否可以写入！", copy_title);
   }
   Ini_Dispose(clipboard);

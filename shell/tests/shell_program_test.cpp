@@ -1120,6 +1120,61 @@ TEST_F(ProgramTest, SkinCycleWritesTenBytesAndComesRound)
     }
 }
 
+// skin.txt is the program's own file: Ctrl+I replaces whatever stands at the name, never writes
+// into the file a link leads to and never waits on a FIFO; a name it cannot replace is told.
+TEST_F(ProgramTest, TheSkinChangeReplacesSkinTxtByNameAndTellsWhenItCannot)
+{
+    const std::string first = std::string("belv.urf") + std::string(2, '\0');
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(30);
+            if (::mkfifo("skin.txt", 0600) != 0 || !startProgram()) std::_Exit(2);
+            rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_CHANG_SKIN);
+            const bool ok = fs::is_regular_file(fs::symlink_status(work / "skin.txt")) &&
+                            readBytes(work / "skin.txt") == first && rt_test::popups().empty();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    { std::ofstream(work / "notes.txt") << "the user's notes"; }
+    fs::create_symlink(work / "notes.txt", work / "skin.txt");
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_CHANG_SKIN));
+    EXPECT_EQ(readBytes(work / "notes.txt"), "the user's notes");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(work / "skin.txt")));
+    EXPECT_EQ(readBytes(work / "skin.txt"), first);
+
+    fs::remove(work / "skin.txt");
+    fs::create_directory(work / "skin.txt");
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_CHANG_SKIN));
+    ASSERT_NE(lastPopup(), nullptr);
+    EXPECT_EQ(lastPopup()->text,
+              "您好！无法把所选的皮肤记入当前目录下的skin.txt文件，下次启动时不会使用此皮肤！请检查此文件是否可以写入。");
+    EXPECT_EQ(lastPopup()->title, "更换皮肤提示");
+    EXPECT_EQ(rt_test::pendingAnswers(), 0);
+}
+
+// zelkor.dat is the program's own file too: a settings write (here the hand-off of a second
+// project) replaces a link at its name and leaves the user's file it led to as it was.
+TEST_F(ProgramTest, ASettingsWriteReplacesALinkAtZelkorDat)
+{
+    fs::path first = writeProject("first.vlx", three_blocks);
+    fs::path second = writeProject("second.vlx", {three_blocks[0]});
+    const fs::path settings = programDir() / "zelkor.dat";
+    { std::ofstream(work / "notes.txt") << "the user's notes"; }
+    fs::create_symlink(work / "notes.txt", settings);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(first);
+    openThroughMenu(second);
+    ASSERT_EQ(rt_test::opened().size(), 1u);
+    EXPECT_EQ(readBytes(work / "notes.txt"), "the user's notes");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(settings)));
+    EXPECT_EQ(readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open"), second.string());
+}
+
 // A skin named at start-up whose sizes no screen shows is refused with one message, and the program
 // comes up in the plain look.
 TEST_F(ProgramTest, AStartUpSkinWithLengthsNoScreenShowsIsRefusedOnce)

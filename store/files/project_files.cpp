@@ -332,7 +332,7 @@ int write_settings_store()
     if (result < 0 && !fsname::regular_file_stamp(path)) result = 0;
     if (result >= 0) result = take_other_instances_items(file);
     Ini_Dispose(file);
-    if (result >= 0) result = Ini_WriteToFile(settings_store, path);
+    if (result >= 0) result = Ini_WriteToOwnFile(settings_store, path);
     // A hand-off entry is written on for the instance it is meant for, never kept here: once that
     // instance has removed it, a write from here would hand the file over again.
     Zelkor_delete_section_Ini(settings_store, ini_shift_0, ini_shift_1, "", handoff_section, "");

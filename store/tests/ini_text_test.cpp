@@ -1,6 +1,7 @@
 // The text format: bytes written, lines read, long values, comments, the comment-less release, and
 // the write-through-a-temporary-file protocol with its failure paths.
 #include "ini.h"
+#include "private_mounts.h"
 #include "store_test_util.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,11 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
+#include <optional>
 #include <vector>
 
 
@@ -551,6 +555,112 @@ TEST(IniFile, ASaveRemovesTheTemporariesOfEarlierInterruptedSavesOfTheSameFile)
     EXPECT_EQ(slurp(dir.file("ini$$3.TMP")), "someone else's");
 }
 
+// Runs check in a child of its own with a file system without extended attributes (as on a vfat
+// stick) laid over dir; what check returns, or nullopt when no such file system could be made.
+template <class Check>
+std::optional<std::string> on_a_file_system_without_attributes(const TempDir &dir, Check check)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (!private_mounts::enter() || !private_mounts::lay_without_attributes(dir.file("").c_str()))
+            _exit(2);
+        const std::string said = check();
+        (void)!write(out[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return said;
+}
+
+std::string joined(const std::vector<std::string> &names)
+{
+    std::string out;
+    for (const auto &n : names)
+        out += n + " ";
+    return out;
+}
+
+// Where the file system keeps no marks on files, cut-off saves are still told apart: each
+// temporary is vouched for by a mark file beside it, and the next save of the same file removes
+// both, while a running save, another file's leftovers and files the store did not make stay.
+TEST(IniFile, LeftoversOfCutOffSavesAreRemovedWithoutExtendedAttributes)
+{
+    TempDir dir;
+    auto said = on_a_file_system_without_attributes(dir, [&] {
+        std::string log;
+        spit(dir.file("p.vlx"), "old p");
+        spit(dir.file("q.vlx"), "old q");
+        cut_off_save(dir.file("q.vlx"), false);                 // ini$$0.TMP
+        pid_t running = cut_off_save(dir.file("p.vlx"), true);  // ini$$1.TMP
+        // Each removes the one before: one leftover of p at a time, not one per cut-off save.
+        for (int i = 0; i < 5; ++i)
+            cut_off_save(dir.file("p.vlx"), false);  // ini$$2.TMP
+        spit(dir.file("ini$$7.TMP"), "someone else's");
+        spit(dir.file("ini$$8.TMP.brivale"), "brivale temporary of p.vlx");  // vouches for nothing there
+        log += joined(dir.entries()) + "|";
+        Store s;
+        Ini_PutString(s, "A", "B", "x");
+        const int written = Ini_WriteToFile(s, dir.file("p.vlx").c_str());
+        log += std::to_string(written) + "|" + joined(dir.entries()) + "|";
+        if (running > 0 && kill(running, SIGKILL) == 0)
+            waitpid(running, nullptr, 0);
+        Ini_WriteToFile(s, dir.file("p.vlx").c_str());
+        Ini_WriteToFile(s, dir.file("q.vlx").c_str());
+        log += joined(dir.entries()) + "|" + slurp(dir.file("ini$$7.TMP")) + "|" + slurp(dir.file("p.vlx"));
+        return log;
+    });
+    ASSERT_TRUE(said) << "no file system without extended attributes could be made";
+    EXPECT_EQ(*said,
+              "ini$$0.TMP ini$$0.TMP.brivale ini$$1.TMP ini$$1.TMP.brivale ini$$2.TMP ini$$2.TMP.brivale "
+              "ini$$7.TMP ini$$8.TMP.brivale p.vlx q.vlx |"
+              "0|ini$$0.TMP ini$$0.TMP.brivale ini$$1.TMP ini$$1.TMP.brivale ini$$7.TMP p.vlx q.vlx |"
+              "ini$$7.TMP p.vlx q.vlx |someone else's|[A]\r\nB = \"x\"\r\n\r\n");
+}
+
+// A mark file proves nothing it does not say: another file's name, other words, a link or a folder
+// in its place leave the temporary where it is.
+TEST(IniFile, OnlyAMarkFileThatNamesTheSavedFileVouchesForATemporary)
+{
+    TempDir dir;
+    auto said = on_a_file_system_without_attributes(dir, [&] {
+        spit(dir.file("p.vlx"), "old p");
+        spit(dir.file("decoy"), "brivale temporary of p.vlx");
+        const std::vector<std::pair<std::string, std::function<void(const std::string &)>>> marks = {
+            {"other file", [](const std::string &m) { spit(m, "brivale temporary of q.vlx"); }},
+            {"longer", [](const std::string &m) { spit(m, "brivale temporary of p.vlx\n"); }},
+            {"empty", [](const std::string &m) { spit(m, ""); }},
+            {"link", [&](const std::string &m) { fs::create_symlink(dir.file("decoy"), m); }},
+            {"folder", [](const std::string &m) { fs::create_directory(m); }},
+        };
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const std::string temporary = dir.file("ini$$" + std::to_string(i) + ".TMP");
+            spit(temporary, marks[i].first);
+            marks[i].second(temporary + ".brivale");
+        }
+        Store s;
+        Ini_PutString(s, "A", "B", "x");
+        std::string log = std::to_string(Ini_WriteToFile(s, dir.file("p.vlx").c_str()));
+        for (std::size_t i = 0; i < marks.size(); ++i)
+            log += "|" + slurp(dir.file("ini$$" + std::to_string(i) + ".TMP"));
+        return log + "|" + std::to_string(dir.entries().size());
+    });
+    ASSERT_TRUE(said) << "no file system without extended attributes could be made";
+    EXPECT_EQ(*said, "0|other file|longer|empty|link|folder|12");
+}
+
 TEST(IniFile, NoFreeTemporaryNameFailsAndLeavesTheTarget)
 {
     TempDir dir;
@@ -732,6 +842,60 @@ TEST(IniFile, WriteThroughALinkReplacesTheLinkedFile)
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"far.vlx", "near.vlx", "real"}));
     EXPECT_EQ(std::filesystem::directory_iterator(dir.file("real"))->path().filename(), "p.vlx")
         << "the temporary file was made beside the real file and renamed over it";
+}
+
+// The program's own files are replaced by name: whatever was put there, the user's file a link
+// leads to is left as it was, and the name ends as a regular file with the new contents.
+TEST(IniFile, AnOwnFileReplacesWhatStandsAtItsNameAndNeverWritesThroughIt)
+{
+    struct Case {
+        const char *name;
+        void (*plant)(const TempDir &);
+    };
+    const Case cases[] = {
+        {"link", [](const TempDir &d) { fs::create_symlink(d.file("notes.txt"), d.file("own.dat")); }},
+        {"link to a link",
+         [](const TempDir &d) {
+             fs::create_symlink(d.file("notes.txt"), d.file("near"));
+             fs::create_symlink(d.file("near"), d.file("own.dat"));
+         }},
+        {"link leading nowhere", [](const TempDir &d) { fs::create_symlink(d.file("nothing"), d.file("own.dat")); }},
+        {"FIFO", [](const TempDir &d) { ::mkfifo(d.file("own.dat").c_str(), 0600); }},
+    };
+    for (const Case &c : cases)
+        for (bool bytes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bytes ? ", bytes" : ", store"));
+            TempDir dir;
+            spit(dir.file("notes.txt"), "the user's notes");
+            c.plant(dir);
+            const auto before = dir.entries();
+            Store s;
+            Ini_PutString(s, "A", "B", "x");
+            const std::string text = "[A]\r\nB = \"x\"\r\n\r\n";
+            ASSERT_EQ(bytes ? Ini_ReplaceOwnFile(dir.file("own.dat").c_str(), text.data(), static_cast<long>(text.size()))
+                            : Ini_WriteToOwnFile(s, dir.file("own.dat").c_str()),
+                      0);
+            EXPECT_EQ(slurp(dir.file("notes.txt")), "the user's notes");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("own.dat"))));
+            EXPECT_EQ(slurp(dir.file("own.dat")), text);
+            EXPECT_EQ(dir.entries(), before) << "nothing made where a link led, no temporary left";
+        }
+}
+
+// A regular own file keeps its permissions as any file does.
+TEST(IniFile, AnOwnFileKeepsItsPermissions)
+{
+    TempDir dir;
+    spit(dir.file("own.dat"), "old");
+    chmod(dir.file("own.dat").c_str(), 0600);
+    Store s;
+    Ini_PutString(s, "A", "B", "x");
+    ASSERT_EQ(Ini_WriteToOwnFile(s, dir.file("own.dat").c_str()), 0);
+    struct stat st;
+    stat(dir.file("own.dat").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::create_directory(dir.file("folder.dat"));
+    EXPECT_EQ(Ini_WriteToOwnFile(s, dir.file("folder.dat").c_str()), INI_ERR_ACCESS_DENIED);
 }
 
 // Only regular files are read: a FIFO without a writer would block the reader for good and a

@@ -244,6 +244,24 @@ TEST_F(Scratch, IndexRoundTripAndBadIndexes) {
   }
 }
 
+// The index is the program's own file: a link at its name is replaced, never written through; a
+// library the user links to is written where the link leads.
+TEST_F(Scratch, TheIndexReplacesALinkAtItsNameWhileALibraryIsWrittenThroughOne) {
+  {
+    std::ofstream(file("notes.txt")) << "the user's notes";
+  }
+  std::filesystem::create_symlink(file("notes.txt"), file("zelkor_userlib.dat"));
+  ASSERT_TRUE(write_index(file("zelkor_userlib.dat"), {"\\a.vlxlib"}, ini_shift_1));
+  EXPECT_EQ(slurp(file("notes.txt")), "the user's notes");
+  EXPECT_FALSE(std::filesystem::is_symlink(file("zelkor_userlib.dat")));
+  EXPECT_EQ(read_index(file("zelkor_userlib.dat")), std::vector<std::string>{"\\a.vlxlib"});
+
+  std::filesystem::create_symlink(file("notes.txt"), file("linked.vlxlib"));
+  ASSERT_TRUE(LibraryStore().write(file("linked.vlxlib")));
+  EXPECT_TRUE(std::filesystem::is_symlink(file("linked.vlxlib")));
+  EXPECT_NE(slurp(file("notes.txt")), "the user's notes");
+}
+
 TEST(LibraryPaths, ReferencesStayInsideTheUserlibFolder) {
   const std::string program = "/opt/brivale";
   struct Case {

@@ -43,4 +43,7 @@ inline bool lay_over(const char *folder, unsigned long bytes, bool read_only = f
                    ("size=" + std::to_string(bytes)).c_str()) == 0;
 }
 
+// A file system over folder that keeps no extended attributes, as vfat sticks keep none (after enter()).
+inline bool lay_without_attributes(const char *folder) { return ::mount("ramfs", folder, "ramfs", 0, nullptr) == 0; }
+
 }  // namespace private_mounts

@@ -166,6 +166,21 @@ TEST_F(PasteTest, CopyNamesTheTickedBlocksAndWritesTheProjectFirst) {
   EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
 }
 
+// clipboard.dat is the program's own file: a copy replaces a link at its name and leaves the
+// user's file it led to as it was.
+TEST_F(PasteTest, ACopyReplacesALinkAtTheClipboardFile) {
+  const fs::path notes = folder_ / "notes.txt";
+  { std::ofstream(notes) << "the user's notes"; }
+  fs::create_symlink(notes, clipboard_file());
+  open_blocks("a", {serial_init, if_start, if_end});
+  tick(1);
+  choose(MENUBAR_copy_items);
+  EXPECT_EQ(file_bytes(notes.string()), "the user's notes");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(clipboard_file())));
+  EXPECT_EQ(clipboard_item("Zelkor_Ctrl_0"), "1");
+  EXPECT_TRUE(message_boxes().empty());
+}
+
 TEST_F(PasteTest, PasteIntoAnotherProjectGoesBehindTheTickedBlock) {
   open_blocks("a", {assign, set_io, define_variable});
   const std::string source = project_path;

@@ -68,11 +68,18 @@ int Ini_ReadFromFile(IniText store, const char *path);
  * stays in the store). A negative bound reads any size. */
 int Ini_ReadFromFileUpTo(IniText store, const char *path, long long max_bytes);
 int Ini_WriteToFile(IniText store, const char *path);
+/* The same for a file of the program's own (settings, clipboard, index): the name itself is
+ * replaced, so a link standing there becomes a regular file and what it led to is never written. */
+int Ini_WriteToOwnFile(IniText store, const char *path);
 int Ini_ReadGeneric(IniText store, Ini_ReadLineFunc read_line, void *data);
 int Ini_WriteGeneric(IniText store, Ini_WriteLineFunc write_line, void *data);
 /* Replaces the file at path by the given bytes the way Ini_WriteToFile replaces a file (through a
- * link, keeping its permissions, temporary "ini$$n.TMP" beside it and one rename); 0 or a code. */
+ * link, keeping its permissions, temporary "ini$$n.TMP" beside it and one rename); 0 or a code.
+ * Temporaries that saves of the same file left when they were cut off are removed first; with all
+ * 1,000 names taken by other files the result is INI_ERR_NO_TEMP_NAME. */
 int Ini_ReplaceFile(const char *path, const char *bytes, long size);
+/* The same for a file of the program's own, replaced by name as Ini_WriteToOwnFile does. */
+int Ini_ReplaceOwnFile(const char *path, const char *bytes, long size);
 /* 1 when the file ends as the writer ends every file: empty, or with the blank line that closes its
  * last section (CR and LF only). 0 for a file cut short; INI_ERR_CANNOT_OPEN_FOR_READING or
  * INI_ERR_READ when it cannot be read. */

@@ -11,14 +11,11 @@
 #include <cstdlib>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace gbk = brivale::gbk;
@@ -414,13 +411,19 @@ int write_file_line(void *data, const char *line)
 }
 
 // The target must be writable: an existing one must open for update, a missing one be creatable.
-int examine_target(const char *path, struct stat *st, bool *exists)
+// The program's own file is replaced by name: whatever else stands there (a link, a FIFO, a
+// device) is neither opened nor followed, and gives its place to a regular file.
+int examine_target(const char *path, fsreplace::Owner owner, struct stat *st, bool *exists)
 {
     *exists = false;
-    if (::stat(path, st) == 0) {
+    const int found = owner == fsreplace::Owner::program ? ::lstat(path, st) : ::stat(path, st);
+    if (found == 0 && owner == fsreplace::Owner::program && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode))
+        return 0;
+    if (found == 0) {
         if (S_ISDIR(st->st_mode))
             return INI_ERR_ACCESS_DENIED;
-        int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int own = owner == fsreplace::Owner::program ? O_NOFOLLOW : 0;
+        int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | own);
         if (fd < 0)
             return (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)
                        ? INI_ERR_ACCESS_DENIED
@@ -438,70 +441,6 @@ int examine_target(const char *path, struct stat *st, bool *exists)
     ::close(fd);
     ::unlink(path);
     return 0;
-}
-
-// A temporary is marked with the name of the file it will replace (an extended attribute, where
-// the file system keeps them) and locked while its save runs: a later save of that file knows the
-// temporaries of saves that were cut off from those still running, and from other files'.
-constexpr const char *temporary_of = "user.brivale.replaces";
-
-bool temporary_name(const char *name)
-{
-    unsigned n = 0;
-    char end[8] = "";
-    return std::sscanf(name, "ini$$%u.%7s", &n, end) == 2 && std::strcmp(end, "TMP") == 0 &&
-           std::strlen(name) < 16;
-}
-
-bool marked_for(int fd, const std::string &file)
-{
-    char value[NAME_MAX + 1];
-    ssize_t n = ::fgetxattr(fd, temporary_of, value, sizeof value);
-    return n >= 0 && std::string_view(value, static_cast<std::size_t>(n)) == file;
-}
-
-// Removes what saves of file (a name in folder) left when they were cut off: temporaries marked
-// for it that no running save holds. Nothing else of the folder is touched.
-void remove_leftovers(const std::string &folder, const std::string &file)
-{
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    int at = ::dirfd(dir);
-    while (const struct dirent *entry = ::readdir(dir)) {
-        if (!temporary_name(entry->d_name))
-            continue;
-        int fd = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held, named;
-        // Marked only after its save locked it: a lock taken here means that save has ended.
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && marked_for(fd, file) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && marked_for(fd, file) &&
-            ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
-            ::unlinkat(at, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-// Creates "ini$$n.TMP" in folder with the first free n, locked and marked for file; the open
-// descriptor or a code.
-int create_temporary(const std::string &folder, const std::string &file, std::string *name)
-{
-    for (int n = 0; n < 1000; ++n) {
-        *name = folder + (folder == "/" ? "" : "/") + "ini$$" + std::to_string(n) + ".TMP";
-        int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (::flock(fd, LOCK_EX) == 0)
-                (void)::fsetxattr(fd, temporary_of, file.data(), file.size(), 0);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return INI_ERR_CANNOT_OPEN_TEMP;
-    }
-    return INI_ERR_NO_TEMP_NAME;
 }
 
 // Writes the contents to the temporary file through write_all(FILE *) and closes it; on failure
@@ -531,57 +470,68 @@ int fill_temporary(int fd, const struct stat *target, bool target_exists, WriteA
     return rc;
 }
 
-// Replaces the file at path (the file a link leads to) by a temporary file filled through
-// write_all, in one rename; on any failure the file keeps its contents and no temporary stays.
+// Replaces the file at path (for the user's file, the file a link leads to) by a temporary file
+// filled through write_all, in one rename; on any failure the file keeps its contents and no
+// temporary stays.
 template <class WriteAll>
-int replace_file(const char *path, WriteAll write_all)
+int replace_file(const char *path, fsreplace::Owner owner, WriteAll write_all)
 {
     // From here on the file system's name (the temporary beside it is named in its folder).
     std::optional<std::string> name;
-    std::string temporary, through_links, folder, file;
+    std::string target, folder, file;
+    fsreplace::Temporary temporary;
     try {
         name = fsname::to_fs(path);
-        if (name)
-            through_links = fsreplace::linked_file(*name);
-    } catch (const std::bad_alloc &) {
-        return INI_ERR_NO_MEMORY;
-    }
-    if (!name)
-        return INI_ERR_INVALID_PATH;
-    path = through_links.empty() ? name->c_str() : through_links.c_str();
-    struct stat target;
-    bool exists = false;
-    if (int rc = examine_target(path, &target, &exists); rc < 0)
+        if (!name)
+            return INI_ERR_INVALID_PATH;
+        target = fsreplace::replaced_name(*name, owner);
+        folder = fsreplace::folder_of(target);
+        const std::size_t slash = target.rfind('/');
+        file = slash == std::string::npos ? target : target.substr(slash + 1);
+        struct stat st;
+        bool exists = false;
+        if (int rc = examine_target(target.c_str(), owner, &st, &exists); rc < 0)
+            return rc;
+        fsreplace::remove_leftovers(folder, file, fsreplace::Naming::numbered);
+        temporary = fsreplace::create_temporary(folder, file, fsreplace::Naming::numbered);
+        if (temporary.fd < 0)
+            return errno == EEXIST ? INI_ERR_NO_TEMP_NAME : INI_ERR_CANNOT_OPEN_TEMP;
+        // The lock lives on in this copy while the contents are written, closed and renamed.
+        int lock = ::dup(temporary.fd);
+        int rc = fill_temporary(temporary.fd, &st, exists, write_all);
+        if (rc == 0 && lock >= 0)
+            fsreplace::unmark_temporary(lock, temporary);  // the replaced file carries no mark
+        // One atomic rename: the target holds either its old or its new contents, never neither.
+        if (rc == 0 && std::rename(temporary.path.c_str(), target.c_str()) != 0)
+            rc = rename_error_code(errno);
+        if (rc < 0) {
+            fsreplace::unmark_temporary(lock, temporary);
+            ::unlink(temporary.path.c_str());
+        }
+        if (lock >= 0)
+            ::close(lock);
+        // The rename itself lasts through a power cut only once the folder is on disk.
+        if (rc == 0)
+            if (int error = fsreplace::sync_folder(folder); error != 0)
+                rc = write_error_code(error);
         return rc;
-    int fd;
-    try {
-        folder = fsreplace::folder_of(path);
-        const char *slash = std::strrchr(path, '/');
-        file = slash ? slash + 1 : path;
-        remove_leftovers(folder, file);
-        fd = create_temporary(folder, file, &temporary);
     } catch (const std::bad_alloc &) {
+        if (temporary.fd >= 0)
+            ::unlink(temporary.path.c_str());
         return INI_ERR_NO_MEMORY;
     }
-    if (fd < 0)
-        return fd;
-    // The lock lives on in this copy while the contents are written, closed and renamed.
-    int lock = ::dup(fd);
-    int rc = fill_temporary(fd, &target, exists, write_all);
-    if (rc == 0 && lock >= 0)
-        (void)::fremovexattr(lock, temporary_of);  // the replaced file carries no mark
-    // One atomic rename: the target holds either its old or its new contents, never neither.
-    if (rc == 0 && std::rename(temporary.c_str(), path) != 0)
-        rc = rename_error_code(errno);
-    if (rc < 0)
-        ::unlink(temporary.c_str());
-    if (lock >= 0)
-        ::close(lock);
-    // The rename itself lasts through a power cut only once the folder is on disk.
-    if (rc == 0)
-        if (int error = fsreplace::sync_folder(folder); error != 0)
-            rc = write_error_code(error);
-    return rc;
+}
+
+int replace_with_bytes(const char *path, fsreplace::Owner owner, const char *bytes, long size)
+{
+    if (!path || (!bytes && size > 0) || size < 0)
+        return INI_ERR_NULL_ARGUMENT;
+    return replace_file(path, owner, [bytes, size](FILE *f) {
+        errno = 0;
+        return std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size)
+                   ? 0
+                   : write_error_code(errno);
+    });
 }
 
 // Opens a regular file for Ini_FileEndsWhole or Ini_FileLinesFit and closes it after examine(file, size).
@@ -720,19 +670,26 @@ int Ini_WriteToFile(IniText store, const char *path)
         int rc = Ini_WriteGeneric(store, write_file_line, stdout);
         return rc < 0 ? rc : (std::fflush(stdout) == 0 ? 0 : INI_ERR_IO);
     }
-    return replace_file(path, [store](FILE *f) { return Ini_WriteGeneric(store, write_file_line, f); });
+    return replace_file(path, fsreplace::Owner::user,
+                        [store](FILE *f) { return Ini_WriteGeneric(store, write_file_line, f); });
+}
+
+int Ini_WriteToOwnFile(IniText store, const char *path)
+{
+    if (!store || !path)
+        return INI_ERR_NULL_ARGUMENT;
+    return replace_file(path, fsreplace::Owner::program,
+                        [store](FILE *f) { return Ini_WriteGeneric(store, write_file_line, f); });
 }
 
 int Ini_ReplaceFile(const char *path, const char *bytes, long size)
 {
-    if (!path || (!bytes && size > 0) || size < 0)
-        return INI_ERR_NULL_ARGUMENT;
-    return replace_file(path, [bytes, size](FILE *f) {
-        errno = 0;
-        return std::fwrite(bytes, 1, static_cast<std::size_t>(size), f) == static_cast<std::size_t>(size)
-                   ? 0
-                   : write_error_code(errno);
-    });
+    return replace_with_bytes(path, fsreplace::Owner::user, bytes, size);
+}
+
+int Ini_ReplaceOwnFile(const char *path, const char *bytes, long size)
+{
+    return replace_with_bytes(path, fsreplace::Owner::program, bytes, size);
 }
 
 }  // extern "C"
