@@ -455,17 +455,22 @@ TEST(IniFile, WriteReplacesTheTargetAndLeavesNoTemporaryFile)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.vlx"});
 }
 
+// The user's file and the program's own alike; neither replaces a folder.
 TEST(IniFile, WriteKeepsTheTargetsPermissions)
 {
-    TempDir dir;
-    spit(dir.file("p.vlx"), "old");
-    chmod(dir.file("p.vlx").c_str(), 0600);
-    Store s;
-    Ini_PutString(s, "A", "B", "x");
-    ASSERT_EQ(Ini_WriteToFile(s, dir.file("p.vlx").c_str()), 0);
-    struct stat st;
-    stat(dir.file("p.vlx").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (auto write : {Ini_WriteToFile, Ini_WriteToOwnFile}) {
+        TempDir dir;
+        spit(dir.file("p.vlx"), "old");
+        chmod(dir.file("p.vlx").c_str(), 0600);
+        Store s;
+        Ini_PutString(s, "A", "B", "x");
+        ASSERT_EQ(write(s, dir.file("p.vlx").c_str()), 0);
+        struct stat st;
+        stat(dir.file("p.vlx").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        fs::create_directory(dir.file("folder.vlx"));
+        EXPECT_EQ(write(s, dir.file("folder.vlx").c_str()), INI_ERR_ACCESS_DENIED);
+    }
 }
 
 TEST(IniFile, TemporaryNameSkipsNamesInUse)
@@ -880,22 +885,6 @@ TEST(IniFile, AnOwnFileReplacesWhatStandsAtItsNameAndNeverWritesThroughIt)
             EXPECT_EQ(slurp(dir.file("own.dat")), text);
             EXPECT_EQ(dir.entries(), before) << "nothing made where a link led, no temporary left";
         }
-}
-
-// A regular own file keeps its permissions as any file does.
-TEST(IniFile, AnOwnFileKeepsItsPermissions)
-{
-    TempDir dir;
-    spit(dir.file("own.dat"), "old");
-    chmod(dir.file("own.dat").c_str(), 0600);
-    Store s;
-    Ini_PutString(s, "A", "B", "x");
-    ASSERT_EQ(Ini_WriteToOwnFile(s, dir.file("own.dat").c_str()), 0);
-    struct stat st;
-    stat(dir.file("own.dat").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    fs::create_directory(dir.file("folder.dat"));
-    EXPECT_EQ(Ini_WriteToOwnFile(s, dir.file("folder.dat").c_str()), INI_ERR_ACCESS_DENIED);
 }
 
 // Only regular files are read: a FIFO without a writer would block the reader for good and a
