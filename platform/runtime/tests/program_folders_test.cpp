@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -21,19 +20,15 @@
 #include <vector>
 
 #include "private_mounts.h"
+#include "program_run.h"
 
 namespace fs = std::filesystem;
-
-extern char **environ;
 
 namespace {
 
 std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
 
-struct ProgramRun {
-    int exit_code = -1;
-    std::string output;
-};
+using program_run::ProgramRun;
 
 // In a child of its own: lays an empty folder over the build's program folder.
 bool hideBuildFolder() { return private_mounts::enter() && private_mounts::lay_over(BRIVALE_BIN_DIR, 4096, true); }
@@ -48,55 +43,13 @@ bool buildFolderCanBeHidden()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs program in folder (its current directory too) with the probe; its own process group; with
-// hideBuild, the build's program folder is hidden from it. extra is added to the environment.
-// Everything the child needs is made before the fork: the programs run side by side, from threads.
+// Runs program in folder (its current directory too) with the probe; with hideBuild, the build's
+// program folder is hidden from it. extra is added to the environment.
 ProgramRun runProgram(const fs::path &folder, const std::string &program, bool hideBuild = false,
                       const std::string &extra = {})
 {
-    const std::string path = (folder / program).string();
-    std::vector<std::string> environment;
-    for (char **e = environ; *e; ++e) environment.emplace_back(*e);
-    if (!extra.empty()) environment.push_back(extra);
-    environment.push_back(std::string("LD_PRELOAD=") + BRIVALE_WINDOW_PROBE);
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
-    environment.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
-    std::vector<char *> envp;
-    for (std::string &e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::dup2(out[1], 1);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
-        if (hideBuild && !hideBuildFolder()) _exit(125);
-        if (::chdir(folder.c_str()) != 0) _exit(126);
-        ::execve(path.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    ::close(out[1]);
-    ProgramRun run;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    char buffer[4096];
-    for (;;) {
-        pollfd p{out[0], POLLIN, 0};
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        deadline - std::chrono::steady_clock::now()).count());
-        if (left <= 0 || ::poll(&p, 1, left) <= 0) break;
-        ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        run.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    ::kill(-pid, SIGKILL);  // anything it left running in its group
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return program_run::run(folder, program, BRIVALE_WINDOW_PROBE, extra,
+                            [hideBuild] { return !hideBuild || hideBuildFolder(); });
 }
 
 // Programs started from the copy by the programs (brivale starts the updater): ended by id.

@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QApplication &app()
@@ -80,6 +83,28 @@ protected:
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
     static void apply(const char *name) { SkinApply(name, 1, "", 1, 0, 0); }
+    // Applies the sheet over another skin: taken as it is without a word, or refused with one
+    // message saying `told` and the plain look.
+    void expectTakenOrTold(const char *sheet, bool taken, const std::string &told)
+    {
+        write("sheet.urf", sheet);
+        apply("blue.urf");
+        if (!taken) rt_test::answerMessageBox(IDOK);
+        std::size_t before = rt_test::popups().size();
+        apply("sheet.urf");
+        if (taken) {
+            EXPECT_EQ(app().styleSheet(), QString(sheet)) << sheet;
+            EXPECT_EQ(rt_test::popups().size(), before) << sheet;
+            return;
+        }
+        EXPECT_TRUE(app().styleSheet().isEmpty()) << sheet;
+        ASSERT_EQ(rt_test::popups().size(), before + 1) << sheet;
+        const rt_test::PopupRecord &shown = rt_test::popups().back();
+        EXPECT_EQ(shown.api, "MessageBoxA");
+        EXPECT_EQ(shown.title, "brivale-皮肤文件提示");
+        EXPECT_EQ(shown.text, told);
+        EXPECT_EQ(shown.style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
+    }
 
     QTemporaryDir dir_;
     QString previous_;
@@ -161,37 +186,78 @@ TEST_F(SkinTest, ASkinWithLengthsNoScreenShowsIsRefusedWithAMessage)
     const Case cases[] = {
         {"QWidget { min-width: 1000000px; }", false},
         {"QPushButton { padding: 2147483647px; }", false},
-        {"QWidget { min-width: 8192px; min-height: 8192px; }", true},
-        {"QWidget { min-width: 8193px; }", false},
+        {"QWidget { max-width: 8192px; max-height: 8192px; }", true},
+        {"QWidget { max-width: 8193px; }", false},
         {"QWidget { margin: -9000px; }", false},
         {"QWidget { border: 7000pt solid red; }", false},
-        {"QWidget { min-height: 33em; }", false},
-        {"QWidget { min-height: 32em; }", true},
+        {"QWidget { max-height: 33em; }", false},
+        {"QWidget { max-height: 32em; }", true},
+        // Numbers as Qt reads them: with an exponent, a sign, a fraction.
+        {"* { min-width: 1e6px; min-height: 1e6px; }", false},
+        {"QWidget { max-width: 1E6PX; }", false},
+        {"QWidget { max-width: 1e6; }", false},
+        {"QWidget { max-width: .9e4px; }", false},
+        {"QWidget { margin: -1.5e2px; }", false},
+        {"QLabel { font-size: 3e2pt; }", false},
+        {"QWidget { max-width: 1e999px; }", false},
+        {"QWidget { max-width: 8.192e3px; min-width: 1e2px; margin: -6.4e1px; width: 1e-3px; }", true},
+        {"QWidget { max-width: 1e+6px; }", true},  // Qt reads "1e" and "+6px": no million
+        {"QWidget { margin: 1e-999px; }", true},
+        // Box lengths and minimum sizes by what a control can use: they add up over nested widgets.
+        {"* { padding: 8000px; }", false},
+        {"* { padding: 64px; margin: 64px; border: 64px solid red; spacing: 64px; }", true},
+        {"* { padding: 65px; }", false},
+        {"QWidget { padding: 1px 2px 3px 65px; }", false},
+        {"QWidget { margin-left: 65px; }", false},
+        {"QWidget { border-top-width: 65px; }", false},
+        {"QWidget { border-bottom: 65px solid red; }", false},
+        {"QMenuBar { spacing: 65px; }", false},
+        {"QWidget { padding: 0.25em; }", true},
+        {"QWidget { padding: 1em; }", false},
+        {"* { min-width: 512px; min-height: 512px; }", true},
+        {"QWidget { min-height: 513px; }", false},
+        {"QWidget { border: 1px solid rgb(200, 100, 50); border-radius: 100px; }", true},
+        {"QWidget { border-image: url(x.png) 100 100 100 100 stretch; }", true},
         {"QLabel { font-size: 300px; }", false},
         {"QLabel { font: bold 256px; }", true},
         {"QLabel { max-height: 99999999999999999999999999999999999999999; }", false},
         {"QWidget { /* min-width: 1000000px */ color: #999999; image: url(icons/1000000.png); }", true},
+        {"QWidget#w1e6 { color: #1e6eff; }", true},
         {"QWidget { font-family: '1000000'; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1e2430, stop:1 #fff); }", true},
     };
-    for (const Case &c : cases) {
-        write("sized.urf", c.sheet);
-        apply("blue.urf");
-        if (!c.taken) rt_test::answerMessageBox(IDOK);
-        std::size_t before = rt_test::popups().size();
-        apply("sized.urf");
-        if (c.taken) {
-            EXPECT_EQ(app().styleSheet(), QString(c.sheet)) << c.sheet;
-            EXPECT_EQ(rt_test::popups().size(), before) << c.sheet;
-            continue;
-        }
-        EXPECT_TRUE(app().styleSheet().isEmpty()) << c.sheet;
-        ASSERT_EQ(rt_test::popups().size(), before + 1) << c.sheet;
-        const rt_test::PopupRecord &told = rt_test::popups().back();
-        EXPECT_EQ(told.api, "MessageBoxA");
-        EXPECT_EQ(told.title, "brivale-皮肤文件提示");
-        EXPECT_EQ(told.text, "您好！皮肤文件sized.urf太大或其中的尺寸超出屏幕所能显示的范围，无法使用，界面已恢复为无皮肤的样式！");
-        EXPECT_EQ(told.style, static_cast<unsigned>(MB_OK | MB_ICONWARNING));
-    }
+    for (const Case &c : cases)
+        expectTakenOrTold(c.sheet, c.taken, "您好！皮肤文件sheet.urf太大或其中的尺寸超出屏幕所能显示的范围，无法使用，界面已恢复为无皮肤的样式！");
+}
+
+// Each file a sheet names is checked like the sheet before Qt opens it: one that is there must be a
+// regular file of bounded size (a FIFO held the program before its first window). A name that
+// leads nowhere shows nothing, as in any sheet; a picture inside the program is taken.
+TEST_F(SkinTest, ASkinNamingAFileThatIsNoPictureFileIsRefusedWithAMessage)
+{
+    ASSERT_EQ(::mkfifo("pipe.png", 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", "zero.png"), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.png"));
+    write("small.png", QByteArray(100, 'x'));
+    write("at limit.png", QByteArray());
+    ASSERT_TRUE(QFile::resize(dir_.filePath("at limit.png"), SKIN_PICTURE_LIMIT));
+    write("over.png", QByteArray());
+    ASSERT_TRUE(QFile::resize(dir_.filePath("over.png"), SKIN_PICTURE_LIMIT + 1));
+    struct Case {
+        const char *sheet;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"QWidget { background-image: url(pipe.png); }", false},
+        {"QWidget { border-image: url( \"zero.png\" ) 2 2 2 2; }", false},
+        {"QPushButton { image: URL('folder.png'); }", false},
+        {"QWidget { background: url(over.png); }", false},
+        {"QWidget { image: url(small.png); } QLabel { image: url(pipe.png); }", false},
+        {"QWidget { image: url(small.png); background-image: url(\"at limit.png\"); }", true},
+        {"QWidget { image: url(missing.png); border-image: url(:/qt-project.org/styles/commonstyle/images/up-16.png); }", true},
+        {"QWidget { /* url(pipe.png) */ font-family: 'url(pipe.png)'; }", true},
+    };
+    for (const Case &c : cases)
+        expectTakenOrTold(c.sheet, c.taken, "您好！皮肤文件sheet.urf引用的图片文件不是普通文件或超过4MB，无法使用，界面已恢复为无皮肤的样式！");
 }
 
 TEST_F(SkinTest, ASkinFileOverTheLimitIsRefusedBeforeItIsRead)
