@@ -131,6 +131,9 @@ void insert_after_block(int panel, int control, int section, bool dialog_handler
 
 // The edit operation the palette (or the pop-up menu) armed, on the clicked block.
 void commit_steps(int panel, int control, bool dialog_handler) {
+  // A block's button is a toggle by its kind alone: its on state means nothing, and shown pressed
+  // the block looked selected or armed.
+  SetCtrlVal(panel, control, 0);
   // A step still waiting for its new block points next_block_top into the column; a second one
   // would lose the column's end.
   if (zelkor_edit_step_pending()) return;

@@ -161,6 +161,9 @@ bool isToggle(int style)
 
 QString colorName(int rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)).name(); }
 
+// Black text on a light ground, white on a dark one.
+int readableOn(int rgb) { return qGray(static_cast<QRgb>(rgb)) >= 128 ? 0x000000 : 0xFFFFFF; }
+
 }  // namespace
 
 // Colours go into the widget's own style sheet: a skin is an application style sheet, and that
@@ -174,6 +177,9 @@ QString colourSheet(const QString &widgetClass, bool button, int face, int onFac
     // A border of its own makes the style paint the face flat in that colour.
     if (button && (face >= 0 || onFace >= 0)) base += QStringLiteral("border:1px solid #707070;");
     if (text >= 0) base += QStringLiteral("color:%1;").arg(colorName(text));
+    // A box given its colour alone keeps its text readable: a skin's text colour was chosen for
+    // the skin's own ground (winmp's near-white text on a white comment box).
+    else if (!button && textBackground >= 0) base += QStringLiteral("color:%1;").arg(colorName(readableOn(textBackground)));
     QString sheet;
     if (!base.isEmpty()) sheet += QStringLiteral("%1{%2}").arg(widgetClass, base);
     if (button && onFace >= 0)

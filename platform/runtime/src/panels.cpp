@@ -173,6 +173,10 @@ public:
         }
         // A callback may have discarded the target: the event goes no further.
         if (keepPanel->dead || (keepControl && keepControl->dead)) return true;
+        // Nor does a press whose callback brought up a pop-up or dimmed the target: its release
+        // is refused, and a button pressed by it stayed held down (a block double-clicked open).
+        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        if (press && !acceptsInput(*keepPanel, keepControl.get())) return true;
         return false;
     }
 };

@@ -338,7 +338,11 @@ bool doubleClick(int panel, int control)
     Landing l = landing(t.widget);
     QPointer<QWidget> alive = l.widget;
     QTest::mouseClick(l.widget, Qt::LeftButton, {}, l.at);
+    // The window system's second press comes as a press and a double click; the button is let go
+    // after them, as the window system sends it.
+    if (alive) QTest::mousePress(l.widget, Qt::LeftButton, {}, l.at);
     if (alive) QTest::mouseDClick(l.widget, Qt::LeftButton, {}, l.at);
+    if (alive) QTest::mouseRelease(l.widget, Qt::LeftButton, {}, l.at);
     return ok;
 }
 
@@ -896,23 +900,43 @@ QImage grabControl(int panel, int control)
     return c->widget->grab().toImage();
 }
 
-::testing::AssertionResult showsAsDrawn(int panel, int control)
+namespace {
+
+// The window's pixels of the control as the screen shows them when the loop waits for the next
+// input; a reason instead when there are none.
+QImage readFromScreen(int panel, int control, std::string *why)
 {
     auto c = rt::findCtrl(panel, control);
-    if (!c || !c->widget) return ::testing::AssertionFailure() << "no control " << control;
-    QWidget *w = c->widget;
-    if (!w->isVisible()) return ::testing::AssertionFailure() << "control " << control << " is not shown";
+    if (!c || !c->widget) return *why = "no control " + std::to_string(control), QImage();
+    QPointer<QWidget> w = c->widget.data();
+    if (!w->isVisible()) return *why = "control " + std::to_string(control) + " is not shown", QImage();
     QWidget *top = w->window();
     // An X server maps a new window in its own time.
-    if (!QTest::qWaitForWindowExposed(top)) return ::testing::AssertionFailure() << "the window never came on screen";
-    // The screen as it is when the loop waits for the next input.
+    if (!QTest::qWaitForWindowExposed(top)) return *why = "the window never came on screen", QImage();
     QEventLoop loop;
     for (int turns = 0; turns < 1000 && loop.processEvents(QEventLoop::AllEvents); ++turns) {
     }
-    if (!rt::findCtrl(panel, control)) return ::testing::AssertionFailure() << "control " << control << " went";
+    if (!w || !rt::findCtrl(panel, control)) return *why = "control " + std::to_string(control) + " went", QImage();
+    top = w->window();
     const QPoint at = w->mapTo(top, QPoint());
-    const QImage shown = top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
-                             .toImage().convertToFormat(QImage::Format_ARGB32);
+    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+QImage shownOnScreen(int panel, int control)
+{
+    std::string why;
+    return readFromScreen(panel, control, &why);
+}
+
+::testing::AssertionResult showsAsDrawn(int panel, int control)
+{
+    std::string why;
+    const QImage shown = readFromScreen(panel, control, &why);
+    if (shown.isNull()) return ::testing::AssertionFailure() << why;
+    QWidget *w = rt::findCtrl(panel, control)->widget;
     const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     if (shown.size() != drawn.size())
         return ::testing::AssertionFailure() << "control " << control << ": the window shows " << shown.width() << "x"

@@ -172,6 +172,9 @@ QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int 
 // into its window (what the screen shows, not drawn afresh as grabControl does) against a fresh
 // drawing, wherever that drawing is opaque. Run the event loop first.
 ::testing::AssertionResult showsAsDrawn(int panel, int control);
+// The pixels the window shows of the control once the loop has run (what the screen shows, not
+// drawn afresh); an empty image for no such control or one not on screen.
+QImage shownOnScreen(int panel, int control);
 // Writes the panel as drawn (it need not be shown) to a PNG file; false on failure.
 bool grabPanel(int panel, const std::string &pngPath);
 // Whether a picture written by grabPanel shows the panel: it has the window's size, and inside
