@@ -64,6 +64,29 @@ int g_programmatic = 0;
 // before any shortcut sees them, so a menu item could not be chosen by its key while typing. A
 // key of an enabled item of the window's menus goes to the menu; the keys that copy, paste, undo
 // or select the field's text stay the field's.
+// Whether the window's own menus (its panel's and the panels it lies in) have an item with the key,
+// enabled or not.
+bool ownMenusHaveKey(const Panel &panel, const QKeySequence &keys)
+{
+    for (const Panel *p = &panel; p; p = enclosingPanel(*p))
+        if (!menuItemsWithShortcut(p->menuBar, keys).empty()) return true;
+    return false;
+}
+
+// A window without a menu of the key (the palette, a tool window) passes it to the menus of a main
+// window of the program: a shown window of its own with a menu bar that takes input, so not while
+// a pop-up is up. The menu bar and its item, {0, 0} for none.
+std::pair<int, int> mainMenuItemForKey(const Panel &panel, const QKeySequence &keys)
+{
+    if (ownMenusHaveKey(panel, keys)) return {0, 0};
+    for (const auto &[handle, main] : g_panels) {
+        if (!main->menuBar || enclosingPanel(*main) || !acceptsInput(*main, nullptr)) continue;
+        for (int item : menuItemsWithShortcut(main->menuBar, keys))
+            if (QAction *action = menuAction(main->menuBar, item); action && action->isEnabled()) return {main->menuBar, item};
+    }
+    return {0, 0};
+}
+
 bool menuKeyBeatsField(const Panel &panel, const QKeyEvent &key)
 {
     static constexpr QKeySequence::StandardKey fieldKeys[] = {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
@@ -74,7 +97,24 @@ bool menuKeyBeatsField(const Panel &panel, const QKeyEvent &key)
     for (const Panel *p = &panel; p; p = enclosingPanel(*p))
         for (int item : menuItemsWithShortcut(p->menuBar, keys))
             if (QAction *action = menuAction(p->menuBar, item); action && action->isEnabled()) return true;
-    return false;
+    return mainMenuItemForKey(panel, keys).first != 0;
+}
+
+// A key pressed in a window without a menu of it, that the widget with the focus does not claim
+// (a field keeps its copy and paste keys), chooses the main window's menu item. Qt's shortcuts
+// only take keys from their own window, and the palette or a tool window has the keyboard after
+// every block placement.
+bool keyChoseMainMenuItem(const Panel &panel, QWidget *w, const QKeyEvent &key)
+{
+    if (!(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return false;  // typing
+    const auto [bar, item] = mainMenuItemForKey(panel, QKeySequence(key.keyCombination()));
+    if (!bar) return false;
+    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
+    claim.ignore();
+    QCoreApplication::sendEvent(w, &claim);
+    if (claim.isAccepted()) return false;
+    dispatchMenuItem(bar, item);
+    return true;
 }
 
 QPoint canvasPoint(const Panel &panel, const QWidget *w, const QMouseEvent *m)
@@ -144,6 +184,9 @@ public:
             else dispatchPanel(*panel, EVENT_LEFT_DOUBLE_CLICK, at.y(), at.x());
             break;
         }
+        case QEvent::KeyPress:
+            if (keyChoseMainMenuItem(*panel, w, *static_cast<QKeyEvent *>(event))) return true;
+            break;
         case QEvent::MouseMove: {
             auto *m = static_cast<QMouseEvent *>(event);
             QPoint at = canvasPoint(*panel, w, m);
