@@ -948,6 +948,43 @@ TEST_F(ProgramTest, SettingsWritesKeepWhatAnotherInstanceWrote)
     EXPECT_EQ(readItem(settings, "keil", "keil_directory"), "/opt/其他/sdcc");
 }
 
+// Instances writing the settings file at the same moment, two at a time, round after round: each
+// re-reads, merges and writes it while the other waits, so no change of either is lost.
+TEST_F(ProgramTest, TwoInstancesWritingTheSettingsAtOnceLoseNoChange)
+{
+    const fs::path settings = programDir() / "zelkor.dat";
+    constexpr int rounds = 150;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = ::fork();
+        if (writers[w] == 0) {
+            alarm(60);
+            int failed = 0;
+            // Each round an instance of its own, gone after its one write: a change lost is lost for good.
+            for (int i = 0; i < rounds; ++i) {
+                Ini_Dispose(settings_store);
+                load_settings_store();
+                const std::string item = "w" + std::to_string(w) + "_" + std::to_string(i);
+                if (put_settings_item("race", item.c_str(), item.c_str()) < 0 || write_settings_store() < 0) ++failed;
+            }
+            std::_Exit(failed == 0 ? 0 : 1);
+        }
+        ASSERT_GT(writers[w], 0);
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    int lost = 0;
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < rounds; ++i) {
+            const std::string item = "w" + std::to_string(w) + "_" + std::to_string(i);
+            if (readItem(settings, "race", item) != item) ++lost;
+        }
+    EXPECT_EQ(lost, 0);
+}
+
 // A full disk: the hand-off entry cannot be removed, so every later start would open the project
 // again. The start says so, as the other failed settings writes do, and opens the project.
 TEST_F(ProgramTest, AHandOffEntryThatCannotBeRemovedIsTold)

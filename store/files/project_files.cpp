@@ -319,12 +319,46 @@ int take_other_instances_items(IniText file)
     return 0;
 }
 
+// Instances write the settings file one at a time, from its re-reading to its replacement, so a
+// change another makes in between is never lost. Held on the program folder, which no write
+// replaces and no link at a file's name leads elsewhere. A holder is waited for a bounded time; a
+// folder that cannot be locked at all (some network file systems) is written as before.
+class SettingsWriteLock {
+public:
+    SettingsWriteLock()
+    {
+        char directory[MAX_PATHNAME_LEN] = "";
+        GetProjectDir(directory);
+        fd_ = fsname::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        constexpr int tries = 1000, pause_us = 10000;  // ten seconds
+        for (int i = 0; i < tries; ++i) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
+            ::usleep(pause_us);
+        }
+        busy_ = true;
+    }
+    ~SettingsWriteLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SettingsWriteLock(const SettingsWriteLock &) = delete;
+    SettingsWriteLock &operator=(const SettingsWriteLock &) = delete;
+    bool busy() const { return busy_; }
+
+private:
+    int fd_ = -1;
+    bool busy_ = false;
+};
+
 }  // namespace
 
 int write_settings_store()
 {
     char path[MAX_PATHNAME_LEN];
     settings_path(path, sizeof path);
+    const SettingsWriteLock lock;
+    if (lock.busy()) return INI_ERR_IO;
     IniText file = Ini_New(1);
     if (!file) return INI_ERR_NO_MEMORY;
     // A missing file is an empty one; one that is there but cannot be read is not replaced.
