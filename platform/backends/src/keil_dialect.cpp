@@ -650,7 +650,8 @@ class Translator {
     result.bdata_bytes = bdata_next_ - 0x20;
     result.chip = chip_.name;
     result.code_bytes = chip_.code_bytes;
-    result.float_printf = float_printf_;
+    // a format that is not written at the call may print a float wherever the program has one
+    result.float_printf = float_printf_ || (format_elsewhere_ && uses_float_);
     result.interrupts = interrupts_;
     return result;
   }
@@ -689,6 +690,8 @@ class Translator {
         if (chip.code_bytes > chip_.code_bytes || (chip.code_bytes > 0 && chip_.name == "8052"))
           chip_ = chip;
         if (name == "stdio.h") wants_putchar_ = true;
+        for (const Token& w : lex(t.text, false))
+          if (w.kind == Kind::Ident && (w.text == "float" || w.text == "double")) uses_float_ = true;
         if (directive_word(t.text) == "define") type_macro(t.text);
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
@@ -698,6 +701,7 @@ class Translator {
       }
       if (t.kind == Kind::Ident && text_at(next_significant(k + 1)) == "(") calls_.insert(t.text);
       if (t.kind == Kind::Ident && t.text == "typedef") type_definition(k);
+      if (t.kind == Kind::Ident && (t.text == "float" || t.text == "double")) uses_float_ = true;
       if (t.kind == Kind::Ident && wide_types_.count(t.text))
         for (std::string& name : declared_names(k)) wide_variables_.insert(std::move(name));
       if (t.kind == Kind::Punct && t.text == "{" && depth == 1) function_body(k);
@@ -1153,6 +1157,7 @@ class Translator {
       a = next_significant(a + 1);
     }
     std::vector<Conversion> convs;
+    if (a < toks_.size() && toks_[a].kind != Kind::String) format_elsewhere_ = true;
     while (a < toks_.size() && toks_[a].kind == Kind::String) {
       format_at_.insert(a);
       for (const Conversion& c : conversions(toks_[a].text)) convs.push_back(c);
@@ -1715,6 +1720,8 @@ class Translator {
   bool wants_putchar_ = false;
   bool user_putchar_ = false;
   bool float_printf_ = false;
+  bool format_elsewhere_ = false;  // a printf format that is not a string literal
+  bool uses_float_ = false;        // `float` or `double` anywhere in the program
   bool head_left_as_declared_ = false;  // see head_left_as_declared
   Chip chip_{"8052", kClassicCodeBytes};
   // The functions the program defines, the names any code calls, and whether an interrupt

@@ -399,6 +399,23 @@ TEST(KeilDialect, ScanfAndUnprintableFloatFormatsAreRefusedByName) {
   EXPECT_FALSE(brivale::keil::translate("printf(\"%d %s\", 1, \"f\");").float_printf);
 }
 
+// printf is built with float support when a format may print a float: a literal one with %f,
+// or one not written at the call in a program that has floats.
+TEST(KeilDialect, FormatsNotWrittenAtTheCallPrintFloatsWhenTheProgramHasThem) {
+  const struct {
+    const char* program;
+    bool floats;
+  } cases[] = {
+      {"code char fmt[] = \"%.2f\";\nvoid m(void){ float f = 1; printf(fmt, f); }", true},
+      {"void m(char *p, char *b){ double d = 1; sprintf(b, p, d); }", true},
+      {"#define REAL float\nREAL r;\nvoid m(char *p){ printf(p, r); }", true},
+      {"code char fmt[] = \"%d\";\nvoid m(void){ printf(fmt, 1); }", false},
+      {"void m(void){ float f = 1; printf(\"%d\", (int)f); }", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(brivale::keil::translate(c.program).float_printf, c.floats) << c.program;
+}
+
 // The chip of the register header the program includes, and its program memory.
 TEST(KeilDialect, ChipFollowsTheRegisterHeader) {
   struct Chip {

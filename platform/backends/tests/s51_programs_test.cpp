@@ -452,6 +452,25 @@ TEST(S51Programs, PrintfPrintsFloats) {
   EXPECT_EQ(r.uart, "2.50|  -7.5|7\r\n");
 }
 
+// A format kept in code memory or behind a char pointer prints floats as a literal one does.
+TEST(S51Programs, PrintfPrintsFloatsThroughAFormatNotWrittenAtTheCall) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial +
+                                       "#include <stdio.h>\n"
+                                       "code char fmt[] = \"%.2f|\";\n"
+                                       "void main(void){\n"
+                                       "float f = 2.5; char buf[16]; char *p = \"%6.1f\";\n"
+                                       "serial_init(); TI=1;\n"
+                                       "printf(fmt, f);\n"
+                                       "sprintf(buf, p, -f * 3);\n"
+                                       "printf(\"%s\\n\", buf);\n"
+                                       "while(1);\n"
+                                       "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.1);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "2.50|  -7.5\r\n");
+}
+
 // Keil's getchar waits for a byte on the UART and echoes it; _getkey only waits.
 TEST(S51Programs, GetcharEchoesWhatTheSerialPortReceives) {
   TempFolder dir;
