@@ -304,6 +304,13 @@ constexpr const char* kGetkey =
 constexpr const char* kGetchar =
     "int putchar(int c);char _getkey(void);\n"
     "int getchar(void){char c=_getkey();putchar(c);return c;}\n";
+// Keil's gets(s, n): through getchar, up to the line feed (not kept) or n-1 characters, then the
+// terminating zero. SDCC's gets takes no size.
+constexpr const char* kGetsPrototype = "char *__brivale_gets(char *s,int n);";
+constexpr const char* kGets =
+    "int getchar(void);\n"
+    "char *__brivale_gets(char *s,int n){int i=0;char c;if(n<1)return s;"
+    "while(i<n-1){c=getchar();if(c=='\\n')break;s[i++]=c;}s[i]=0;return s;}\n";
 
 // Keeps SDCC's bit variables above the bdata bytes, which lie at the bottom of the bit area.
 constexpr const char* kBdataGuard = "__bit __brivale_bdata_guard;\n";
@@ -623,7 +630,8 @@ class Translator {
 
     std::string helpers;
     for (const std::string& name : testbits_) helpers += testbit_helper(name);
-    const bool getchar_needed = calls_.count("getchar") && !defined_.count("getchar");
+    if (sized_gets_) helpers += kGetsPrototype;
+    const bool getchar_needed = (calls_.count("getchar") || sized_gets_) && !defined_.count("getchar");
     const bool getkey_needed = (getchar_needed || calls_.count("_getkey")) && !defined_.count("_getkey");
     if (getkey_needed && calls_.count("_getkey")) helpers += "char _getkey(void);";
     if (!helpers.empty()) {
@@ -637,6 +645,7 @@ class Translator {
     if (putchar_needed) library += kPutchar;
     if (getkey_needed) library += kGetkey;
     if (getchar_needed) library += kGetchar;
+    if (sized_gets_) library += kGets;
     if (!library.empty()) library = kSerialRegisters + library;
     if (bdata_next_ > 0x20) library += kBdataGuard;
     if (!library.empty()) {
@@ -1108,6 +1117,11 @@ class Translator {
       refuse(line_at_[i], "无法翻译“" + w +
                               "”：SDCC的库中没有这个函数。请用getchar()逐个读入字符，再自己换算成数值");
     if (w == "putchar" && depth_ == 0 && text_at(next_significant(i + 1)) == "(") keil_putchar(i);
+    if (w == "gets" && !defined_.count(w) && argument_count(i) == 2) {
+      sized_gets_ = true;
+      emit("__brivale_gets", Kind::Ident);
+      return i + 1;
+    }
     auto it = keyword_renames().find(w);
     emit(it != keyword_renames().end() ? std::string(it->second) : w, Kind::Ident);
     return i + 1;
@@ -1139,6 +1153,23 @@ class Translator {
     if (result.empty() || parameter.empty()) return;
     for (size_t n = 0; n < result.size(); ++n) out_[result[n]].text = n == 0 ? "int" : "";
     for (size_t n = 0; n < parameter.size(); ++n) replace_at_[parameter[n]] = n == 0 ? "int" : "";
+  }
+
+  // The number of arguments of the call whose name is at token i; -1 when it is no call.
+  int argument_count(size_t i) const {
+    size_t k = next_significant(i + 1);
+    if (text_at(k) != "(") return -1;
+    int count = 0, parens = 0;
+    for (k = next_significant(k + 1); k < toks_.size(); k = next_significant(k + 1)) {
+      const std::string& s = toks_[k].text;
+      if (toks_[k].kind == Kind::Directive || s == ";" || s == "{" || s == "}") return -1;
+      if (parens == 0 && s == ")") return count;
+      if (count == 0) count = 1;
+      if (s == "(" || s == "[") ++parens;
+      if (s == ")" || s == "]") --parens;
+      if (parens == 0 && s == ",") ++count;
+    }
+    return -1;
   }
 
   void mark_format(size_t i, bool second_argument) {
@@ -1722,6 +1753,7 @@ class Translator {
   bool float_printf_ = false;
   bool format_elsewhere_ = false;  // a printf format that is not a string literal
   bool uses_float_ = false;        // `float` or `double` anywhere in the program
+  bool sized_gets_ = false;        // Keil's gets(s, n)
   bool head_left_as_declared_ = false;  // see head_left_as_declared
   Chip chip_{"8052", kClassicCodeBytes};
   // The functions the program defines, the names any code calls, and whether an interrupt

@@ -399,6 +399,17 @@ TEST(KeilDialect, ScanfAndUnprintableFloatFormatsAreRefusedByName) {
   EXPECT_FALSE(brivale::keil::translate("printf(\"%d %s\", 1, \"f\");").float_printf);
 }
 
+// Keil's gets(s, n) is supplied under a name of its own, declared before the first construct;
+// a program's own gets is called as it is.
+TEST(KeilDialect, KeilsSizedGetsIsSuppliedUnlessTheProgramHasOne) {
+  const std::string supplied = to_sdcc("#include <stdio.h>\nchar b[4];\nvoid m(void){ gets(b, sizeof(b)); }\n");
+  EXPECT_EQ(supplied.rfind("#include <stdio.h>\nchar *__brivale_gets(char *s,int n);char b[4];\n"
+                           "void m(void){ __brivale_gets(b, sizeof(b)); }\n", 0), 0u) << supplied;
+  EXPECT_NE(supplied.find("int getchar(void){"), std::string::npos) << supplied;
+  const std::string own = "char *gets(char *s, int n) { s[0] = n; return s; }\nvoid m(char *b){ gets(b, 4); }\n";
+  EXPECT_EQ(to_sdcc(own), own);
+}
+
 // printf is built with float support when a format may print a float: a literal one with %f,
 // or one not written at the call in a program that has floats.
 TEST(KeilDialect, FormatsNotWrittenAtTheCallPrintFloatsWhenTheProgramHasThem) {

@@ -491,6 +491,28 @@ TEST(S51Programs, GetcharEchoesWhatTheSerialPortReceives) {
   EXPECT_EQ(r.ports[1], 3);
 }
 
+// Keil's gets(s, n) reads through getchar (echoed) up to the line feed, at most n-1 characters,
+// and ends the text with a zero: the byte after a buffer of n stays as it was.
+TEST(S51Programs, KeilsGetsReadsALineOfAtMostNMinusOneCharacters) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial +
+                                       "#include <stdio.h>\n"
+                                       "struct { char a[6]; char guard; } s = { \"\", 'G' };\n"
+                                       "void main(void){\n"
+                                       "unsigned char b[10], c[2] = \"x\", d[8];\n"
+                                       "serial_init(); TI=1;\n"
+                                       "gets(s.a, sizeof s.a);\n"
+                                       "gets(b, 10); gets(c, 1);\n"
+                                       "P1 = gets(d, sizeof d) == d;\n"
+                                       "printf(\"[%s][%s][%s][%s]%c\\n\", s.a, b, c, d, s.guard);\n"
+                                       "while(1);\n"
+                                       "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.2, "hello world\nab\n");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "hello world\r\nab\r\n[hello][ world][][ab]G\r\n");
+  EXPECT_EQ(r.ports[1], 1);
+}
+
 // A bdata byte and bit variables beside enough other data to need the bytes 0x08..0x2F.
 TEST(S51Programs, BdataLeavesTheLowRamToOtherData) {
   TempFolder dir;
