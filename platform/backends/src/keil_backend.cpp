@@ -291,7 +291,7 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     break;
   }
   const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
-  b.details = dropped + keil::explain_warnings(user_facing(
+  b.details = dropped + keil::explain_messages(user_facing(
                             keil::asm_lines_to_c_lines(cc.output, read_file(dir.path + "/main.asm")),
                             dir_name));
   Counts counts = count_messages(cc.output);

@@ -1808,6 +1808,43 @@ const WarningText kWarningTexts[] = {
     {0, "#warning (.*)", "程序中#warning写的提示：$1"},
 };
 
+// SDCC's errors that block programs and pasted code commonly meet, said in Chinese.
+const WarningText kErrorTexts[] = {
+    {20, "Undefined identifier '(.*)'",
+     "找不到$1的定义。如果$1是“自定义变量”定义的变量：放在“系统初始化”之后的变量只属于主函数，"
+     "中断函数和子函数不能使用，请把它放到“系统初始化”之前"},
+    {1, "Syntax error, declaration ignored at '(.*)'", "语法错误，“$1”处的声明被忽略"},
+    {101, "too many parameters", "函数调用的参数比函数声明的多"},
+    {102, "too few parameters", "函数调用的参数比函数声明的少"},
+    {0, "Duplicate symbol '(.*)', symbol IGNORED", "$1重复定义，后一个定义被忽略"},
+    {177, "previously defined here", "前一个定义在这里"},
+    {65, "function '(.*)' already has body", "函数$1已经有函数体，不能再定义一次"},
+    {91, "extern definition for '(.*)' mismatches with declaration\\.", "$1的定义与它的声明不一致"},
+    {26, "'_?(.*)' not a structure/union member", "$1不是这个结构体或联合体的成员"},
+    {25, "Structure/Union expected left of '\\.->'", "“.”或“->”的左边必须是结构体或联合体"},
+    {12, "called object is not a function", "被调用的对象不是函数"},
+    {47, "indirections to different types assignment", "赋值两边的类型不一致"},
+    {78, "incompatible types", "类型不兼容"},
+    {48, "cannot assign values to arrays", "不能给整个数组赋值，请逐个元素赋值"},
+    {33, "Attempt to assign value to a constant variable.*", "不能给常量赋值"},
+    {10, "'lvalue' required for '(.*)' operation\\.", "“$1”运算的对象必须是变量"},
+    {57, "Label undefined '(.*)'", "找不到标签$1"},
+    {63, "'break/continue' statement out of context", "break或continue不在循环或switch之中"},
+    {61, "'case/default' found without 'switch'.*", "case或default不在switch之中"},
+    {66, "attempt to allocate variable of unknown size '(.*)'", "变量$1的类型大小未知（结构体是否没有定义？）"},
+    // without a number: the parser's and the preprocessor's
+    {0, "token -> '' ; column [0-9]+", "程序在结束之前缺少内容，可能少了右花括号}"},
+    {0, "token -> '(.*)' ; column [0-9]+", "在“$1”处，请检查这里或前面是否少了分号、括号，或有写错的字"},
+    {0, "(.*): No such file or directory", "找不到头文件$1"},
+    {0, "#error (.*)", "程序中#error写的错误：$1"},
+};
+
+// Lines that say more about the error above them.
+const WarningText kErrorDetails[] = {
+    {0, "from type '(.*)'", "原来的类型：$1"},
+    {0, "to type '(.*)'", "要求的类型：$1"},
+};
+
 // The linker's, by the symbol it names (C names carry one more underscore there).
 const WarningText kLinkerWarnings[] = {
     {0, "Undefined Global '_?(.*)' referenced by module '(.*)'",
@@ -1830,11 +1867,12 @@ std::string said_in_chinese(const WarningText* table, size_t size, int number, c
 // SDCC's own warning lines are far shorter; longer ones repeat the user's text.
 constexpr size_t kLongestExplained = 1000;
 
-std::string explain_warnings(const std::string& output) {
-  // The line's place comes first: a "warning" after another word of SDCC's is the user's text
-  // (#warning, #error).
-  static const std::regex numbered("^((?:(?!warning|error).)*)warning ([0-9]+): (.*?)\\s*$");
-  static const std::regex plain("^((?:(?!warning|error).)*)warning: (.*?)\\s*$");
+std::string explain_messages(const std::string& output) {
+  // The line's place comes first: a "warning" or "error" after another word of SDCC's is the
+  // user's text (#warning, #error).
+  static const std::regex numbered("^((?:(?!warning|error).)*?)(warning|error) ([0-9]+): (.*?)\\s*$");
+  static const std::regex plain("^((?:(?!warning|error).)*?)(warning|syntax error|fatal error|error): (.*?)\\s*$");
+  static const std::regex detail("^(\\s*)((?:from|to) type '.*?')\\s*$");
   static const std::regex linker("^\\?ASlink-Warning-(.*?)\\s*$");
   std::string out;
   std::stringstream lines(output);
@@ -1843,13 +1881,23 @@ std::string explain_warnings(const std::string& output) {
     std::smatch m;
     // std::regex recurses once per character: a long #warning SDCC repeats would overrun the stack
     const bool short_line = line.size() <= kLongestExplained;
-    if (short_line && std::regex_match(line, m, numbered))
-      line = m[1].str() + "警告" + m[2].str() + ": " +
-             said_in_chinese(kWarningTexts, std::size(kWarningTexts), std::atoi(m[2].str().c_str()), m[3].str());
-    else if (short_line && std::regex_match(line, m, plain))
-      line = m[1].str() + "警告: " + said_in_chinese(kWarningTexts, std::size(kWarningTexts), 0, m[2].str());
-    else if (short_line && std::regex_match(line, m, linker))
+    if (short_line && std::regex_match(line, m, numbered)) {
+      const bool warning = m[2].str() == "warning";
+      const int number = std::atoi(m[3].str().c_str());
+      line = m[1].str() + (warning ? "警告" : "错误") + m[3].str() + ": " +
+             (warning ? said_in_chinese(kWarningTexts, std::size(kWarningTexts), number, m[4].str())
+                      : said_in_chinese(kErrorTexts, std::size(kErrorTexts), number, m[4].str()));
+    } else if (short_line && std::regex_match(line, m, plain)) {
+      const bool warning = m[2].str() == "warning";
+      line = m[1].str() + (warning ? "警告: " : "错误: ") +
+             (warning ? said_in_chinese(kWarningTexts, std::size(kWarningTexts), 0, m[3].str())
+                      : (m[2].str() == "syntax error" ? "语法错误，" : "") +
+                            said_in_chinese(kErrorTexts, std::size(kErrorTexts), 0, m[3].str()));
+    } else if (short_line && std::regex_match(line, m, detail)) {
+      line = m[1].str() + said_in_chinese(kErrorDetails, std::size(kErrorDetails), 0, m[2].str());
+    } else if (short_line && std::regex_match(line, m, linker)) {
       line = "连接器警告: " + said_in_chinese(kLinkerWarnings, std::size(kLinkerWarnings), 0, m[1].str());
+    }
     out += line + "\n";
   }
   if (!output.empty() && output.back() != '\n' && !out.empty()) out.pop_back();

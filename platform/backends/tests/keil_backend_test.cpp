@@ -559,6 +559,33 @@ TEST(KeilBackend, OnlyWarningsOfTheUsersOwnAreShownInChinese) {
       << shown.message;
 }
 
+// SDCC's common errors reach the user in Chinese, on the user's line; a name an interrupt
+// routine cannot see gets the hint about where variable blocks stand.
+TEST(KeilBackend, CommonErrorsAreSaidInChinese) {
+  const struct {
+    const char* program;
+    const char* said;
+  } cases[] = {
+      {"void t0(void) interrupt 1\n{\ncount++;\n}\nvoid main(void)\n{\nunsigned char count;\ncount = 0;\nwhile(1);\n}\n",
+       "C代码第5行: 错误20: 找不到count的定义。如果count是“自定义变量”定义的变量：放在“系统初始化”之后的变量只属于主函数，"
+       "中断函数和子函数不能使用，请把它放到“系统初始化”之前"},
+      {"void main(void)\n{\nP1 = 1\nP2 = 2;\nwhile(1);\n}\n",
+       "C代码第6行: 错误: 语法错误，在“P2”处，请检查这里或前面是否少了分号、括号，或有写错的字"},
+      {"void main(void)\n{\nwhile(1) {\nP1 = 1;\n}\n", "错误: 语法错误，程序在结束之前缺少内容，可能少了右花括号}"},
+      {"void f(unsigned char a) { P1 = a; }\nvoid main(void)\n{\nf(1, 2);\nwhile(1);\n}\n",
+       "C代码第6行: 错误101: 函数调用的参数比函数声明的多"},
+      {"unsigned char n;\nint n;\nvoid main(void)\n{\nwhile(1);\n}\n", "C代码第4行: 错误0: n重复定义，后一个定义被忽略"},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    BuildOutcome o = build(kHead + c.program, dir.file("e.hex"));
+    EXPECT_EQ(o.result, -1) << c.program;
+    EXPECT_EQ(o.message.rfind("编译失败：", 0), 0u) << o.message;
+    EXPECT_NE(o.message.find(c.said), std::string::npos) << o.message;
+    EXPECT_EQ(o.message.find(" error"), std::string::npos) << o.message;
+  }
+}
+
 // With an interrupt routine every static object is volatile; handing such objects to library
 // functions and the program's own, which take plain pointers, costs no warning, as under Keil.
 TEST(KeilBackend, ObjectsMadeVolatileBringNoWarnings) {

@@ -450,25 +450,44 @@ TEST(KeilDialect, ChipFollowsTheRegisterHeader) {
   }
 }
 
-TEST(KeilDialect, WarningsAreSaidInChinese) {
-  EXPECT_EQ(brivale::keil::explain_warnings(
+TEST(KeilDialect, WarningsAndErrorsAreSaidInChinese) {
+  EXPECT_EQ(brivale::keil::explain_messages(
                 "C代码第6行: warning 84: 'auto' variable 'i' may be used before initialization\n"
                 "C代码第2行: warning 85: in function f unreferenced function argument : 'b'\n"
                 "C代码第9行: warning 94: comparison is always false due to limited range of data type\n"
                 "C代码第7行: warning 999: something new\n"
-                "C代码第8行: error 20: undefined identifier 'q'\n"
+                "C代码第8行: error 20: Undefined identifier 'q'\n"
+                "C代码第8行: syntax error: token -> '}' ; column 28\n"
+                "C代码第9行: syntax error: token -> '' ; column 0\n"
+                "C代码第8行: error 47: indirections to different types assignment   \n"
+                "from type 'struct S fixed'\n"
+                "  to type 'int fixed'\n"
+                "C代码第8行: error 101: too many parameters \n"
+                "C代码第8行: error 0: Duplicate symbol 'a', symbol IGNORED\n"
+                "C代码第1行: fatal error: nothere.h: No such file or directory\n"
+                "C代码第8行: error 999: something new\n"
                 "C代码第3行: warning: \"LED\" redefined\n"
                 "C代码第4行: warning: #warning see warning 84: here\n"
-                "C代码第5行: error: #error warning: not for this board\n"
+                "C代码第5行: 错误: 程序中#error写的错误：warning: not for this board\n"
                 "?ASlink-Warning-Undefined Global '_delay' referenced by module 'main'\n"),
             "C代码第6行: 警告84: 局部变量i可能在赋值之前就被使用\n"
             "C代码第2行: 警告85: 函数f没有用到参数b\n"
             "C代码第9行: 警告94: 由于变量类型的取值范围，这个比较的结果总是false（true为成立，false为不成立）\n"
             "C代码第7行: 警告999: 编译器的提示（原文）：something new\n"
-            "C代码第8行: error 20: undefined identifier 'q'\n"
+            "C代码第8行: 错误20: 找不到q的定义。如果q是“自定义变量”定义的变量：放在“系统初始化”之后的变量只属于主函数，"
+            "中断函数和子函数不能使用，请把它放到“系统初始化”之前\n"
+            "C代码第8行: 错误: 语法错误，在“}”处，请检查这里或前面是否少了分号、括号，或有写错的字\n"
+            "C代码第9行: 错误: 语法错误，程序在结束之前缺少内容，可能少了右花括号}\n"
+            "C代码第8行: 错误47: 赋值两边的类型不一致\n"
+            "原来的类型：struct S fixed\n"
+            "  要求的类型：int fixed\n"
+            "C代码第8行: 错误101: 函数调用的参数比函数声明的多\n"
+            "C代码第8行: 错误0: a重复定义，后一个定义被忽略\n"
+            "C代码第1行: 错误: 找不到头文件nothere.h\n"
+            "C代码第8行: 错误999: 编译器的提示（原文）：something new\n"
             "C代码第3行: 警告: 宏“LED”被重新定义\n"
             "C代码第4行: 警告: 程序中#warning写的提示：see warning 84: here\n"
-            "C代码第5行: error: #error warning: not for this board\n"
+            "C代码第5行: 错误: 程序中#error写的错误：warning: not for this board\n"
             "连接器警告: 找不到delay：模块main用到了它，但程序和库中都没有它的定义\n");
 }
 
@@ -478,7 +497,7 @@ TEST(KeilDialect, LongWarningLinesStayAsTheyAre) {
   for (const std::string& line :
        {"C代码第3行: warning: #warning " + std::string(1000000, 'a'),
         "C代码第4行: warning 112: function '" + std::string(1000000, 'b') + "' implicit declaration"}) {
-    EXPECT_EXIT((alarm(10), _exit(brivale::keil::explain_warnings(line + "\n") == line + "\n" ? 0 : 1)),
+    EXPECT_EXIT((alarm(10), _exit(brivale::keil::explain_messages(line + "\n") == line + "\n" ? 0 : 1)),
                 ::testing::ExitedWithCode(0), "")
         << line.substr(0, 60);
   }
