@@ -1,6 +1,12 @@
 // The library panel and library blocks in the whole program: listings built from the userlib folder
 // of the program directory, placement, the parameter panel, re-open and generation.
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +108,36 @@ class LibraryProgram : public bgui::BlocksGuiTest {
     std::vector<char> buffer(100000, '\0');
     GetCtrlValStr(panel, control, buffer.data(), buffer.size());
     return buffer.data();
+  }
+
+  // Lists the blocks of the library "big" (its first 60 pictures alternately within the bound and
+  // beyond it, then a missing one); ends the process with 0 when the first are shown, the others
+  // as the missing one, in little time and memory.
+  [[noreturn]] void openBigLibraryAndExit() {
+    if (::chdir(program.c_str()) != 0) std::_Exit(2);  // pictures are named from the current directory
+    const rlimit memory{3L << 30, 3L << 30};
+    setrlimit(RLIMIT_AS, &memory);
+    alarm(60);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    showBlocks(0);
+    rt_test::processEvents();
+    const auto took = std::chrono::steady_clock::now() - start;
+    getrusage(RUSAGE_SELF, &after);
+    const QImage missing = rt_test::grabControl(funcPan(), first_created + 60);
+    bool shown = !missing.isNull();
+    for (int i = 0; i < 60 && shown; ++i) {
+      const QImage button = rt_test::grabControl(funcPan(), first_created + i);
+      const QRgb middle = button.pixel(button.width() / 2, button.height() / 2) & 0xFFFFFF;
+      shown = i % 2 ? button == missing : middle == 0x0000FFu;
+      if (!shown) std::fprintf(stderr, "button %d: middle %06x\n", i, middle);
+    }
+    const long grew = after.ru_maxrss - before.ru_maxrss;
+    std::fprintf(stderr, "took %lld ms, memory grew %ld KiB\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()), grew);
+    std::fflush(nullptr);
+    std::_Exit(shown && took < std::chrono::seconds(10) && grew < 400 * 1024 ? 0 : 1);
   }
 
   fs::path program;
@@ -321,6 +357,33 @@ TEST_F(LibraryProgram, ALibraryLargerThanAnyOfTheFormatIsReportedUnread) {
         std::_Exit(told ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Block pictures are read at the size they are shown and not at all beyond a bound of pixels: a
+// library of 60 blocks with large pictures took gigabytes on one click. Opened from the panel in a
+// child under a memory ceiling: the pictures within the bound are shown, those beyond it as a
+// missing picture is shown, and time and memory stay small.
+TEST_F(LibraryProgram, ALibraryOfLargePicturesOpensInLittleMemory) {
+  const fs::path icons = program / "userlib" / "big" / "icons";
+  fs::create_directories(icons);
+  QImage large(2048, 2048, QImage::Format_RGB32);
+  large.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(large.save(QString::fromStdString((icons / "large.png").string())));
+  QImage over(2049, 2048, QImage::Format_RGB32);
+  over.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(over.save(QString::fromStdString((icons / "over.png").string())));
+  // Names of their own, so no picture is taken from the cache for another; one name for all blocks,
+  // which a button without its picture shows.
+  std::vector<BlockSpec> blocks;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = std::to_string(i) + ".png";
+    fs::create_hard_link(icons / (i % 2 ? "over.png" : "large.png"), icons / name);
+    blocks.push_back({.name = "b", .icon = "\\big\\icons\\" + name});
+  }
+  blocks.push_back({.name = "b", .icon = "\\big\\icons\\missing.png"});  // shows its name
+  writeLibrary("big.vlxlib", "big", blocks);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the run-time has threads of its own
+  EXPECT_EXIT(openBigLibraryAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LibraryProgram, DoubleClickOnALibraryListsItsBlocksAndPlacesNothing) {

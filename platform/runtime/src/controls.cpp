@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QHash>
+#include <QImageReader>
 #include <QMovie>
 
 #include <algorithm>
@@ -363,28 +364,64 @@ void applyLook(Control &c)
     c.lookPending = true;
 }
 
-// Pictures by name: a column shows a few pictures on thousands of buttons, and reading one again
-// (its name converted, its file's times looked up for Qt's cache) cost more than the button. A
-// name that now leads to another file, or to a changed one, is read again.
-QPixmap loadImage(const std::string &gbkPath)
+// Pictures by name and room: a column shows a few pictures on thousands of buttons, and reading
+// one again (its name converted, its file's times looked up for Qt's cache) cost more than the
+// button. A name that now leads to another file, or to a changed one, is read again.
+// A picture is read at the size it is shown when it is far larger (a library of large pictures took
+// gigabytes on one click), and not at all beyond a bound of pixels: it is shown as a missing one.
+// The pictures kept are bounded by their bytes.
+constexpr qint64 picture_pixel_limit = 2048LL * 2048;
+constexpr qint64 picture_cache_bytes = 64LL << 20;
+
+QPixmap readPicture(const std::string &gbkPath, QSize room)
+{
+    QImageReader reader(qPath(gbkPath));
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > picture_pixel_limit) return {};
+    reader.setAllocationLimit(static_cast<int>(picture_pixel_limit * 4 >> 20));  // when the size is not told
+    // Pictures near the room are drawn by the button as they always were.
+    if (size.isValid() && room.isValid() && !room.isEmpty() &&
+        (size.width() > 2 * room.width() || size.height() > 2 * room.height()))
+        reader.setScaledSize(size.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return QPixmap::fromImage(reader.read());
+}
+
+QPixmap loadImage(const std::string &gbkPath, QSize room)
 {
     struct Picture {
         std::optional<fsname::FileStamp> file;
         QPixmap image;
     };
     static std::unordered_map<std::string, Picture> pictures;
+    static qint64 kept = 0;
     if (gbkPath.empty()) return {};
     const std::optional<fsname::FileStamp> now = fsname::regular_file_stamp(gbkPath);
     if (!now) return {};
-    if (pictures.size() >= 256 && !pictures.count(gbkPath)) pictures.clear();  // a program naming ever new files
-    Picture &picture = pictures[gbkPath];
-    if (picture.file != now) {
-        picture.image = QPixmap();
-        picture.image.load(qPath(gbkPath));
-        picture.file = now;
+    const std::string key = std::to_string(room.width()) + "x" + std::to_string(room.height()) + " " + gbkPath;
+    auto bytes = [](const std::string &name, const QPixmap &image) {
+        return static_cast<qint64>(name.size()) + static_cast<qint64>(image.width()) * image.height() * 4;
+    };
+    auto found = pictures.find(key);
+    if (found != pictures.end() && found->second.file == now) return found->second.image;
+    if (found != pictures.end()) {
+        kept -= bytes(key, found->second.image);
+        pictures.erase(found);
+    }
+    Picture picture{now, readPicture(gbkPath, room)};
+    const qint64 size = bytes(key, picture.image);
+    if (kept + size > picture_cache_bytes) {  // a program naming ever new files
+        pictures.clear();
+        kept = 0;
+    }
+    if (size <= picture_cache_bytes) {
+        pictures.emplace(key, picture);
+        kept += size;
     }
     return picture.image;
 }
+
+// The room a button gives its picture: its face inside the frame.
+QSize pictureRoom(const Control &c) { return c.widget ? c.widget->size() - QSize(4, 4) : QSize(); }
 
 void placeCaption(Control &c)
 {
@@ -900,6 +937,7 @@ int SetCtrlAttributeInt(int panel, int control, int attribute, long long value)
         relayoutLater(*p);
         break;
     case ATTR_WIDTH: case ATTR_HEIGHT:  // the picture is sized to the button
+        if (!c->imageFile.empty()) c->image = loadImage(c->imageFile, pictureRoom(*c));
         placeCaption(*c);
         applyLook(*c);
         relayoutLater(*p);
@@ -955,7 +993,7 @@ int SetCtrlAttributeStr(int panel, int control, int attribute, const char *value
     switch (attribute) {
     case ATTR_IMAGE_FILE:
         c->imageFile = value ? value : "";
-        c->image = loadImage(c->imageFile);
+        c->image = loadImage(c->imageFile, pictureRoom(*c));
         if (auto *l = widgetAs<QLabel>(c); l && c->style == CTRL_PICTURE) showPicture(l, qPath(value));
         applyLook(*c);
         return 0;
