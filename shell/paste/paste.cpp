@@ -46,7 +46,7 @@ std::string block_section(int position) { return std::to_string(zelkor_block_sec
 // leave a file changed elsewhere alone.
 int write_project() {
   const int written = write_project_file();
-  if (written == 0) warn("您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", "保存提示信息");
+  if (written == 0) report_save_failure();
   return written;
 }
 

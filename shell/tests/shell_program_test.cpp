@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -618,6 +620,67 @@ TEST_F(ProgramTest, FailedSaveOnQuitTellsTheUserAndKeepsRunning)
     EXPECT_NE(rt_test::popups()[1].text.find("保存失败"), std::string::npos);
     EXPECT_FALSE(loopEnds());
     EXPECT_STREQ(project_path, project.c_str());
+}
+
+// Saves cut off on a file system that keeps no extended attributes (a vfat stick, here a ramfs):
+// each leaves its temporary, vouched for by a mark file beside it, and the next save removes both.
+// Before, every cut-off save left one more, until no temporary name was free.
+TEST_F(ProgramTest, SavesCutOffOnAFileSystemWithoutExtendedAttributesLeaveNothingBehind)
+{
+    const fs::path stick = work / "stick";
+    fs::create_directory(stick);
+    if (::mount("ramfs", stick.c_str(), "ramfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "no file system without extended attributes can be mounted here (needs root)";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{stick};
+    fs::path project = writeProject("stick/p.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    const auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto &e : fs::directory_iterator(stick)) all.push_back(e.path().filename().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    for (int cut = 0; cut < 5; ++cut) {
+        pid_t saver = ::fork();
+        if (saver == 0) {
+            rlimit small{100, 100};  // the save dies writing its temporary
+            setrlimit(RLIMIT_FSIZE, &small);
+            write_project_file();
+            std::_Exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"ini$$0.TMP", "ini$$0.TMP.brivale", "p.vlx"}));
+    ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
+    EXPECT_EQ(names(), std::vector<std::string>{"p.vlx"});
+    EXPECT_EQ(readItem(project, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"), "3");
+}
+
+// Every temporary name taken by files the store cannot prove its own: the save says so, and the
+// project file and those files stay as they were.
+TEST_F(ProgramTest, ASaveWithNoFreeTemporaryNameSaysSo)
+{
+    fs::path project = writeProject("p.vlx", three_blocks);
+    const std::string before = readBytes(project);
+    for (int n = 0; n < 1000; ++n) std::ofstream(work / ("ini$$" + std::to_string(n) + ".TMP")) << "kept";
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    rt_test::clearRecords();
+    rt_test::answerMessageBox(IDOK);
+    ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
+    ASSERT_NE(lastPopup(), nullptr);
+    EXPECT_EQ(lastPopup()->text, "您好！程序文件保存失败：程序文件所在的文件夹中临时文件名ini$$0.TMP至ini$$999.TMP都已被其他文件占用，"
+                                 "请删除其中不需要的文件后再试！");
+    EXPECT_EQ(lastPopup()->title, "保存提示信息");
+    EXPECT_EQ(rt_test::pendingAnswers(), 0);
+    EXPECT_EQ(readBytes(project), before);
+    EXPECT_EQ(readBytes(work / "ini$$999.TMP"), "kept");
 }
 
 // A project opened through a link is saved into the file the link leads to; the link stays.

@@ -148,11 +148,7 @@ void hand_off(const char *chosen)
     start_another_instance();
 }
 
-void report_save_failure()
-{
-    MessageBoxA(nullptr, "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！", save_title,
-                MB_OK | MB_ICONWARNING);
-}
+
 
 void report_unreadable_project(const char *path) { zelkor_report_corrupt_file(path); }
 
@@ -375,13 +371,31 @@ int write_settings_store()
     return 0;
 }
 
+namespace {
+
+// What the last write of the project file failed with, for the message that tells it.
+int last_write_failure = 0;
+
+}  // namespace
+
+void report_save_failure()
+{
+    // Every name a temporary could take is held by files the store cannot prove its own leftovers.
+    const char *text = last_write_failure == INI_ERR_NO_TEMP_NAME
+                           ? "您好！程序文件保存失败：程序文件所在的文件夹中临时文件名ini$$0.TMP至ini$$999.TMP都已被其他文件占用，"
+                             "请删除其中不需要的文件后再试！"
+                           : "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！";
+    MessageBoxA(nullptr, text, save_title, MB_OK | MB_ICONWARNING);
+}
+
 int write_project_file()
 {
     if (changed_since_known(project_path) &&
         MessageBoxA(nullptr, "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？", save_title,
                     MB_YESNO | MB_ICONWARNING) != IDYES)
         return -1;
-    if (Ini_WriteToFile(project_store, project_path) < 0) return 0;
+    last_write_failure = Ini_WriteToFile(project_store, project_path);
+    if (last_write_failure < 0) return 0;
     remember_project_file();
     return 1;
 }

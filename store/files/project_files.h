@@ -60,6 +60,8 @@ int save_project_reporting_failure();
 // or wrote it (another window or program wrote it since), first asks whether to overwrite it.
 // 1 written; 0 the write failed (not reported); -1 the user left the file alone.
 int write_project_file();
+// Tells the user why write_project_file last returned 0.
+void report_save_failure();
 // The file at project_path, as it is now, is the one this instance wrote (or read).
 void remember_project_file();
 // No project file is this instance's any more (closed, or the program ends).

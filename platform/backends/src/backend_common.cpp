@@ -85,18 +85,25 @@ std::string write_file_atomically(const std::string& path, const std::string& by
   const std::optional<std::string> name = fsname::to_fs(path);
   if (!name) return write_failure_text(EILSEQ);
   if (fsreplace::dangling_link(*name)) return write_failure_text(ENOENT);
-  const std::string through = fsreplace::linked_file(*name);
-  const std::string& target = through.empty() ? *name : through;
+  const std::string target = fsreplace::replaced_name(*name, fsreplace::Owner::user);
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return write_failure_text(EISDIR);
 
-  std::string tmp = target + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
+  // What writes of this file cut off earlier left goes first.
+  const std::string folder = fsreplace::folder_of(target);
+  const std::string file = target.substr(target.rfind('/') + 1);
+  fsreplace::remove_leftovers(folder, file, fsreplace::Naming::suffixed);
+  const fsreplace::Temporary tmp = fsreplace::create_temporary(folder, file, fsreplace::Naming::suffixed);
+  int fd = tmp.fd;
   if (fd < 0) return write_failure_text(errno);
+  // The lock lives on in this copy until the rename is done.
+  const int lock = ::dup(fd);
   auto fail = [&](int error) {
     if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
+    fsreplace::unmark_temporary(lock, tmp);
+    ::unlink(tmp.path.c_str());
+    if (lock >= 0) ::close(lock);
     return write_failure_text(error);
   };
   size_t done = 0;
@@ -111,9 +118,10 @@ std::string write_file_atomically(const std::string& path, const std::string& by
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(errno);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
-  if (int error = fsreplace::sync_folder(fsreplace::folder_of(target)); error != 0)
-    return write_failure_text(error);
+  fsreplace::unmark_temporary(lock, tmp);  // the replaced file carries no mark
+  if (::rename(tmp.path.c_str(), target.c_str()) != 0) return fail(errno);
+  if (lock >= 0) ::close(lock);
+  if (int error = fsreplace::sync_folder(folder); error != 0) return write_failure_text(error);
   return {};
 }
 

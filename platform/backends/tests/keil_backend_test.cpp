@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -8,10 +9,13 @@
 #include <vector>
 
 #include <filesystem>
+#include <optional>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,24 +246,18 @@ TEST(KeilBackend, HexIsWrittenThroughALinkAndKeepsTheFilesMode) {
   }
 }
 
-// A write that fails says why in the user's language, as every other message does; the old file
-// stays and no temporary is left. The disk is a small one of a child's own, filled by the HEX.
-TEST(HexWrite, AFullDiskIsToldInChinese) {
-  TempFolder dir;
-  const std::string hex = dir.file("x.hex");
-  write_file(hex, "old\n");
+// Runs work in a child with a disk of its own laid over folder by lay (after entering its own mount
+// namespace); what work returns, or nullopt when no such disk could be made.
+std::optional<std::string> on_a_disk_of_its_own(const std::string& folder, bool (*lay)(const char*),
+                                                std::function<std::string()> work) {
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
+  if (::pipe(out) != 0) return std::nullopt;
   pid_t child = ::fork();
   if (child == 0) {
     ::close(out[0]);
-    if (!private_mounts::enter() || !private_mounts::lay_over(dir.path().c_str(), 16384)) _exit(2);
-    write_file(hex, "old\n");
-    std::string why = brivale::backends::write_file_atomically(hex, std::string(1 << 20, ':'));
-    why += "|" + read_file(hex) + "|" +
-           std::to_string(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                        std::filesystem::directory_iterator()));
-    (void)!::write(out[1], why.data(), why.size());
+    if (!private_mounts::enter() || !lay(folder.c_str())) _exit(2);
+    const std::string said = work();
+    (void)!::write(out[1], said.data(), said.size());
     _exit(0);
   }
   ::close(out[1]);
@@ -269,9 +267,74 @@ TEST(HexWrite, AFullDiskIsToldInChinese) {
   ::close(out[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no disk of the test's own could be made";
-  EXPECT_EQ(said, "磁盘空间不足|old\n|1");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return said;
+}
+
+// A write that fails says why in the user's language, as every other message does; the old file
+// stays and no temporary is left. The disk is a small one of a child's own, filled by the HEX.
+TEST(HexWrite, AFullDiskIsToldInChinese) {
+  TempFolder dir;
+  const std::string hex = dir.file("x.hex");
+  write_file(hex, "old\n");
+  const auto said = on_a_disk_of_its_own(
+      dir.path(), [](const char* folder) { return private_mounts::lay_over(folder, 16384); },
+      [&] {
+        write_file(hex, "old\n");
+        std::string why = brivale::backends::write_file_atomically(hex, std::string(1 << 20, ':'));
+        why += "|" + read_file(hex) + "|" +
+               std::to_string(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                            std::filesystem::directory_iterator()));
+        return why;
+      });
+  ASSERT_TRUE(said) << "no disk of the test's own could be made";
+  EXPECT_EQ(*said, "磁盘空间不足|old\n|1");
   EXPECT_EQ(read_file(hex), "old\n");  // outside the child's disk, untouched
+}
+
+// A HEX write cut off partway leaves its temporary (name.hex and six letters); the next write of
+// that HEX removes it, on a file system with extended attributes and on one without (as a vfat
+// stick), and leaves a file of the same shape it did not make. Run in a child with a disk of its
+// own; each cut-off write in a grandchild that a file size limit ends.
+TEST(HexWrite, TheTemporaryOfAnInterruptedWriteIsRemovedByTheNextOne) {
+  for (bool attributes : {true, false}) {
+    SCOPED_TRACE(attributes ? "with extended attributes" : "without");
+    TempFolder dir;
+    const std::string hex = dir.file("b.hex");
+    auto names = [&] {
+      std::vector<std::string> all;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        std::string n = e.path().filename().string();
+        all.push_back(n.rfind("b.hex.", 0) == 0 && n != "b.hex.backup" ? "b.hex.<temporary>" + n.substr(12) : n);
+      }
+      std::sort(all.begin(), all.end());
+      std::string joined;
+      for (const auto& n : all) joined += n + " ";
+      return joined;
+    };
+    const auto said = on_a_disk_of_its_own(
+        dir.path(),
+        attributes ? [](const char* folder) { return private_mounts::lay_over(folder, 1 << 24); }
+                   : [](const char* folder) { return private_mounts::lay_without_attributes(folder); },
+        [&] {
+          write_file(hex, "old\n");
+          write_file(dir.file("b.hex.backup"), "the user's\n");
+          pid_t cut = ::fork();
+          if (cut == 0) {
+            struct rlimit small {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            brivale::backends::write_file_atomically(hex, std::string(1 << 16, ':'));
+            _exit(0);
+          }
+          ::waitpid(cut, nullptr, 0);
+          std::string log = names() + "|";
+          log += brivale::backends::write_file_atomically(hex, ":00000001FF\n") + "|";
+          return log + names() + "|" + read_file(hex);
+        });
+    ASSERT_TRUE(said) << "no disk of the test's own could be made";
+    EXPECT_EQ(*said, std::string("b.hex b.hex.<temporary> ") + (attributes ? "" : "b.hex.<temporary>.brivale ") +
+                         "b.hex.backup ||b.hex b.hex.backup |:00000001FF\n");
+  }
 }
 
 TEST(HexWrite, EveryReasonIsChinese) {
