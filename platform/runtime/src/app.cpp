@@ -86,6 +86,7 @@ void startQt(int &argc, char **argv)
     auto *app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     loadQtTranslations(app);
+    keepClipboardAfterExit();
 }
 
 }  // namespace

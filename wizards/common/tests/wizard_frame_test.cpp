@@ -7,6 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using wizard_test::clipboard;
@@ -144,6 +159,116 @@ TEST_F(Frame, CloseBoxEndsTheProgram)
     rt_test::pressCloseBox(panel);
     EXPECT_EQ(wizard_run(panel), 0);
     panel = -1;
+}
+
+// ---- the copied code after the wizard has closed (on an X server) --------------------------------
+
+constexpr const char *kCopiedCode = "TMOD=0x20;\nTH1=0xFD;\n/* 波特率9600 */\n";
+
+// A wizard as its own program: it copies its code and the user closes it. Started by the test
+// below, which says so in the environment.
+TEST(WizardCopyProgram, CopiesItsCodeAndIsClosed)
+{
+    if (!std::getenv("WIZARD_COPY_PROGRAM")) GTEST_SKIP() << "started by WizardCopyOnX";
+    rt_test::start();
+    const WizardPanel wizard{"wizard_frame_test.uir", "brivale-测试", SitePlace::None, 0};
+    const int panel = wizard_open(0, nullptr, wizard);
+    ASSERT_GT(panel, 0);
+    DisplayPanel(panel);
+    wizard_show_text(panel, TEXTBOX, kCopiedCode);
+    rt_test::answerMessagePopup();
+    wizard_copy_output(panel, TEXTBOX, {1000, Confirm::Popup, "代码拷贝成功！", "代码拷贝成功，请在目标处按CTRL+V粘贴！"});
+    rt_test::pressCloseBox(panel);
+    EXPECT_EQ(wizard_run(panel), 0);
+    // The program ends as a wizard's main does (a test program's own end skips the exit handlers).
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// Runs the wizard program above to its end; its exit status.
+int runWizardProgram(const std::string &keepSeconds)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=WizardCopyProgram.*";
+    char *argv[] = {const_cast<char *>(self.c_str()), filter.data(), nullptr};
+    std::vector<std::string> settings = {"WIZARD_COPY_PROGRAM=1", "BRIVALE_CLIPBOARD_KEEP_SECONDS=" + keepSeconds};
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "BRIVALE_CLIPBOARD_KEEP_SECONDS=", 31) != 0) env.push_back(*e);
+    for (std::string &s : settings) env.push_back(s.data());
+    env.push_back(nullptr);
+    pid_t program = 0;
+    if (posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(program, &status, 0) != program) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Processes left to this one (a subreaper) by the wizard program.
+std::vector<pid_t> leftChildren()
+{
+    std::vector<pid_t> children;
+    std::ifstream list("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    for (pid_t pid; list >> pid;) children.push_back(pid);
+    return children;
+}
+
+// Waits (at most the bound) for the process the wizard left to end; whether it ended by itself.
+bool keeperEnds(std::chrono::seconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        if (ended > 0) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0) return false;  // none was left
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (pid_t left : leftChildren()) kill(left, SIGKILL), waitpid(left, nullptr, 0);
+    return false;
+}
+
+// Another program puts a text on the clipboard (the keeper itself serves as one: an X client of its
+// own, taking the clipboard at the server's time now); its process, or 0.
+pid_t anotherProgramCopies(const std::string &utf8)
+{
+    int in[2];
+    if (pipe(in) != 0) return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    char seconds[] = "60";
+    char *argv[] = {const_cast<char *>(CLIPBOARD_KEEPER), seconds, nullptr};
+    pid_t copier = 0;
+    if (posix_spawn(&copier, CLIPBOARD_KEEPER, &actions, nullptr, argv, environ) != 0) copier = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    if (write(in[1], utf8.data(), utf8.size()) != static_cast<ssize_t>(utf8.size())) copier = 0;
+    close(in[1]);
+    return copier;
+}
+
+// "代码拷贝成功，请在目标处按CTRL+V粘贴": after 退出 the code is still there for another program, served
+// from the background until another program copies something or the time set for it is up.
+TEST(WizardCopyOnX, TheCodeIsThereAfterTheWizardClosedUntilAnotherCopyOrItsTime)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "the X clipboard needs an X server";
+    rt_test::start();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+
+    ASSERT_EQ(runWizardProgram("60"), 0);
+    EXPECT_EQ(clipboard(), kCopiedCode) << "read by this process after the wizard ended";
+    const pid_t copier = anotherProgramCopies("another program's text");
+    ASSERT_GT(copier, 0);
+    EXPECT_TRUE(keeperEnds(std::chrono::seconds(10))) << "a later copy ends the keeping";
+    EXPECT_EQ(clipboard(), "another program's text");
+    kill(copier, SIGKILL);
+    waitpid(copier, nullptr, 0);
+
+    ASSERT_EQ(runWizardProgram("1"), 0);
+    EXPECT_TRUE(keeperEnds(std::chrono::seconds(10))) << "the keeping ends when its time is up";
+    EXPECT_EQ(clipboard(), "");
 }
 
 }  // namespace
