@@ -1,5 +1,6 @@
 #include "download.h"
 
+#include "fs_name.h"
 #include "fs_name_qt.h"
 
 #include <QEventLoop>
@@ -10,6 +11,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <functional>
 
@@ -119,9 +124,19 @@ DownloadResult download_to_file(const std::string &url, const std::string &path,
 {
     if (!downloadable_address(url))
         return DownloadResult::BadAddress;
-    QFile file(fsname::to_qt(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The updater's own file: whatever stands at the name (a link among them) gives its place to a
+    // new file, and nothing is written where a link leads.
+    if (fsname::unlink(path) != 0 && errno != ENOENT)
         return DownloadResult::Failed;
+    const int fd = fsname::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return DownloadResult::Failed;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fsname::unlink(path);
+        return DownloadResult::Failed;
+    }
     DownloadResult result = fetch(url, limits, cancel, [&](const QByteArray &piece) {
         return file.write(piece) == piece.size();
     });
@@ -129,7 +144,7 @@ DownloadResult download_to_file(const std::string &url, const std::string &path,
         result = DownloadResult::Failed;
     file.close();
     if (result != DownloadResult::Done)
-        file.remove();
+        fsname::unlink(path);
     return result;
 }
 

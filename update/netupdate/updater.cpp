@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -96,7 +97,14 @@ namespace {
 // folder, where no update could be stored anyway) does not keep the check from running.
 bool claim_single_run(const std::string &dir)
 {
-    run_lock = fsname::open(dir + "/" + netupdate_lock_file, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The program's own file: a link or anything but a plain file under its name is not used.
+    run_lock = fsname::open(dir + "/" + netupdate_lock_file, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            0644);
+    struct stat file {};
+    if (run_lock >= 0 && (::fstat(run_lock, &file) != 0 || !S_ISREG(file.st_mode))) {
+        ::close(run_lock);
+        run_lock = -1;
+    }
     if (run_lock < 0 || ::flock(run_lock, LOCK_EX | LOCK_NB) == 0)
         return true;
     ::close(run_lock);

@@ -473,6 +473,46 @@ TEST_F(Updater, SecondStartWhileOneRunsDoesNothing)
     EXPECT_EQ(run(), CheckEnd::Declined);
 }
 
+// The lock file is the program's own: a link put at its name is not followed, so nothing is made
+// where it leads and a file of the user's it leads to, locked or not, keeps no updater from running.
+TEST_F(Updater, ALinkAtTheLockFileIsNeitherFollowedNorMade)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    const std::string lock = dir + "/" + netupdate_lock_file;
+    fs::create_symlink(dir + "/nowhere", lock);
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(run(), CheckEnd::Declined);
+    EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+
+    fs::remove(lock);
+    { std::ofstream(dir + "/notes.txt") << "the user's notes"; }
+    fs::create_symlink(dir + "/notes.txt", lock);
+    int other = ::open((dir + "/notes.txt").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(run(), CheckEnd::Declined);
+    ::close(other);
+}
+
+// The downloaded version file and installer are the updater's own files: links put at their names
+// are replaced, and the user's file they led to keeps its contents.
+TEST_F(Updater, DownloadsReplaceLinksAtTheirNamesAndNeverWriteThroughThem)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    { std::ofstream(dir + "/notes.txt") << "the user's notes"; }
+    fs::create_symlink(dir + "/notes.txt", dir + "/" + netupdate::remote_version_file);
+    fs::create_symlink(dir + "/notes.txt", dir + "/UpdateBuf/brivale.buf~");
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(run(), CheckEnd::Deferred);
+    EXPECT_EQ(file_bytes(dir + "/notes.txt"), "the user's notes");
+    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), "setup");
+    EXPECT_FALSE(fs::is_symlink(dir + "/UpdateBuf/brivale.exe"));
+}
+
 TEST_F(Updater, TrayMenuOpensTheSitesAndEndsTheProgram)
 {
     configure("", "");  // no check to wait for
