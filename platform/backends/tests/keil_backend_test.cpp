@@ -337,6 +337,14 @@ TEST(HexWrite, TheTemporaryOfAnInterruptedWriteIsRemovedByTheNextOne) {
   }
 }
 
+// A name with room for the temporary's six letters but none for a mark file beside it is written.
+TEST(HexWrite, ANameTooLongForAMarkBesideItIsWritten) {
+  TempFolder dir;
+  const std::string hex = dir.file(std::string(244, 'h') + ".hex");
+  EXPECT_EQ(brivale::backends::write_file_atomically(hex, ":00000001FF\n"), "");
+  EXPECT_EQ(read_file(hex), ":00000001FF\n");
+}
+
 TEST(HexWrite, EveryReasonIsChinese) {
   for (int error : {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENOENT, ENOTDIR, EISDIR, ENAMETOOLONG, ELOOP,
                     EILSEQ, EIO, ETXTBSY, EBUSY, EMFILE, ENFILE, ENOMEM, EXDEV}) {

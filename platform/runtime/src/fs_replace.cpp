@@ -86,10 +86,11 @@ bool make_mark_file(const std::string &folder, const std::string &temporary, con
     return true;
 }
 
+// Anything that may stand at name counts; a name too long for the file system holds nothing.
 bool exists(const std::string &name)
 {
     struct stat st;
-    return ::lstat(name.c_str(), &st) == 0 || errno != ENOENT;
+    return ::lstat(name.c_str(), &st) == 0 || (errno != ENOENT && errno != ENAMETOOLONG);
 }
 
 // Opens a new temporary of the given short name, unless a mark of that name is still there: a
