@@ -190,97 +190,93 @@ struct Build {
   std::string details;
 };
 
-Build build_hex(const std::string& sdcc, const std::string& c_text, const std::string& hex_path) {
-  Build b;
-  const std::string no_hex = "没有写入HEX文件。";
-  if (!executable(sdcc)) {
-    b.summary = "编译失败：没有找到SDCC编译器“" + sdcc + "”，请在编译器设置中选择sdcc程序。" + no_hex;
-    return b;
-  }
-  TempDir dir;
-  if (dir.path.empty()) {
-    b.summary = "编译失败：无法建立临时编译目录。" + no_hex;
-    return b;
-  }
-  const keil::Translation translation = keil::translate(c_text);
-  if (!translation.refusals.empty()) {
-    for (const keil::Refusal& r : translation.refusals) b.details += keil::refusal_message(r) + "\n";
-    b.summary = "编译失败：" + counts_text({static_cast<int>(translation.refusals.size()), 0}) +
-                "。" + no_hex;
-    return b;
-  }
-  std::string dropped;
-  for (const keil::Refusal& d : translation.dropped) dropped += keil::dropped_message(d) + "\n";
-  bool files_ok = write_file(dir.path + "/" + kSourceName, translation.text);
-  for (const keil::HeaderFile& h : keil::compat_headers())
-    files_ok = write_file(dir.path + "/" + h.name, h.text) && files_ok;
-  if (!files_ok) {
-    b.summary = "编译失败：无法写入临时编译目录。" + no_hex;
-    return b;
-  }
+const std::string kNoHex = "没有写入HEX文件。";
 
-  const bool reentrant = translation.interrupts;
-  const std::string lib = library_folder(sdcc);
-  for (const std::string& l : reentrant ? kReentrantLibraries : std::vector<std::string>{})
-    if (!fsname::is_file(lib + "/" + l)) {
-      b.summary = "编译失败：没有找到SDCC的库文件“" + lib + "/" + l + "”，请检查SDCC的安装。" + no_hex;
-      return b;
-    }
-  // Library functions are built again from SDCC's sources where the installed ones do not fit:
-  // printf with floats, and those calling the support routines with fixed parameters.
-  std::vector<std::string> objects;
-  std::set<std::string> built;
-  std::string library_output;
-  auto build_module = [&](const std::string& module, bool floats) {
-    const std::string source = lib + "/src/" + module + ".c";
-    if (!fsname::is_file(source)) return false;
-    std::vector<std::string> argv = {sdcc, "-c"};
-    argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
-    if (reentrant) argv.insert(argv.end(), kReentrantOptions.begin(), kReentrantOptions.end());
-    if (floats) argv.push_back("-DUSE_FLOATS=1");
-    argv.insert(argv.end(), {"-o", module + ".rel", source});
-    proc::RunResult r = proc::run_program(argv, dir.path, time_limit_ms());
-    built.insert(module);
-    if (!r.started || r.timed_out || r.signal != 0 || r.exit_code != 0) {
-      library_output += r.output;
-      return false;
-    }
-    objects.push_back(module + ".rel");
-    return true;
-  };
-  if (translation.float_printf && !build_module("printf_large", true)) {
-    b.details = user_facing(library_output, fsname::to_fs(dir.path).value_or(dir.path));
-    b.summary = "编译失败：无法从SDCC的库源文件生成能输出浮点数的printf。" + no_hex;
-    return b;
-  }
+// The SDCC in use and the options a program is built with.
+struct Toolchain {
+  std::string sdcc;
+  std::string lib;         // SDCC's library folder
+  bool reentrant = false;  // the program has an interrupt routine
 
-  const bool bdata = translation.bdata_bytes > 0;
-  auto sdcc_argv = [&] {
+  std::vector<std::string> target() const {
     std::vector<std::string> argv = {sdcc};
     argv.insert(argv.end(), kTargetOptions.begin(), kTargetOptions.end());
     if (reentrant) argv.insert(argv.end(), kReentrantOptions.begin(), kReentrantOptions.end());
+    return argv;
+  }
+  std::vector<std::string> program() const {
+    std::vector<std::string> argv = target();
     argv.insert(argv.end(), kProgramOptions.begin(), kProgramOptions.end());
     if (reentrant) argv.push_back("--nostdlib");
     return argv;
-  };
-  // Compiled once; linked again only when library functions had to be rebuilt.
-  std::vector<std::string> compile = sdcc_argv();
+  }
+  // Named on the link line: the reentrant set; otherwise SDCC takes its own.
+  std::vector<std::string> libraries() const {
+    std::vector<std::string> paths;
+    if (reentrant)
+      for (const std::string& l : kReentrantLibraries) paths.push_back(lib + "/" + l);
+    return paths;
+  }
+};
+
+// Library functions built again from SDCC's sources where the installed ones do not fit: printf
+// with floats, and those calling the support routines with fixed parameters.
+class LibraryRebuild {
+ public:
+  LibraryRebuild(const Toolchain& tools, std::string dir) : tools_(tools), dir_(std::move(dir)) {}
+
+  bool build(const std::string& module, bool floats) {
+    const std::string source = tools_.lib + "/src/" + module + ".c";
+    if (!fsname::is_file(source)) return false;
+    std::vector<std::string> argv = tools_.target();
+    argv.insert(argv.begin() + 1, "-c");
+    if (floats) argv.push_back("-DUSE_FLOATS=1");
+    argv.insert(argv.end(), {"-o", module + ".rel", source});
+    proc::RunResult r = proc::run_program(argv, dir_, time_limit_ms());
+    tried_.insert(module);
+    if (!r.started || r.timed_out || r.signal != 0 || r.exit_code != 0) {
+      output_ += r.output;
+      return false;
+    }
+    objects_.push_back(module + ".rel");
+    return true;
+  }
+  bool tried(const std::string& module) const { return tried_.count(module) > 0; }
+  const std::vector<std::string>& objects() const { return objects_; }
+  const std::string& output() const { return output_; }  // of the builds that failed
+
+ private:
+  const Toolchain& tools_;
+  std::string dir_;
+  std::vector<std::string> objects_;
+  std::set<std::string> tried_;
+  std::string output_;
+};
+
+struct Compiled {
+  proc::RunResult run;          // the compiler's, then the last link's
+  std::set<std::string> unfit;  // library functions still built for the other routines
+};
+
+// Compiled once; linked again only when library functions had to be rebuilt.
+Compiled compile_and_link(const Toolchain& tools, const keil::Translation& translation,
+                          const std::string& dir, LibraryRebuild& rebuild) {
+  std::vector<std::string> compile = tools.program();
   compile.insert(compile.end(), kQuietWarnings.begin(), kQuietWarnings.end());
   compile.insert(compile.end(), {"-I.", "-c", "-o", "main.rel", kSourceName});
-  proc::RunResult cc = proc::run_program(compile, dir.path, time_limit_ms());
-  std::set<std::string> unfit;
+  Compiled c{proc::run_program(compile, dir, time_limit_ms()), {}};
+  proc::RunResult& cc = c.run;
   for (int round = 0; cc.started && !cc.timed_out && cc.signal == 0 && cc.exit_code == 0; ++round) {
-    std::vector<std::string> argv = sdcc_argv();
+    std::vector<std::string> argv = tools.program();
     argv.insert(argv.end(), {"-o", "main.ihx", "main.rel"});
-    if (bdata) argv.push_back("-Wl-bBSEG=" + hex_text(translation.bdata_bytes * 8));
-    argv.insert(argv.end(), objects.begin(), objects.end());
-    if (reentrant)
-      for (const std::string& l : kReentrantLibraries) argv.push_back(lib + "/" + l);
-    proc::RunResult link = proc::run_program(argv, dir.path, time_limit_ms());
-    unfit = fixed_parameter_modules(link.output);
+    if (translation.bdata_bytes > 0) argv.push_back("-Wl-bBSEG=" + hex_text(translation.bdata_bytes * 8));
+    argv.insert(argv.end(), rebuild.objects().begin(), rebuild.objects().end());
+    for (const std::string& l : tools.libraries()) argv.push_back(l);
+    proc::RunResult link = proc::run_program(argv, dir, time_limit_ms());
+    c.unfit = fixed_parameter_modules(link.output);
     bool again = false;
-    for (const std::string& module : unfit)
-      if (round < 2 && !built.count(module)) again = build_module(module, false) || again;
+    for (const std::string& module : c.unfit)
+      if (round < 2 && !rebuild.tried(module)) again = rebuild.build(module, false) || again;
     if (again) continue;
     cc.output += link.output;
     cc.started = link.started;
@@ -290,72 +286,113 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
     cc.exit_code = link.exit_code;
     break;
   }
-  const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
-  b.details = dropped + keil::explain_messages(user_facing(
-                            keil::asm_lines_to_c_lines(cc.output, read_file(dir.path + "/main.asm")),
-                            dir_name));
-  Counts counts = count_messages(cc.output);
-  counts.warnings += static_cast<int>(translation.dropped.size());
-  if (!cc.started) {
-    b.summary = "编译失败：无法运行SDCC编译器“" + sdcc + "”。" + no_hex;
-    return b;
-  }
-  if (cc.timed_out) {
-    b.summary = "编译失败：编译器运行超过" + limit_seconds_text() + "秒，已被停止。" + no_hex;
-    return b;
-  }
-  if (cc.flooded) {
-    b.summary = "编译失败：编译器的输出超过" + output_stop_text() + "，已被停止。" + no_hex;
-    return b;
-  }
-  if (cc.signal != 0) {
-    b.summary = "编译失败：SDCC编译器在编译中异常终止，" + signal_text(cc.signal) +
-                "，没有完成编译。程序很大或很复杂时可能出现这种情况，请减少控件后再试。" + no_hex;
-    return b;
-  }
-  const std::string ihx = dir.path + "/main.ihx";
-  if (!unfit.empty()) {
-    b.details += user_facing(library_output, dir_name);
-    b.summary = "编译失败：SDCC的库函数“" + *unfit.begin() +
-                "”无法改用可重入的整数运算重新生成（库源文件缺少或无法编译）。" + no_hex;
-    return b;
-  }
-  if (cc.output.find("Insufficient ROM/EPROM/FLASH memory") != std::string::npos) {
-    b.summary = "编译失败：程序代码超过了64KB，" + code_limit_text(translation) + no_hex;
-    return b;
-  }
-  if (cc.output.find("internal RAM for area BSEG_BYTES") != std::string::npos) {
-    b.summary = kBitAreaFull + no_hex;
-    return b;
-  }
-  if (cc.output.find("consecutive bytes in internal RAM") != std::string::npos) {
-    b.summary = "编译失败：内部RAM（256字节）放不下程序的全部变量" +
-                std::string(bdata ? "（其中bdata变量占位寻址区的" + std::to_string(translation.bdata_bytes) + "个字节）" : "") +
-                "，请减少全局变量或改用xdata。" + no_hex;
-    return b;
-  }
-  if (cc.exit_code != 0 && counts.errors == 0) {
-    b.summary = "编译失败：SDCC编译器返回" + std::to_string(cc.exit_code) +
-                (b.details.empty() ? "，没有输出任何信息。" : "，详见下面的编译器输出。") + no_hex;
-    return b;
-  }
-  if (cc.exit_code != 0) {
-    b.summary = "编译失败：" + counts_text(counts) + "。" + no_hex;
-    return b;
-  }
-  if (!fsname::is_file(ihx)) {
-    b.summary = "编译失败：SDCC编译器没有产生机器码文件。" + no_hex;
-    return b;
-  }
+  return c;
+}
 
-  if (bdata && bit_bytes_end(read_file(dir.path + "/main.map")) > kBitAreaEnd) {
-    b.summary = kBitAreaFull + no_hex;
-    return b;
-  }
+// Why the compiler did not finish its run, or empty when it did.
+std::string run_failure(const proc::RunResult& cc, const std::string& sdcc) {
+  if (!cc.started) return "编译失败：无法运行SDCC编译器“" + sdcc + "”。";
+  if (cc.timed_out) return "编译失败：编译器运行超过" + limit_seconds_text() + "秒，已被停止。";
+  if (cc.flooded) return "编译失败：编译器的输出超过" + output_stop_text() + "，已被停止。";
+  if (cc.signal != 0)
+    return "编译失败：SDCC编译器在编译中异常终止，" + signal_text(cc.signal) +
+           "，没有完成编译。程序很大或很复杂时可能出现这种情况，请减少控件后再试。";
+  return {};
+}
 
+// Why the finished run gave no image, from what the compiler and linker said; empty when it
+// gave one.
+std::string output_failure(const proc::RunResult& cc, const Counts& counts,
+                           const keil::Translation& translation, bool said_something) {
+  if (cc.output.find("Insufficient ROM/EPROM/FLASH memory") != std::string::npos)
+    return "编译失败：程序代码超过了64KB，" + code_limit_text(translation);
+  if (cc.output.find("internal RAM for area BSEG_BYTES") != std::string::npos) return kBitAreaFull;
+  if (cc.output.find("consecutive bytes in internal RAM") != std::string::npos)
+    return "编译失败：内部RAM（256字节）放不下程序的全部变量" +
+           std::string(translation.bdata_bytes > 0
+                           ? "（其中bdata变量占位寻址区的" + std::to_string(translation.bdata_bytes) + "个字节）"
+                           : "") +
+           "，请减少全局变量或改用xdata。";
+  if (cc.exit_code != 0 && counts.errors == 0)
+    return "编译失败：SDCC编译器返回" + std::to_string(cc.exit_code) +
+           (said_something ? "，详见下面的编译器输出。" : "，没有输出任何信息。");
+  if (cc.exit_code != 0) return "编译失败：" + counts_text(counts) + "。";
+  return {};
+}
+
+// Why the image the linker wrote does not fit the chip, or empty when it fits.
+std::string image_failure(const std::string& dir, const keil::Translation& translation) {
+  const std::string ihx = dir + "/main.ihx";
+  if (!fsname::is_file(ihx)) return "编译失败：SDCC编译器没有产生机器码文件。";
+  if (translation.bdata_bytes > 0 && bit_bytes_end(read_file(dir + "/main.map")) > kBitAreaEnd)
+    return kBitAreaFull;
   const long code = code_end(read_file(ihx));
-  if (code > translation.code_bytes) {
-    b.summary = "编译失败：程序代码共" + std::to_string(code) + "字节，" + code_limit_text(translation) + no_hex;
+  if (code > translation.code_bytes)
+    return "编译失败：程序代码共" + std::to_string(code) + "字节，" + code_limit_text(translation);
+  return {};
+}
+
+// The program translated and written into the build folder with the headers it includes;
+// false with b's summary and details filled when it cannot be built.
+bool write_sources(const std::string& dir, const keil::Translation& translation, Build& b) {
+  if (!translation.refusals.empty()) {
+    for (const keil::Refusal& r : translation.refusals) b.details += keil::refusal_message(r) + "\n";
+    b.summary = "编译失败：" + counts_text({static_cast<int>(translation.refusals.size()), 0}) + "。";
+    return false;
+  }
+  bool files_ok = write_file(dir + "/" + kSourceName, translation.text);
+  for (const keil::HeaderFile& h : keil::compat_headers())
+    files_ok = write_file(dir + "/" + h.name, h.text) && files_ok;
+  if (!files_ok) b.summary = "编译失败：无法写入临时编译目录。";
+  return files_ok;
+}
+
+Build build_hex(const std::string& sdcc, const std::string& c_text, const std::string& hex_path) {
+  Build b;
+  if (!executable(sdcc)) {
+    b.summary = "编译失败：没有找到SDCC编译器“" + sdcc + "”，请在编译器设置中选择sdcc程序。" + kNoHex;
+    return b;
+  }
+  TempDir dir;
+  if (dir.path.empty()) {
+    b.summary = "编译失败：无法建立临时编译目录。" + kNoHex;
+    return b;
+  }
+  const keil::Translation translation = keil::translate(c_text);
+  if (!write_sources(dir.path, translation, b)) {
+    b.summary += kNoHex;
+    return b;
+  }
+  const Toolchain tools{sdcc, library_folder(sdcc), translation.interrupts};
+  for (const std::string& l : tools.libraries())
+    if (!fsname::is_file(l)) {
+      b.summary = "编译失败：没有找到SDCC的库文件“" + l + "”，请检查SDCC的安装。" + kNoHex;
+      return b;
+    }
+  const std::string dir_name = fsname::to_fs(dir.path).value_or(dir.path);  // as the compiler prints it
+  LibraryRebuild rebuild(tools, dir.path);
+  if (translation.float_printf && !rebuild.build("printf_large", true)) {
+    b.details = user_facing(rebuild.output(), dir_name);
+    b.summary = "编译失败：无法从SDCC的库源文件生成能输出浮点数的printf。" + kNoHex;
+    return b;
+  }
+
+  const Compiled compiled = compile_and_link(tools, translation, dir.path, rebuild);
+  for (const keil::Refusal& d : translation.dropped) b.details += keil::dropped_message(d) + "\n";
+  b.details += keil::explain_messages(user_facing(
+      keil::asm_lines_to_c_lines(compiled.run.output, read_file(dir.path + "/main.asm")), dir_name));
+  Counts counts = count_messages(compiled.run.output);
+  counts.warnings += static_cast<int>(translation.dropped.size());
+  std::string why = run_failure(compiled.run, sdcc);
+  if (why.empty() && !compiled.unfit.empty()) {
+    b.details += user_facing(rebuild.output(), dir_name);
+    why = "编译失败：SDCC的库函数“" + *compiled.unfit.begin() +
+          "”无法改用可重入的整数运算重新生成（库源文件缺少或无法编译）。";
+  }
+  if (why.empty()) why = output_failure(compiled.run, counts, translation, !b.details.empty());
+  if (why.empty()) why = image_failure(dir.path, translation);
+  if (!why.empty()) {
+    b.summary = why + kNoHex;
     return b;
   }
 
@@ -365,12 +402,12 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   std::string hex = read_file(packed);
   if (!pack.started || pack.timed_out || pack.exit_code != 0 || hex.empty()) {
     b.details += user_facing(pack.output, dir_name);
-    b.summary = "编译失败：HEX文件打包失败。" + no_hex;
+    b.summary = "编译失败：HEX文件打包失败。" + kNoHex;
     return b;
   }
-  std::string why = write_file_atomically(hex_path, hex);
+  why = write_file_atomically(hex_path, hex);
   if (!why.empty()) {
-    b.summary = "编译成功，但HEX文件“" + hex_path + "”无法写入（" + why + "）。" + no_hex;
+    b.summary = "编译成功，但HEX文件“" + hex_path + "”无法写入（" + why + "）。" + kNoHex;
     return b;
   }
   b.ok = true;

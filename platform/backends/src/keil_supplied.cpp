@@ -1,0 +1,55 @@
+#include "keil_supplied.h"
+
+namespace brivale::keil {
+namespace {
+
+// The UART functions of Keil's library that a program uses without writing its own, as Keil's
+// behave: putchar waits until the UART has sent the previous byte (the program sets TI first)
+// and sends a line feed as CR LF; _getkey waits for a received byte; getchar echoes it.
+constexpr const char* kSerialRegisters =
+    "__sfr __at (0x99) __brivale_SBUF;__sbit __at (0x99) __brivale_TI;"
+    "__sbit __at (0x98) __brivale_RI;\n";
+constexpr const char* kPutchar =
+    "int putchar(int c){if(c=='\\n'){while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=0x0D;}"
+    "while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=(unsigned char)c;return c;}\n";
+constexpr const char* kGetkey =
+    "char _getkey(void){char c;while(!__brivale_RI);c=__brivale_SBUF;__brivale_RI=0;return c;}\n";
+constexpr const char* kGetchar =
+    "int putchar(int c);char _getkey(void);\n"
+    "int getchar(void){char c=_getkey();putchar(c);return c;}\n";
+// Keil's gets(s, n): through getchar, up to the line feed (not kept) or n-1 characters, then the
+// terminating zero. SDCC's gets takes no size.
+constexpr const char* kGetsPrototype = "char *__brivale_gets(char *s,int n);";
+constexpr const char* kGets =
+    "int getchar(void);\n"
+    "char *__brivale_gets(char *s,int n){int i=0;char c;if(n<1)return s;"
+    "while(i<n-1){c=getchar();if(c=='\\n')break;s[i++]=c;}s[i]=0;return s;}\n";
+
+// Keeps SDCC's bit variables above the bdata bytes, which lie at the bottom of the bit area.
+constexpr const char* kBdataGuard = "__bit __brivale_bdata_guard;\n";
+
+std::string testbit_helper(const std::string& name) {
+  return "static __bit __brivale_testbit_" + name + "(void) __naked{__asm__(\"\\tjbc\\t_" + name +
+         ",00001$\\n\\tclr\\tc\\n\\tret\\n00001$:\\n\\tsetb\\tc\\n\\tret\");}";
+}
+
+}  // namespace
+
+Supplied supplied_functions(const LibraryUse& use) {
+  Supplied s;
+  for (const std::string& name : use.testbits) s.declarations += testbit_helper(name);
+  if (use.sized_gets) s.declarations += kGetsPrototype;
+  const bool getchar_needed = (use.calls.count("getchar") || use.sized_gets) && !use.defined.count("getchar");
+  const bool getkey_needed = (getchar_needed || use.calls.count("_getkey")) && !use.defined.count("_getkey");
+  if (getkey_needed && use.calls.count("_getkey")) s.declarations += "char _getkey(void);";
+  const bool putchar_needed = (use.stdio || getchar_needed) && !use.own_putchar;
+  if (putchar_needed) s.definitions += kPutchar;
+  if (getkey_needed) s.definitions += kGetkey;
+  if (getchar_needed) s.definitions += kGetchar;
+  if (use.sized_gets) s.definitions += kGets;
+  if (!s.definitions.empty()) s.definitions = kSerialRegisters + s.definitions;
+  if (use.bdata) s.definitions += kBdataGuard;
+  return s;
+}
+
+}  // namespace brivale::keil

@@ -1,0 +1,23 @@
+// Keil reads an object of static storage again at every use; SDCC keeps a value it has just
+// read or stored, so a flag an interrupt routine sets is never seen by a loop waiting for it.
+// In a program with an interrupt routine, every such object that is not const or code is made
+// volatile: a pointer itself after its `*`, anything else through the declaration's type.
+#pragma once
+
+#include <vector>
+
+#include "keil_tokens.h"
+
+namespace brivale::keil {
+
+// The declaration out[decl_start...] has just ended with its `;`, at file scope or inside a
+// function (where only `static` ones count). Inserts `volatile ` where it belongs and returns
+// the positions it went to, highest first.
+std::vector<size_t> make_static_volatile(std::vector<Token>& out, size_t decl_start, bool file_scope);
+
+// At a file-scope brace: whether the declaration from decl_start (a struct, union or enum, not
+// a function's body) is one left as declared (typedef, const, code...), for the names after the
+// closing brace.
+bool head_left_as_declared(const std::vector<Token>& out, size_t decl_start);
+
+}  // namespace brivale::keil
