@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -246,6 +249,119 @@ pid_t anotherProgramCopies(const std::string &utf8)
     if (write(in[1], utf8.data(), utf8.size()) != static_cast<ssize_t>(utf8.size())) copier = 0;
     close(in[1]);
     return copier;
+}
+
+// A clipboard manager as desktops run one: asked to save the clipboard, it fetches the text,
+// takes the clipboard and serves the text itself. Started by the test below, which says so in the
+// environment; it says "ready" on its output once it runs and ends after 30 s at most.
+TEST(ClipboardManagerProgram, SavesAndServesTheClipboard)
+{
+    if (!std::getenv("CLIPBOARD_MANAGER_PROGRAM")) GTEST_SKIP() << "started by WizardCopyOnX";
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    };
+    const xcb_atom_t clipboardAtom = atom("CLIPBOARD"), manager = atom("CLIPBOARD_MANAGER"), save = atom("SAVE_TARGETS"),
+                     utf8 = atom("UTF8_STRING"), targets = atom("TARGETS"), saved = atom("BRIVALE_TEST_SAVED");
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    xcb_set_selection_owner(c, window, manager, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // Tells a requestor that its request is done (the property None: refused).
+    auto answer = [c](const xcb_selection_request_event_t &request, xcb_atom_t property) {
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.time = request.time;
+        notify.property = property;
+        xcb_send_event(c, 0, request.requestor, 0, reinterpret_cast<const char *>(&notify));
+    };
+    std::string text;
+    xcb_selection_request_event_t saving{};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end && !xcb_connection_has_error(c)) {
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&fd, 1, 100);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST) {
+                auto request = *reinterpret_cast<xcb_selection_request_event_t *>(event);
+                if (request.selection == manager && request.target == save) {
+                    saving = request;  // answered once the text is here
+                    xcb_convert_selection(c, window, clipboardAtom, utf8, saved, XCB_CURRENT_TIME);
+                } else if (request.selection == clipboardAtom && request.target == utf8) {
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, utf8, 8,
+                                        text.size(), text.data());
+                    answer(request, request.property);
+                } else if (request.selection == clipboardAtom && request.target == targets) {
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, request.property, XCB_ATOM_ATOM, 32,
+                                        1, &utf8);
+                    answer(request, request.property);
+                } else {
+                    answer(request, XCB_ATOM_NONE);
+                }
+            } else if (type == XCB_SELECTION_NOTIFY &&
+                       reinterpret_cast<xcb_selection_notify_event_t *>(event)->selection == clipboardAtom) {
+                xcb_get_property_reply_t *reply =
+                    xcb_get_property_reply(c, xcb_get_property(c, 1, window, saved, utf8, 0, 1 << 20), nullptr);
+                if (reply) text.assign(static_cast<const char *>(xcb_get_property_value(reply)),
+                                       xcb_get_property_value_length(reply));
+                std::free(reply);
+                xcb_set_selection_owner(c, window, clipboardAtom, XCB_CURRENT_TIME);
+                answer(saving, saving.property);
+            }
+            std::free(event);
+            xcb_flush(c);
+        }
+    }
+    xcb_disconnect(c);
+}
+
+// A clipboard manager runs: the wizard's code goes to it as the wizard ends, and the keeper ends.
+TEST(WizardCopyOnX, AClipboardManagerTakesTheCodeWhenOneRuns)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "the X clipboard needs an X server";
+    rt_test::start();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=ClipboardManagerProgram.*";
+    char *argv[] = {const_cast<char *>(self.c_str()), filter.data(), nullptr};
+    std::string setting = "CLIPBOARD_MANAGER_PROGRAM=1";
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(setting.data());
+    env.push_back(nullptr);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t manager = 0;
+    ASSERT_EQ(posix_spawn(&manager, self.c_str(), &actions, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string said;
+    for (char ch; said.find("ready") == std::string::npos && read(out[0], &ch, 1) == 1;) said += ch;
+    close(out[0]);
+    ASSERT_NE(said.find("ready"), std::string::npos) << said;
+
+    ASSERT_EQ(runWizardProgram("60"), 0);
+    EXPECT_TRUE(keeperEnds(std::chrono::seconds(10))) << "the keeper did not leave the code to the manager";
+    EXPECT_EQ(clipboard(), kCopiedCode) << "served by the manager";
+    kill(manager, SIGKILL);
+    waitpid(manager, nullptr, 0);
 }
 
 // "代码拷贝成功，请在目标处按CTRL+V粘贴": after 退出 the code is still there for another program, served
