@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +18,9 @@
 #include <QSaveFile>
 #include <QTableWidget>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <optional>
 
 namespace rt {
@@ -102,18 +104,37 @@ void restore(Control &c, const QJsonObject &v)
     c.userEdited = false;
 }
 
-// The whole file, or nothing when it is missing or not a state file.
-std::optional<QJsonObject> readStateFile(const QString &path)
+// The whole file, or nothing when it is missing or not a state file. Only a regular file is
+// opened: a FIFO planted at the name would hold the program for good.
+std::optional<QJsonObject> readStateFile(const char *file)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxStateFileBytes) return std::nullopt;
+    off_t size = 0;
+    std::FILE *f = fsname::fopen_regular(file, &size);
+    if (!f) return std::nullopt;
+    QByteArray bytes;
+    if (size <= kMaxStateFileBytes) {
+        bytes.resize(static_cast<qsizetype>(size));
+        bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, bytes.size(), f)));
+    }
+    std::fclose(f);
+    if (bytes.isEmpty()) return std::nullopt;
     QJsonParseError error{};
-    QJsonDocument doc = QJsonDocument::fromJson(f.read(kMaxStateFileBytes + 1), &error);
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     QJsonObject root = doc.object();
     if (root.value(QStringLiteral("panel_state")).toInt() != kFormat || !root.value(QStringLiteral("states")).isObject())
         return std::nullopt;
     return root;
+}
+
+// A state file is the program's own: a link, FIFO or device at its name gives its place to the
+// new file instead of taking the write where it leads. False for a folder there.
+bool clearOwnName(const char *file)
+{
+    struct stat st;
+    if (fsname::lstat(file, &st) != 0 || S_ISREG(st.st_mode)) return true;
+    if (S_ISDIR(st.st_mode)) return false;
+    return fsname::unlink(file) == 0;
 }
 
 }  // namespace
@@ -126,9 +147,8 @@ int SavePanelState(int panel, const char *file, int state_index)
     auto p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
     if (!file || !*file || state_index < 0) return RT_ERR_BAD_VALUE;
-    QString path = qPath(file);
     // Other states in the file stay; a file that is not a state file is replaced.
-    QJsonObject root = readStateFile(path).value_or(QJsonObject{{QStringLiteral("panel_state"), kFormat}});
+    QJsonObject root = readStateFile(file).value_or(QJsonObject{{QStringLiteral("panel_state"), kFormat}});
     QJsonObject controls;
     for (auto &[id, c] : p->controls) {
         if (c->dead || !c->widget) continue;
@@ -138,8 +158,9 @@ int SavePanelState(int panel, const char *file, int state_index)
     QJsonObject states = root.value(QStringLiteral("states")).toObject();
     states[QString::number(state_index)] = QJsonObject{{QStringLiteral("panel"), p->resourceId}, {QStringLiteral("controls"), controls}};
     root[QStringLiteral("states")] = states;
+    if (!clearOwnName(file)) return RT_ERR_FILE;
     // Written beside and renamed, so a failed save leaves the old file whole.
-    QSaveFile out(path);
+    QSaveFile out(qPath(file));
     if (!out.open(QIODevice::WriteOnly)) return RT_ERR_FILE;
     out.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     return out.commit() ? 0 : RT_ERR_FILE;
@@ -150,9 +171,9 @@ int RecallPanelState(int panel, const char *file, int state_index)
     auto p = findPanel(panel);
     if (!p) return RT_ERR_BAD_PANEL;
     if (!file || !*file || state_index < 0) return RT_ERR_BAD_VALUE;
-    QString path = qPath(file);
-    if (!QFile::exists(path)) return RT_ERR_FILE;
-    auto root = readStateFile(path);
+    struct stat st;
+    if (fsname::stat(file, &st) != 0) return RT_ERR_FILE;
+    auto root = readStateFile(file);
     if (!root) return RT_ERR_BAD_RESOURCE;
     QJsonObject state = root->value(QStringLiteral("states")).toObject().value(QString::number(state_index)).toObject();
     // A state of another panel is not this panel's.

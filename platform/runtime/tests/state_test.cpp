@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -215,6 +216,44 @@ TEST_F(State, AFailedSaveKeepsTheOldFile)
         std::string defaults = snapshot(again);
         ASSERT_EQ(RecallPanelState(again, file.c_str(), 0), 0);
         EXPECT_EQ(snapshot(again), defaults) << "the old state should still be there";
+    }
+}
+
+// A state file is the program's own: whatever was planted at its name is neither read from nor
+// written through. A FIFO must not hold the program; a link leaves the file it leads to as it was.
+TEST_F(State, ALinkOrFifoAtTheNameIsReplacedNotFollowed)
+{
+    const fs::path users = dir / "users notes.txt";
+    struct Case {
+        const char *what;
+        void (*plant)(const fs::path &name, const fs::path &users);
+    };
+    const Case cases[] = {
+        {"link to the user's file", [](const fs::path &name, const fs::path &to) { fs::create_symlink(to, name); }},
+        {"link leading nowhere", [](const fs::path &name, const fs::path &to) { fs::create_symlink(to.string() + ".gone", name); }},
+        {"FIFO", [](const fs::path &name, const fs::path &) { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(users, std::ios::binary) << "the user's notes";
+        const fs::path name = dir / "planted.inf";
+        fs::remove(name);
+        c.plant(name, users);
+        int target = fresh();
+        ASSERT_GT(target, 0);
+        const std::string defaults = snapshot(target);
+        EXPECT_LT(RecallPanelState(target, name.c_str(), 0), 0);
+        EXPECT_EQ(snapshot(target), defaults);
+
+        changeEverything(panel);
+        ASSERT_EQ(SavePanelState(panel, name.c_str(), 0), 0);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+        std::ifstream in(users, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's notes");
+        EXPECT_FALSE(fs::exists(users.string() + ".gone"));
+        ASSERT_EQ(RecallPanelState(target, name.c_str(), 0), 0);
+        EXPECT_EQ(snapshot(target), snapshot(panel));
+        DiscardPanel(target);
     }
 }
 
