@@ -157,7 +157,13 @@ public:
         settlePanel(*panel);
         Control *control = controlOfWidget(w, panel);
         bool focusEvent = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
-        if (!focusEvent && !acceptsInput(*panel, control)) return true;
+        if (!focusEvent && !acceptsInput(*panel, control)) {
+            // A button pressed before a pop-up came up (a double click that opened a dialog) is
+            // let go all the same, without a click; it stayed drawn pressed.
+            if (auto *button = qobject_cast<QAbstractButton *>(w); button && event->type() == QEvent::MouseButtonRelease)
+                button->setDown(false);
+            return true;
+        }
         auto keepPanel = findPanel(panel->handle);
         std::shared_ptr<Control> keepControl = control ? findCtrl(panel->handle, control->id) : nullptr;
         // A mouse event the first widget leaves is offered to its parents too: it counts once,

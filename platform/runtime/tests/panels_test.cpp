@@ -741,6 +741,39 @@ TEST_F(Panels, APressedButtonIsShownPressedOnceTheTurnEnds)
     }
 }
 
+// A double click whose callback brings up a pop-up (a block's dialog) leaves no button held down
+// behind it: the window shows the button as before, and so does the button once the pop-up goes.
+TEST_F(Panels, AButtonDoubleClickedIntoAPopupIsNotLeftPressed)
+{
+    const char *title = "double clicked";
+    SetPanelAttribute(panel, ATTR_TITLE, title);
+    DisplayPanel(panel);
+    const int popup = LoadPanel(0, "rt_test.uir", POPPAN);
+    static int shown = 0;
+    shown = popup;
+    const int b = NewCtrl(panel, CTRL_COMMAND_BUTTON, "打开", 150, 300);
+    SetCtrlAttribute(panel, b, ATTR_WIDTH, 60);
+    SetCtrlAttribute(panel, b, ATTR_HEIGHT, 30);
+    InstallCtrlCallback(panel, b, [](int, int, int event, void *, int, int) {
+        if (event == EVENT_LEFT_DOUBLE_CLICK) InstallPopup(shown);
+        return 0;
+    }, nullptr);
+    rt_test::processEvents();
+    const QImage before = rt_test::shownOnScreen(panel, b);
+    ASSERT_TRUE(rt_test::doubleClick(panel, b));
+    ASSERT_EQ(rt_test::topPopup(), popup);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title))
+            for (auto *pressed : w->findChildren<QPushButton *>()) EXPECT_FALSE(pressed->isDown()) << "held down";
+    EXPECT_EQ(rt_test::shownOnScreen(panel, b), before) << "pop-up up";
+    EXPECT_EQ(rt_test::grabControl(panel, b), before.convertToFormat(rt_test::grabControl(panel, b).format()))
+        << "drawn afresh";
+    RemovePopup(popup);
+    EXPECT_EQ(rt_test::shownOnScreen(panel, b), before) << "pop-up gone";
+    DiscardPanel(popup);
+    DiscardCtrl(panel, b);
+}
+
 // Controls made, changed and discarded on a shown panel are painted when the turn ends, each
 // change in its own turn too.
 TEST_F(Panels, ChangesToControlsOfAShownPanelArePaintedWhenTheTurnEnds)
