@@ -2,7 +2,10 @@
 // shell; a private process group so a time limit can stop the program and all it started.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 
@@ -25,24 +28,39 @@ struct RunResult {
   std::string output;       // stderr, and stdout too unless it went to a file, cut as said above
 };
 
-// Keeps the head and tail of an output that arrives in pieces.
+// Sees each line of the whole output as it arrives, without its '\n' (the last one also without
+// an end), so what is counted does not depend on what is kept. A longer line is seen by its first
+// kLineSeen bytes only: a line of megabytes costs no more than a short one.
+using LineObserver = std::function<void(std::string_view line)>;
+inline constexpr size_t kLineSeen = 4 * 1024;
+
+// Keeps the head and tail of an output that arrives in pieces, and shows every line to the
+// observer, if there is one.
 class OutputKeeper {
  public:
+  explicit OutputKeeper(LineObserver on_line = {}) : on_line_(std::move(on_line)) {}
   void add(const char* bytes, size_t size);
+  // The output is over: a last line without a '\n' is seen too.
+  void end();
   long long total() const { return total_; }
   // The head, the note on what was left out (GBK) and the tail; the whole output when it fit.
   std::string text() const;
 
  private:
+  void see(const char* bytes, size_t size);
+
   std::string head_, tail_;
   long long total_ = 0;
+  LineObserver on_line_;
+  std::string line_;  // the start of the line not yet ended
 };
 
 // Runs argv[0] (a path) with the arguments argv[1..] in `cwd`, waits at most `limit`, then kills
 // its process group; so does an output past kOutputStop. Times are in milliseconds. When `stdout_file` is not empty, stdout is written to that file instead of
-// being captured.
+// being captured. `on_line`, when given, sees every line of the captured output.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
-                      long long limit_ms, const std::string& stdout_file = {});
+                      long long limit_ms, const std::string& stdout_file = {},
+                      const LineObserver& on_line = {});
 
 // The full path of `name` from PATH ("" when absent); a name with a slash is returned as is.
 std::string find_program(const std::string& name);

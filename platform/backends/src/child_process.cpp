@@ -130,12 +130,30 @@ int ms_left(long long deadline) {
 }  // namespace
 
 void OutputKeeper::add(const char* bytes, size_t size) {
+  if (on_line_) see(bytes, size);
   total_ += static_cast<long long>(size);
   const size_t to_head = std::min(size, static_cast<size_t>(kOutputHead) - head_.size());
   head_.append(bytes, to_head);
   tail_.append(bytes + to_head, size - to_head);
   // Trimmed now and then, not on every piece, so keeping the tail costs no more than reading.
   if (tail_.size() > 2 * static_cast<size_t>(kOutputTail)) tail_.erase(0, tail_.size() - kOutputTail);
+}
+
+void OutputKeeper::see(const char* bytes, size_t size) {
+  for (size_t at = 0; at < size;) {
+    const char* newline = static_cast<const char*>(std::memchr(bytes + at, '\n', size - at));
+    const size_t end = newline ? static_cast<size_t>(newline - bytes) : size;
+    line_.append(bytes + at, std::min(end - at, kLineSeen - line_.size()));
+    if (!newline) break;
+    on_line_(line_);
+    line_.clear();
+    at = end + 1;
+  }
+}
+
+void OutputKeeper::end() {
+  if (on_line_ && !line_.empty()) on_line_(line_);
+  line_.clear();
 }
 
 std::string OutputKeeper::text() const {
@@ -172,7 +190,8 @@ std::string find_program(const std::string& name) {
 }
 
 RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
-                      long long limit_ms, const std::string& stdout_file) {
+                      long long limit_ms, const std::string& stdout_file,
+                      const LineObserver& on_line) {
   RunResult result;
   Pipe out;
   if (!out.open()) {
@@ -191,7 +210,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
   result.started = true;
 
   const long long deadline = now_ms() + limit_ms;
-  OutputKeeper kept;
+  OutputKeeper kept(on_line);
   char buf[65536];
   bool eof = false;
   bool ended = false;
@@ -223,6 +242,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
     }
   }
   out.close_all();
+  kept.end();
   result.output = kept.text();
   if (!result.flooded && !ended && !ended_now(pid)) result.timed_out = true;
   // Whatever the program left running in its group goes with it.

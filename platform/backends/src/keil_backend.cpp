@@ -151,17 +151,30 @@ struct Counts {
   int warnings = 0;
 };
 
-Counts count_messages(const std::string& output) {
-  Counts c;
-  std::stringstream lines(output);
-  std::string line;
-  static const std::regex error_re("(^|[^a-z])error([^a-z]|$)", std::regex::icase);
-  static const std::regex warning_re("(^|[^a-z])warning([^a-z]|$)", std::regex::icase);
-  while (std::getline(lines, line)) {
-    if (std::regex_search(line, warning_re)) ++c.warnings;
-    else if (std::regex_search(line, error_re)) ++c.errors;
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `word` (lower case) in `line` in any case, with no letter either side of it.
+bool has_word(std::string_view line, std::string_view word) {
+  for (size_t at = 0; at + word.size() <= line.size(); ++at) {
+    size_t k = 0;
+    while (k < word.size() && ascii_lower(line[at + k]) == word[k]) ++k;
+    if (k == word.size() && (at == 0 || !ascii_letter(line[at - 1])) &&
+        (at + k == line.size() || !ascii_letter(line[at + k])))
+      return true;
   }
-  return c;
+  return false;
+}
+
+// A line of the compiler's that names a warning is one; else one that names an error is one.
+void count_line(Counts& c, std::string_view line) {
+  if (has_word(line, "warning")) ++c.warnings;
+  else if (has_word(line, "error")) ++c.errors;
+}
+
+// Counts every line of a run as it streams: what the message keeps of a long output is too little.
+proc::LineObserver counter(Counts& c) {
+  return [&c](std::string_view line) { count_line(c, line); };
 }
 
 // Compiler messages with the private folder taken out and the source file named the way the
@@ -255,6 +268,7 @@ class LibraryRebuild {
 
 struct Compiled {
   proc::RunResult run;          // the compiler's, then the last link's
+  Counts counts;                // of the whole output of those two runs, not only what was kept
   std::set<std::string> unfit;  // library functions still built for the other routines
 };
 
@@ -264,7 +278,8 @@ Compiled compile_and_link(const Toolchain& tools, const keil::Translation& trans
   std::vector<std::string> compile = tools.program();
   compile.insert(compile.end(), kQuietWarnings.begin(), kQuietWarnings.end());
   compile.insert(compile.end(), {"-I.", "-c", "-o", "main.rel", kSourceName});
-  Compiled c{proc::run_program(compile, dir, time_limit_ms()), {}};
+  Compiled c;
+  c.run = proc::run_program(compile, dir, time_limit_ms(), {}, counter(c.counts));
   proc::RunResult& cc = c.run;
   for (int round = 0; cc.started && !cc.timed_out && cc.signal == 0 && cc.exit_code == 0; ++round) {
     std::vector<std::string> argv = tools.program();
@@ -272,13 +287,16 @@ Compiled compile_and_link(const Toolchain& tools, const keil::Translation& trans
     if (translation.bdata_bytes > 0) argv.push_back("-Wl-bBSEG=" + hex_text(translation.bdata_bytes * 8));
     argv.insert(argv.end(), rebuild.objects().begin(), rebuild.objects().end());
     for (const std::string& l : tools.libraries()) argv.push_back(l);
-    proc::RunResult link = proc::run_program(argv, dir, time_limit_ms());
+    Counts link_counts;
+    proc::RunResult link = proc::run_program(argv, dir, time_limit_ms(), {}, counter(link_counts));
     c.unfit = fixed_parameter_modules(link.output);
     bool again = false;
     for (const std::string& module : c.unfit)
       if (round < 2 && !rebuild.tried(module)) again = rebuild.build(module, false) || again;
     if (again) continue;
     cc.output += link.output;
+    c.counts.errors += link_counts.errors;
+    c.counts.warnings += link_counts.warnings;
     cc.started = link.started;
     cc.timed_out = link.timed_out;
     cc.flooded = link.flooded;
@@ -381,7 +399,7 @@ Build build_hex(const std::string& sdcc, const std::string& c_text, const std::s
   for (const keil::Refusal& d : translation.dropped) b.details += keil::dropped_message(d) + "\n";
   b.details += keil::explain_messages(user_facing(
       keil::asm_lines_to_c_lines(compiled.run.output, read_file(dir.path + "/main.asm")), dir_name));
-  Counts counts = count_messages(compiled.run.output);
+  Counts counts = compiled.counts;
   counts.warnings += static_cast<int>(translation.dropped.size());
   std::string why = run_failure(compiled.run, sdcc);
   if (why.empty() && !compiled.unfit.empty()) {

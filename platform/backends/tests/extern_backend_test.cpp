@@ -128,6 +128,35 @@ TEST(OutputKeeper, KeepsTheHeadAndTailOfALongOutput) {
   }
 }
 
+// Every line reaches the observer as the output is read, whatever pieces the pipe gives, the last
+// one at the end even without its '\n'; a long line only by its first kLineSeen bytes.
+TEST(OutputKeeper, ShowsEveryLineOfTheWholeOutput) {
+  using brivale::proc::kLineSeen;
+  const std::string long_line(3 * kLineSeen + 5, 'w');
+  struct Case {
+    std::string output;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"\n\n", {"", ""}},
+      {"x\nyy\r\nzzz", {"x", "yy\r", "zzz"}},
+      {long_line + "\nb\n" + long_line, {long_line.substr(0, kLineSeen), "b", long_line.substr(0, kLineSeen)}},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{3}, kLineSeen - 1, size_t{65536}}) {
+      SCOPED_TRACE(c.output.substr(0, 20) + " in pieces of " + std::to_string(piece));
+      std::vector<std::string> seen;
+      brivale::proc::OutputKeeper keeper([&seen](std::string_view line) { seen.emplace_back(line); });
+      for (size_t at = 0; at < c.output.size(); at += piece)
+        keeper.add(c.output.data() + at, std::min(piece, c.output.size() - at));
+      keeper.end();
+      EXPECT_EQ(seen, c.lines);
+    }
+  }
+}
+
 // In a child under a memory ceiling: 0 when the compiler's run says `says`, shows the head and the
 // note of what was cut, and took little time and memory.
 [[noreturn]] void run_flooded_and_exit(const std::string& compiler, const std::string& says) {

@@ -166,6 +166,80 @@ TEST(KeilBackend, CompilerThatEndsWithoutAResultIsExplained) {
   }
 }
 
+// A stand-in sdcc: `compile`, `link` and `library` are what it does when asked to compile main.c,
+// to link main.ihx and to build a library function. `warnings N AT` writes N warnings, each with
+// notes, about 670 bytes in all.
+std::string stand_in_sdcc(const std::string& compile, const std::string& link,
+                          const std::string& library = "exit 0") {
+  return "#!/bin/sh\n"
+         "warnings() { awk -v n=\"$1\" -v at=\"$2\" 'BEGIN { for (i = 1; i <= n; i++) {\n"
+         "  print \"main.c:\" at + i \": warning 85: in function main unreferenced local variable\"\n"
+         "  for (j = 0; j < 8; j++) print \"  note \" i \".\" j \": a line that only fills the output up to its width\" } }'; }\n"
+         "case \"$*\" in\n"
+         "*main.c) " + compile + " ;;\n"
+         "*main.ihx*) " + link + " ;;\n"
+         "*) " + library + " ;;\n"
+         "esac\n";
+}
+
+// In a child under a memory ceiling: 0 when a build through `sdcc` begins with `says` and took
+// little memory.
+[[noreturn]] void build_counts_and_exit(const std::string& sdcc, const std::string& hex,
+                                        const std::string& says) {
+  const rlimit memory{1L << 30, 1L << 30};
+  setrlimit(RLIMIT_AS, &memory);
+  alarm(60);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  const BuildOutcome o = build("void main(void){}\n", hex, sdcc);
+  getrusage(RUSAGE_SELF, &after);
+  const long grew = after.ru_maxrss - before.ru_maxrss;
+  const bool ok = o.message.rfind(says, 0) == 0 && grew < 16 * 1024;
+  std::fprintf(stderr, "memory grew %ld KiB\n%s\n", grew, o.message.substr(0, 300).c_str());
+  std::fflush(nullptr);
+  _exit(ok ? 0 : 1);
+}
+
+// The summary counts every warning and error line of the compiler and of the link that made the
+// image, however long their output was and whatever of it the message keeps; a line of megabytes
+// is one line and costs no memory. A link round that is run again is not counted.
+TEST(KeilBackend, MessagesAreCountedOverTheWholeOutput) {
+  const std::string error = "echo \"main.c:7: error 20: Undefined identifier 'x'\"";
+  struct Case {
+    const char* what;
+    std::string sdcc;
+    std::string says;
+  } cases[] = {
+      {"2000 warnings and 3 errors in 1.3 MB",
+       stand_in_sdcc("warnings 700 0; " + error + "; warnings 600 700; " + error + "; warnings 700 1300; " +
+                         error + "; exit 1",
+                     "exit 1"),
+       "编译失败：3个错误，2000个警告。没有写入HEX文件。"},
+      {"warnings of the compiler and the link",
+       stand_in_sdcc("warnings 1500 0; exit 0", "warnings 500 0; printf ':00000001FF\\n' > main.ihx; exit 0"),
+       "编译成功：0个错误，2000个警告。HEX文件已写入："},
+      {"a warning of 30 MB amid others",
+       stand_in_sdcc("warnings 100 0; printf 'main.c:5: warning 85: '; head -c 30000000 /dev/zero | tr '\\0' x; "
+                     "echo; warnings 100 100; " + error + "; exit 1",
+                     "exit 1"),
+       "编译失败：1个错误，201个警告。没有写入HEX文件。"},
+      {"a link run again for a library function",
+       stand_in_sdcc("warnings 2 0; exit 0",
+                     "if [ ! -e linked ]; then touch linked; warnings 300 0\n"
+                     "  echo \"?ASlink-Warning-Undefined Global '__mulint_PARM_2' referenced by module 'atoi'\"; exit 1; fi\n"
+                     "  warnings 3 0; " + error + "; exit 1"),
+       "编译失败：1个错误，5个警告。没有写入HEX文件。"},
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const std::string sdcc = dir.file("sdcc");
+    write_file(sdcc, c.sdcc, true);
+    EXPECT_EXIT(build_counts_and_exit(sdcc, dir.file("x.hex"), c.says), ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(KeilBackend, MissingCompilerIsReported) {
   TempFolder dir;
   BuildOutcome o = build("void main(void){}\n", dir.file("x.hex"), dir.file("nothing/sdcc"));
