@@ -521,13 +521,12 @@ class Translator {
         emit(" __critical");  // SDCC saves EA, clears it, and restores it on return
         pending_critical_ = false;
       }
-      if (depth_ == 0 && !initialiser) {
-        head_left_as_declared_ = head_left_as_declared(out_, decl_start_);
+      if (depth_ == 0 && !initialiser)
         for (std::string& name : bit_parameters_) local_bits_.push_back({std::move(name), 1});
-      }
       bit_parameters_.clear();
       ++depth_;
       braces_.push_back(initialiser);
+      brace_heads_.push_back(!initialiser && body_follows() ? decl_start_ : kNone);
       emit(s);
       if (!initialiser) {
         decl_start_ = out_.size();
@@ -537,13 +536,17 @@ class Translator {
     }
     if (s == "}") {
       const bool initialiser = !braces_.empty() && braces_.back();
+      const size_t head = brace_heads_.empty() ? kNone : brace_heads_.back();
       if (!braces_.empty()) braces_.pop_back();
+      if (!brace_heads_.empty()) brace_heads_.pop_back();
       --depth_;
       while (!local_bits_.empty() && local_bits_.back().second > depth_) local_bits_.pop_back();
       emit(s);
       if (!initialiser) {
         decl_start_ = out_.size();
         decl_special_ = false;
+        body_head_ = head;
+        body_end_ = head == kNone ? kNone : decl_start_;
       }
       return;
     }
@@ -551,7 +554,7 @@ class Translator {
     emit(s);
     if (s == ";") {
       static_volatile();
-      if (depth_ == 0) head_left_as_declared_ = false;
+      body_end_ = kNone;
       finish_declaration(line_at_[i]);
       if (depth_ == 0) bit_parameters_.clear();
       decl_start_ = out_.size();
@@ -560,10 +563,27 @@ class Translator {
   }
 
   // The declaration that ends here, when it declares objects of static storage.
+  // After a body, the declaration is read from its head: `static struct {...} s;`.
   void static_volatile() {
-    if (!facts_.interrupts || (depth_ == 0 && head_left_as_declared_)) return;
-    for (size_t at : make_static_volatile(out_, decl_start_, depth_ == 0))
+    if (!facts_.interrupts) return;
+    const size_t start = decl_start_ == body_end_ ? body_head_ : decl_start_;
+    for (size_t at : make_static_volatile(out_, start, depth_ == 0)) {
       if (first_construct_ != kNone && first_construct_ > at) ++first_construct_;
+      if (decl_start_ > at) ++decl_start_;
+    }
+  }
+
+  // Whether the brace about to open is a struct's, union's or enum's body.
+  bool body_follows() const {
+    int names = 0;
+    for (size_t k = out_.size(); k > decl_start_ && names < 2; --k) {
+      const Token& t = out_[k - 1];
+      if (!significant(t) || t.text.empty()) continue;
+      if (t.text == "struct" || t.text == "union" || t.text == "enum") return true;
+      if (t.kind != Kind::Ident) return false;
+      ++names;  // the tag
+    }
+    return false;
   }
 
   // `TH0=-196;`, as the timer blocks reload: SDCC warns about a negative constant for an
@@ -670,6 +690,8 @@ class Translator {
   bool decl_special_ = false;
   int depth_ = 0;
   std::vector<bool> braces_;  // open braces: true for an initialiser's
+  std::vector<size_t> brace_heads_;  // beside braces_: where a body's declaration began, or kNone
+  size_t body_head_ = kNone, body_end_ = kNone;  // of the body that closed last
   int cond_depth_ = 0;
   bool pending_critical_ = false;
   int critical_line_ = 0;
@@ -679,7 +701,6 @@ class Translator {
   bool float_printf_ = false;
   bool format_elsewhere_ = false;  // a printf format that is not a string literal
   bool sized_gets_ = false;        // Keil's gets(s, n)
-  bool head_left_as_declared_ = false;  // see head_left_as_declared
   ProgramFacts facts_;  // what is known before the rewrites; sfrs grows with `sfr` lines
 };
 

@@ -41,14 +41,14 @@ std::vector<size_t> make_static_volatile(std::vector<Token>& out, size_t decl_st
   std::vector<size_t> names;
   bool whole = false, qualified = false;
   size_t type_start = kNone;
-  int depth = 0;
+  int depth = 0, braces = 0;
   bool initialiser = false;
   for (size_t k = first; k < out.size(); ++k) {
     const Token& t = out[k];
     if (!significant(t) || t.text.empty()) continue;
     // a qualified type stays as declared; a pointer to it may still move
     if (t.text == "typedef" || t.text == "__sbit" || t.text == "__sfr" || t.text == "__sfr16") return {};
-    if (left_as_declared(t)) qualified = true;
+    if (left_as_declared(t) && braces == 0) qualified = true;  // not a member's
     if (type_start == kNone && t.text != "static" && t.text != "extern") type_start = k;
     if (depth == 0 && !initialiser && t.text == "(") {
       // `void (*handler)(void)`, `char (*row)[4]`: a pointer declared inside brackets
@@ -65,6 +65,8 @@ std::vector<size_t> make_static_volatile(std::vector<Token>& out, size_t decl_st
     }
     if (t.text == "(" || t.text == "[" || t.text == "{") ++depth;
     if (t.text == ")" || t.text == "]" || t.text == "}") --depth;
+    if (t.text == "{") ++braces;
+    if (t.text == "}") --braces;
     if (depth != 0) continue;
     if (t.text == "=") initialiser = true;
     if (t.text == ",") initialiser = false;
@@ -82,15 +84,6 @@ std::vector<size_t> make_static_volatile(std::vector<Token>& out, size_t decl_st
   std::sort(names.begin(), names.end(), std::greater<>());
   for (size_t at : names) out.insert(out.begin() + static_cast<long>(at), Token{Kind::Ident, "volatile "});
   return names;
-}
-
-bool head_left_as_declared(const std::vector<Token>& out, size_t decl_start) {
-  bool left = false;
-  for (size_t k = decl_start; k < out.size(); ++k) {
-    if (out[k].text == "(") return false;
-    left = left || left_as_declared(out[k]);
-  }
-  return left;
 }
 
 }  // namespace brivale::keil

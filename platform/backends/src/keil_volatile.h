@@ -11,13 +11,9 @@
 namespace brivale::keil {
 
 // The declaration out[decl_start...] has just ended with its `;`, at file scope or inside a
-// function (where only `static` ones count). Inserts `volatile ` where it belongs and returns
-// the positions it went to, highest first.
+// function (where only `static` ones count); a struct's, union's or enum's body in it is its
+// type's. Inserts `volatile ` where it belongs and returns the positions it went to, highest
+// first.
 std::vector<size_t> make_static_volatile(std::vector<Token>& out, size_t decl_start, bool file_scope);
-
-// At a file-scope brace: whether the declaration from decl_start (a struct, union or enum, not
-// a function's body) is one left as declared (typedef, const, code...), for the names after the
-// closing brace.
-bool head_left_as_declared(const std::vector<Token>& out, size_t decl_start);
 
 }  // namespace brivale::keil

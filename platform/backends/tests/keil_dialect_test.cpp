@@ -148,6 +148,20 @@ const Case kCases[] = {
      "void t(void) interrupt 1 { n = tab[0].a; }",
      "__code struct { char a; } tab[1] = {{1}};\nconst char *name(void) { return 0; }\nvolatile char n;\n"
      "void t(void) __interrupt 1 { n = tab[0].a; }"},
+    // a body written in the declaration is its type's: the names after it are the objects
+    {"void f(void){ static struct { unsigned char ready; struct { char q; } in; } s; if (s.ready) { s.ready = 0; }\n"
+     "static struct tag { char a; } t, *p; static union { char b; int i; } u; static enum { A, B } e = A;\n"
+     "struct { char a; } a; static const struct { char a; } k = {1}; static struct { char a; } code c[1] = {{1}};\n"
+     "typedef struct { char a; } T; }\nvoid t(void) interrupt 1 { }",
+     "void f(void){ static volatile struct { unsigned char ready; struct { char q; } in; } s; if (s.ready) { s.ready = 0; }\n"
+     "static volatile struct tag { char a; } t, *volatile p; static volatile union { char b; int i; } u; static volatile enum { A, B } e = A;\n"
+     "struct { char a; } a; static const struct { char a; } k = {1}; static struct { char a; } __code c[1] = {{1}};\n"
+     "typedef struct { char a; } T; }\nvoid t(void) __interrupt 1 { }"},
+    {"struct { unsigned char ready; } s, *sp;\nstatic union { char b; } u;\nconst struct { char a; } k = {1}, *kp;\n"
+     "void t(void) interrupt 1 { }",
+     "volatile struct { unsigned char ready; } s, *volatile sp;\nstatic volatile union { char b; } u;\n"
+     "const struct { char a; } k = {1}, *volatile kp;\nvoid t(void) __interrupt 1 { }"},
+    {"void f(void){ static struct { char a; } s; }", "void f(void){ static struct { char a; } s; }"},
     // A51's numbers in assembly take the C form
     {"#pragma asm\n MOV A,#10H\n MOV R0,#0FFH ; 0FFH\n ORL A,#101B\n MOV B,#17Q\n MOV R1,#99D\n MOV R2,#R3H\n JNB TI,$\n00001$: SJMP 00001$\n#pragma endasm",
      "__asm\n MOV A,#0x10 ;@C2\n MOV R0,#0xFF ; 0FFH ;@C3\n ORL A,#0x5 ;@C4\n MOV B,#0xF ;@C5\n"

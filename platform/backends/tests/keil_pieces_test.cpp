@@ -167,15 +167,22 @@ TEST(KeilVolatile, StaticObjectsOfOneDeclaration) {
       {"typedef int T;", true, "typedef int T;"},
       {"static char k;", false, "static volatile char k;"},
       {"char k;", false, "char k;"},
+      // a body is its type's: its members' qualifiers are not the object's
+      {"static struct { const char *s; char n; } m, *p;", false,
+       "static volatile struct { const char *s; char n; } m, *volatile p;"},
+      {"struct tag { char a; } s;", true, "volatile struct tag { char a; } s;"},
+      {"static union { char b; int i; } u;", false, "static volatile union { char b; int i; } u;"},
+      {"struct { char a; } s;", false, "struct { char a; } s;"},
+      {"typedef struct { char a; } T, *P;", true, "typedef struct { char a; } T, *P;"},
+      {"static const struct { char a; } k = {1}, *p;", false,
+       "static const struct { char a; } k = {1}, *volatile p;"},
+      {"static struct { char a; } __code t[1] = {{1}};", false, "static struct { char a; } __code t[1] = {{1}};"},
   };
   for (const auto& c : cases) {
     std::vector<Token> out = lex(c.declaration, false);
     make_static_volatile(out, 0, c.file_scope);
     EXPECT_EQ(joined(out), c.made) << c.declaration;
   }
-  const std::vector<Token> head = lex("typedef struct {", false);
-  EXPECT_TRUE(head_left_as_declared(head, 0));
-  EXPECT_FALSE(head_left_as_declared(lex("struct {", false), 0));
 }
 
 TEST(KeilAsm, A51NumbersAndTheCurrentAddress) {

@@ -351,14 +351,18 @@ TEST(S51Programs, FlagSetByAnInterruptIsAwaited) {
 }
 
 // A timer interrupt changes what main waits for, in every way a program can reach it: through
-// pointers, a struct pointer, a handler table, arrays, extern, macros and typedefs. Main must
-// read it again while it waits.
+// pointers, a struct pointer, a handler table, arrays, extern, macros, typedefs and main's own
+// static locals whose type's body is written in their declaration, handed out through a pointer
+// (SDCC reads a struct's member again anyway; it keeps an enum's value it has just stored). Main
+// must read it again while it waits.
 TEST(S51Programs, WhatAnInterruptChangesIsAwaitedHoweverItIsReached) {
   struct Shape {
     const char* name;
     const char* declarations;  // with the interrupt routine `t0` and what it changes
     const char* wait;          // main clears it and waits
+    const char* locals = "";   // main's declarations
   };
+  const char* kHanded = "unsigned char *handed;\nvoid t0(void) interrupt 1 { if (handed) *handed = 1; }\n";
   const Shape shapes[] = {
       {"*p = 1", "unsigned char ready; unsigned char *p = &ready;\n"
                  "void t0(void) interrupt 1 { *p = 1; }\n",
@@ -381,12 +385,16 @@ TEST(S51Programs, WhatAnInterruptChangesIsAwaitedHoweverItIsReached) {
        "ready = 0; while (!ready);"},
       {"typedef", "typedef unsigned int u16;\nu16 ticks;\nvoid t0(void) interrupt 1 { ticks++; }\n",
        "ticks = 0; while (ticks < 3);"},
+      {"static local struct", kHanded, "handed = &state.ready; state.ready = 0; while (!state.ready);",
+       "static struct { unsigned char count; unsigned char ready; } state;"},
+      {"static local enum", kHanded, "handed = (unsigned char *)&state; state = WAITING; while (state != READY);",
+       "static enum { WAITING, READY } state;"},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
     TempFolder dir;
     std::string hex = build_hex(dir, std::string("#include <reg52.h>\n") + shape.declarations +
-                                         "void main(void)\n{\n"
+                                         "void main(void)\n{\n  " + shape.locals + "\n"
                                          "  TMOD = 0x02; TH0 = 0; TL0 = 0; ET0 = 1; EA = 1; TR0 = 1;\n"
                                          "  " + shape.wait + "\n"
                                          "  P1 = 0x5A;\n"
