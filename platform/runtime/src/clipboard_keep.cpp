@@ -27,6 +27,7 @@ namespace {
 constexpr long kKeepSeconds = 3600;       // unless BRIVALE_CLIPBOARD_KEEP_SECONDS says otherwise
 constexpr long kLongestKeep = 24L * 3600;
 constexpr int kHandOverMs = 2000;         // the keeper reads its text at once; a stuck one is left
+constexpr int kTakeOverMs = 10000;        // its X connection can be slow on a loaded machine
 
 std::string g_held;        // UTF-8: the clipboard's text while this program owns it
 std::string g_keeper;      // the keeper's path
@@ -82,8 +83,8 @@ void handOver()
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[0]);
+    std::size_t sent = 0;
     if (started == 0) {
-        std::size_t sent = 0;
         int waited = 0;
         while (sent < g_held.size() && waited < kHandOverMs) {
             pollfd out{ends[1], POLLOUT, 0};
@@ -97,6 +98,18 @@ void handOver()
         }
     }
     shutdown(ends[1], SHUT_WR);
+    // This program ends only once the keeper owns the clipboard (its byte) or has given up (the
+    // end of its socket): ended sooner, the clipboard held nothing for a while and a paste then
+    // found no text.
+    for (int waited = 0; started == 0 && sent == g_held.size() && waited < kTakeOverMs; waited += 100) {
+        pollfd in{ends[1], POLLIN, 0};
+        const int ready = poll(&in, 1, 100);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char word = 0;
+        const ssize_t n = recv(ends[1], &word, 1, 0);
+        if (n >= 0 || errno != EINTR) break;
+    }
     close(ends[1]);
 }
 

@@ -1,11 +1,12 @@
 // Keeps a text on the X clipboard after the program that copied it has ended (on X the program
 // that copied serves the clipboard, so its text went with it). Started by that program as it ends,
-// with the text (UTF-8) on standard input and the seconds to keep it as its argument: hands the
-// text to the clipboard manager when one runs, otherwise serves it itself until another program
-// takes the clipboard or the time is up.
+// with the text (UTF-8) on standard input and the seconds to keep it as its argument; says on that
+// socket when it owns the clipboard. Hands the text to the clipboard manager when one runs,
+// otherwise serves it itself until another program takes the clipboard or the time is up.
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -180,6 +181,10 @@ int main(int argc, char **argv)
     const xcb_timestamp_t time = serverTime(c, window, atoms.timestamp);
     xcb_set_selection_owner(c, window, atoms.clipboard, time);
     if (selectionOwner(c, atoms.clipboard) != window) return 1;
+    // The program that started us waits for this before it ends (a standard input that is no
+    // socket has nobody waiting).
+    const char owned = 1;
+    (void)send(STDIN_FILENO, &owned, 1, MSG_NOSIGNAL);
     Keeper keeper(c, window, atoms, text, time);
 
     // A clipboard manager asked to save the clipboard fetches the text as any program does, then

@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -187,10 +188,10 @@ TEST(WizardCopyProgram, CopiesItsCodeAndIsClosed)
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
-// Runs the wizard program above to its end; its exit status.
-int runWizardProgram(const std::string &keepSeconds)
+// Runs the wizard program above (this test program, or a copy of it) to its end; its exit status.
+int runWizardProgram(const std::string &keepSeconds, std::string self = {})
 {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (self.empty()) self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=WizardCopyProgram.*";
     char *argv[] = {const_cast<char *>(self.c_str()), filter.data(), nullptr};
     std::vector<std::string> settings = {"WIZARD_COPY_PROGRAM=1", "BRIVALE_CLIPBOARD_KEEP_SECONDS=" + keepSeconds};
@@ -249,6 +250,31 @@ pid_t anotherProgramCopies(const std::string &utf8)
     if (write(in[1], utf8.data(), utf8.size()) != static_cast<ssize_t>(utf8.size())) copier = 0;
     close(in[1]);
     return copier;
+}
+
+// A copy of this test program and its run-time libraries in a folder of its own, beside them a
+// keeper that is slow to start (as on a loaded machine: a second before the real one runs); the
+// copy's path.
+std::string copyWithASlowKeeper(const std::filesystem::path &folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    Dl_info runtime{};
+    if (!dladdr(reinterpret_cast<void *>(&ClipboardGetText), &runtime) || !runtime.dli_fname) return {};
+    const fs::path libraries = fs::path(runtime.dli_fname).parent_path();
+    std::error_code error;
+    fs::create_directories(folder / "tests", error);
+    fs::create_directories(folder / "bin", error);
+    // The program finds its resource beside itself and its libraries through $ORIGIN/../bin.
+    fs::copy_file(self, folder / "tests" / self.filename(), error);
+    fs::copy_file(self.parent_path() / "wizard_frame_test.uir", folder / "tests" / "wizard_frame_test.uir", error);
+    for (const auto &entry : fs::directory_iterator(libraries, error))
+        if (entry.path().filename().string().starts_with("libbrivale_") && entry.path().extension() == ".so")
+            fs::copy_file(entry.path(), folder / "bin" / entry.path().filename(), error);
+    const fs::path keeper = folder / "bin" / "brivale_clipboard_keeper";
+    std::ofstream(keeper) << "#!/bin/sh\nsleep 1\nexec '" << CLIPBOARD_KEEPER << "' \"$@\"\n";
+    fs::permissions(keeper, fs::perms::owner_all, error);
+    return error ? std::string() : (folder / "tests" / self.filename()).string();
 }
 
 // A clipboard manager as desktops run one: asked to save the clipboard, it fetches the text,
@@ -362,6 +388,28 @@ TEST(WizardCopyOnX, AClipboardManagerTakesTheCodeWhenOneRuns)
     EXPECT_EQ(clipboard(), kCopiedCode) << "served by the manager";
     kill(manager, SIGKILL);
     waitpid(manager, nullptr, 0);
+}
+
+// The wizard has ended only once its code is on the clipboard, however slowly the keeper starts: a
+// paste at once (this process reading it) finds the code.
+TEST(WizardCopyOnX, TheCodeIsThereTheMomentTheWizardHasEndedThoughTheKeeperIsSlow)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "the X clipboard needs an X server";
+    rt_test::start();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    char folder[] = "/tmp/brivale-slow-keeper-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string program = copyWithASlowKeeper(folder);
+    ASSERT_FALSE(program.empty());
+
+    ASSERT_EQ(runWizardProgram("60", program), 0);
+    EXPECT_EQ(clipboard(), kCopiedCode) << "read by this process the moment the wizard ended";
+    // The keeper leads a session of its own: its group goes with whatever the slow start left.
+    for (pid_t left : leftChildren()) kill(-left, SIGKILL);
+    while (waitpid(-1, nullptr, 0) > 0) {
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // "代码拷贝成功，请在目标处按CTRL+V粘贴": after 退出 the code is still there for another program, served
