@@ -60,10 +60,6 @@ int g_nextHandle = 101;  // never reused, and apart from resource ids
 std::vector<int> g_popups;
 int g_programmatic = 0;
 
-// A text field claims keys of its own bindings (Ctrl+E: end of line, Ctrl+K: delete to the end)
-// before any shortcut sees them, so a menu item could not be chosen by its key while typing. A
-// key of an enabled item of the window's menus goes to the menu; the keys that copy, paste, undo
-// or select the field's text stay the field's.
 // Whether the window's own menus (its panel's and the panels it lies in) have an item with the key,
 // enabled or not.
 bool ownMenusHaveKey(const Panel &panel, const QKeySequence &keys)
@@ -87,6 +83,11 @@ std::pair<int, int> mainMenuItemForKey(const Panel &panel, const QKeySequence &k
     return {0, 0};
 }
 
+// A text field claims keys of its own bindings (Ctrl+E: end of line, Ctrl+K: delete to the end)
+// before any shortcut sees them, so a menu item could not be chosen by its key while typing. A
+// key of an enabled item of the window's menus goes to the menu; the keys that copy, paste, undo
+// or select the field's text stay the field's.
+// So does a key of a main window's item that this window has none of.
 bool menuKeyBeatsField(const Panel &panel, const QKeyEvent &key)
 {
     static constexpr QKeySequence::StandardKey fieldKeys[] = {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
