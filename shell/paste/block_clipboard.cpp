@@ -68,10 +68,13 @@ std::optional<CopiedBlocks> read_copied_blocks(IniText store, bool *damaged) {
       path[0] == '\0')
     return std::nullopt;
   CopiedBlocks blocks{path.data(), {}};
-  blocks.positions.reserve(*count);
+  // A position named again would paste its block again, as often as the file says.
+  std::vector<bool> named(max_block_count, false);
   for (int k = 0; k < *count; ++k) {
     const auto position = read_number(store, clipboard_section, position_item(k), max_block_count - 1);
     if (!position) return std::nullopt;
+    if (named[*position]) continue;
+    named[*position] = true;
     blocks.positions.push_back(*position);
   }
   if (read_item(store, clipboard_section, clipboard_check_item, text, sizeof text)) blocks.check = text;

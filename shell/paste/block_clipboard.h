@@ -21,6 +21,8 @@ inline constexpr const char *clipboard_source_item = "Zelkor_Copyed_Source_File_
 inline constexpr const char *clipboard_position_prefix = "Zelkor_Ctrl_";
 inline constexpr const char *clipboard_check_item = "Zelkor_Copyed_Check";
 inline constexpr int max_block_count = ZELKOR_MAX_BLOCKS;
+// The most blocks one paste inserts.
+inline constexpr int max_paste_count = 10000;
 
 struct CopiedBlocks {
   std::string source_path;
@@ -35,9 +37,10 @@ using StoredItems = std::vector<std::pair<std::string, std::string>>;
 // store unchanged, when the store cannot hold the source path.
 [[nodiscard]] bool put_copied_blocks(IniText store, const CopiedBlocks &blocks);
 
-// The blocks a clipboard store names; none when its section is missing, or its count, path or a
-// position is not usable (a damaged file then pastes nothing). *damaged (when given) is set when
-// the count is there but no number from 0 to max_block_count.
+// The blocks a clipboard store names, each position once (in the order first named); none when its
+// section is missing, or its count, path or a position is not usable (a damaged file then pastes
+// nothing). *damaged (when given) is set when the count is there but no number from 0 to
+// max_block_count.
 std::optional<CopiedBlocks> read_copied_blocks(IniText store, bool *damaged = nullptr);
 
 // True when every position names a block that the source project holds: below its block count,

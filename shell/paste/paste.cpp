@@ -151,6 +151,11 @@ std::optional<int> paste_after_ticked_block() {
 
   const auto copied = read_clipboard();
   if (!copied) return std::nullopt;
+  if (copied->positions.size() > static_cast<std::size_t>(paste::max_paste_count)) {
+    warn(("您好！一次最多粘贴" + std::to_string(paste::max_paste_count) + "个控件，请重新复制较少的控件后再粘贴！").c_str(),
+         paste_title);
+    return std::nullopt;
+  }
   SourceProject source(copied->source_path);
   if (source.too_large()) {
     zelkor_report_corrupt_file(copied->source_path.c_str());

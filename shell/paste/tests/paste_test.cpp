@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -121,6 +122,13 @@ class PasteTest : public column_test::ColumnTest {
         put_shifted(store, paste::clipboard_section, "Zelkor_Ctrl_" + std::to_string(k), positions[k]);
       if (!check.empty()) put_shifted(store, paste::clipboard_section, "Zelkor_Copyed_Check", check);
     });
+  }
+
+  // The positions first, first + 1, ... as texts, count of them.
+  static std::vector<std::string> positions_from(int first, int count) {
+    std::vector<std::string> positions;
+    for (int k = 0; k < count; ++k) positions.push_back(std::to_string(first + k));
+    return positions;
   }
 
   static std::vector<rt_test::PopupRecord> message_boxes() {
@@ -494,6 +502,40 @@ TEST_F(PasteTest, PastedBlocksThatDeclareVariablesGetNamesOfTheirOwn) {
 
 // A block after the ticked one holding a value longer than the store moves (possible in a file from
 // elsewhere): the paste is refused before anything changes, so no block is overwritten.
+// A clipboard that names a block more than once pastes it once: copies of one large block, each
+// named again, took the program's memory without end.
+TEST_F(PasteTest, APositionNamedAgainIsPastedOnce) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> positions;
+    std::vector<std::string> comments;  // after pasting behind block 0
+  } cases[] = {
+      {"twice", {"1", "1"}, {"a0", "a1", "a1", "a2"}},
+      {"after another", {"2", "0", "2"}, {"a0", "a2", "a0", "a1", "a2"}},
+      {"20,000 times", std::vector<std::string>(20000, "2"), {"a0", "a2", "a1", "a2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    switch_project(std::string(c.what) + ".vlx");
+    open_blocks("a", {assign, set_io, get_io});
+    // The check a copy of these blocks, each once, records.
+    std::vector<int> distinct;
+    for (const std::string& p : c.positions)
+      if (std::find(distinct.begin(), distinct.end(), std::stoi(p)) == distinct.end()) distinct.push_back(std::stoi(p));
+    write_clipboard_of(std::to_string(c.positions.size()), project_path, c.positions,
+                       paste::blocks_check(paste::take_copied_blocks(project_store, distinct)));
+    rt_test::clearRecords();
+    tick(0);
+    choose(MENUBAR_Save_Items);
+    rt_test::processEvents();
+
+    for (const auto& box : message_boxes()) ADD_FAILURE() << box.text;
+    EXPECT_EQ(block_comments(), c.comments);
+    EXPECT_EQ(count_item(), std::to_string(c.comments.size()));
+    EXPECT_EQ(list_lines().size(), c.comments.size());
+  }
+}
+
 TEST_F(PasteTest, ABlockThatCannotBeMovedRefusesThePasteAndChangesNothing) {
   open_blocks("a", {assign, set_io, get_io});
   const std::string huge_item = column_test::shifted_text("zelkor_user_input_programme_textbox");
@@ -700,6 +742,22 @@ TEST_F(PasteTest, ARefusedPasteChangesNothing) {
       {"a check of other blocks",
        [](const fs::path&) {
          write_clipboard_of("1", project_path, {"0"}, std::string(64, '0'));
+         tick(1);
+       },
+       source_changed},
+      // Refused before the source is read: that these blocks are not there is not asked.
+      {"more distinct blocks than a paste inserts",
+       [](const fs::path&) {
+         write_clipboard_of(std::to_string(paste::max_paste_count + 1), project_path,
+                            positions_from(0, paste::max_paste_count + 1));
+         tick(1);
+       },
+       "您好！一次最多粘贴10000个控件，请重新复制较少的控件后再粘贴！"},
+      // At the bound the paste goes on to the source, which lacks these blocks.
+      {"as many distinct blocks as a paste inserts",
+       [](const fs::path&) {
+         write_clipboard_of(std::to_string(paste::max_paste_count), project_path,
+                            positions_from(0, paste::max_paste_count));
          tick(1);
        },
        source_changed},
