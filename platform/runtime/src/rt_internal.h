@@ -28,7 +28,7 @@ void ensureApplication();
 // The application object of a program, with Qt's own texts in Chinese.
 void startApplication(int &argc, char **argv);
 bool onGuiThread();
-// On X: what the program holds on the clipboard as it ends stays there (clipboard_keep.cpp).
+// On X: what the program holds on the clipboard as it ends stays there (clipboard_handover.cpp).
 void keepClipboardAfterExit();
 // True on a worker thread of a running application: calls into widgets must go to the GUI thread.
 inline bool offGuiThread() { return QCoreApplication::instance() && !onGuiThread(); }

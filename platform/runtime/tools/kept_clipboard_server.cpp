@@ -3,6 +3,8 @@
 // with the text (UTF-8) on standard input and the seconds to keep it as its argument; says on that
 // socket when it owns the clipboard. Hands the text to the clipboard manager when one runs,
 // otherwise serves it itself until another program takes the clipboard or the time is up.
+#include "clipboard_keeping.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -20,8 +22,9 @@
 
 namespace {
 
-constexpr long kLongestKeep = 24L * 3600;      // seconds
-constexpr std::size_t kLargestText = 16u << 20;  // bytes
+using clipboard_keeping::kLargestText;
+using clipboard_keeping::kLongestSeconds;
+using clipboard_keeping::kUsualSeconds;
 
 struct Atoms {
     xcb_atom_t clipboard, manager, saveTargets, targets, multiple, timestamp, utf8, text, mime, atomPair;
@@ -31,14 +34,14 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 xcb_window_t selectionOwner(xcb_connection_t *c, xcb_atom_t selection)
 {
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> reply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
-    return reply ? reply->owner : XCB_WINDOW_NONE;
+    return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 long long nowMs()
@@ -119,7 +122,7 @@ public:
         notify.requestor = request.requestor;
         notify.selection = request.selection;
         notify.target = request.target;
-        notify.property = done ? property : XCB_ATOM_NONE;
+        notify.property = done ? property : xcb_atom_t{XCB_ATOM_NONE};
         xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
         xcb_flush(c);
     }
@@ -162,7 +165,7 @@ xcb_timestamp_t serverTime(xcb_connection_t *c, xcb_window_t window, xcb_atom_t 
 
 int main(int argc, char **argv)
 {
-    const long seconds = argc > 1 ? std::clamp(std::strtol(argv[1], nullptr, 10), 0L, kLongestKeep) : 3600L;
+    const long seconds = argc > 1 ? std::clamp(std::strtol(argv[1], nullptr, 10), 0L, kLongestSeconds) : kUsualSeconds;
     std::string text;
     if (!readText(text) || text.empty() || seconds == 0) return 1;
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);

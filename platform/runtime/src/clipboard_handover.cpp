@@ -2,6 +2,7 @@
 // (a wizard's "代码拷贝成功，请在目标处按CTRL+V粘贴" and then 退出 left nothing to paste). What
 // the program still holds on the clipboard as it ends goes to a keeper process beside the
 // run-time, which hands it to a clipboard manager or serves it for a bounded time.
+#include "clipboard_keeping.h"
 #include "rt_internal.h"
 
 #include <QClipboard>
@@ -24,8 +25,8 @@ extern char **environ;
 namespace rt {
 namespace {
 
-constexpr long kKeepSeconds = 3600;       // unless BRIVALE_CLIPBOARD_KEEP_SECONDS says otherwise
-constexpr long kLongestKeep = 24L * 3600;
+using clipboard_keeping::kLongestSeconds;
+using clipboard_keeping::kUsualSeconds;
 constexpr int kHandOverMs = 2000;         // the keeper reads its text at once; a stuck one is left
 constexpr int kTakeOverMs = 10000;        // its X connection can be slow on a loaded machine
 
@@ -43,9 +44,9 @@ std::string keepSeconds()
 {
     const char *setting = std::getenv("BRIVALE_CLIPBOARD_KEEP_SECONDS");
     char *end = nullptr;
-    long seconds = setting && *setting ? std::strtol(setting, &end, 10) : kKeepSeconds;
-    if (end && *end) seconds = kKeepSeconds;  // not a number
-    return std::to_string(seconds < 0 ? 0 : seconds > kLongestKeep ? kLongestKeep : seconds);
+    long seconds = setting && *setting ? std::strtol(setting, &end, 10) : kUsualSeconds;
+    if (end && *end) seconds = kUsualSeconds;  // not a number
+    return std::to_string(seconds < 0 ? 0 : seconds > kLongestSeconds ? kLongestSeconds : seconds);
 }
 
 std::string keeperBesideRuntime()
