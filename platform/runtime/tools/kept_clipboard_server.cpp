@@ -165,6 +165,9 @@ xcb_timestamp_t serverTime(xcb_connection_t *c, xcb_window_t window, xcb_atom_t 
 
 int main(int argc, char **argv)
 {
+    // A keeper that lives on for an hour holds no folder: the one it was started from may be on a
+    // stick the user wants to take out.
+    if (chdir("/") != 0) return 1;
     const long seconds = argc > 1 ? std::clamp(std::strtol(argv[1], nullptr, 10), 0L, kLongestSeconds) : kUsualSeconds;
     std::string text;
     if (!readText(text) || text.empty() || seconds == 0) return 1;

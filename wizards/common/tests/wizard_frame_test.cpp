@@ -188,8 +188,9 @@ TEST(WizardCopyProgram, CopiesItsCodeAndIsClosed)
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
-// Runs the wizard program above (this test program, or a copy of it) to its end; its exit status.
-int runWizardProgram(const std::string &keepSeconds, std::string self = {})
+// Runs the wizard program above (this test program, or a copy of it) to its end, in the folder
+// given or this one; its exit status.
+int runWizardProgram(const std::string &keepSeconds, std::string self = {}, const std::string &folder = {})
 {
     if (self.empty()) self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=WizardCopyProgram.*";
@@ -200,8 +201,13 @@ int runWizardProgram(const std::string &keepSeconds, std::string self = {})
         if (std::strncmp(*e, "BRIVALE_CLIPBOARD_KEEP_SECONDS=", 31) != 0) env.push_back(*e);
     for (std::string &s : settings) env.push_back(s.data());
     env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t program = 0;
-    if (posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, env.data()) != 0) return -1;
+    const int started = posix_spawn(&program, self.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
     int status = 0;
     if (waitpid(program, &status, 0) != program) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -287,7 +293,7 @@ TEST(ClipboardManagerProgram, SavesAndServesTheClipboard)
     ASSERT_EQ(xcb_connection_has_error(c), 0);
     auto atom = [c](const char *name) {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return a;
     };
@@ -433,6 +439,59 @@ TEST(WizardCopyOnX, TheCodeIsThereAfterTheWizardClosedUntilAnotherCopyOrItsTime)
     ASSERT_EQ(runWizardProgram("1"), 0);
     EXPECT_TRUE(keeperEnds(std::chrono::seconds(10))) << "the keeping ends when its time is up";
     EXPECT_EQ(clipboard(), "");
+}
+
+// Ends what the wizard program left (the keeper leads a session of its own: its group goes too)
+// and removes the folder, when the test ends however it ends.
+struct LeftToThisTest {
+    std::string folder;
+    ~LeftToThisTest()
+    {
+        for (pid_t left : leftChildren()) kill(-left, SIGKILL), kill(left, SIGKILL);
+        while (waitpid(-1, nullptr, 0) > 0) {
+        }
+        std::error_code ignored;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+// The keeper may serve the code for an hour after the wizard ended: it holds no folder meanwhile,
+// so the one the wizard ran in (on a USB stick, say) can be unmounted.
+TEST(WizardCopyOnX, TheKeeperHoldsNoFolder)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "the X clipboard needs an X server";
+    rt_test::start();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    char folder[] = "/tmp/brivale-keeper-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const LeftToThisTest left{folder};
+
+    ASSERT_EQ(runWizardProgram("60", {}, folder), 0);
+    const std::vector<pid_t> keepers = leftChildren();
+    ASSERT_EQ(keepers.size(), 1u) << "the wizard left no keeper";
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(keepers[0]) + "/cwd", error), "/");
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(clipboard(), kCopiedCode);
+}
+
+// A keeping time that is no number is taken as the usual hour: the code stays, neither dropped at
+// once ("abc" read as 0) nor kept for the number it starts with ("1s" as one second).
+TEST(WizardCopyOnX, AKeepingTimeThatIsNoNumberKeepsTheCodeTheUsualTime)
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "xcb") GTEST_SKIP() << "the X clipboard needs an X server";
+    rt_test::start();
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const char *setting : {"abc", "1s"}) {
+        SCOPED_TRACE(setting);
+        const LeftToThisTest left;
+        ASSERT_EQ(runWizardProgram(setting), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        EXPECT_EQ(clipboard(), kCopiedCode) << "the code went before its time";
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), 0) << "the keeper ended, or none was started";
+    }
 }
 
 }  // namespace
