@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace netupdate {
@@ -28,7 +29,12 @@ constexpr DownloadLimits signature_limits{1024, 10000, 5, 10000};
 // Where the version file names no installer size.
 constexpr long long installer_ceiling = 1024LL * 1024 * 1024;
 
-DownloadLimits installer_limits(long long size) { return {size, 60000, 5, installer_deadline_ms(size)}; }
+DownloadLimits installer_limits(std::optional<long long> size, long long unsized_deadline)
+{
+    if (!size)
+        return {installer_ceiling, 60000, 5, unsized_deadline};
+    return {*size, 60000, 5, installer_deadline_ms(*size)};
+}
 
 struct StoreDeleter {
     void operator()(IniStruct *store) const { Ini_Dispose(store); }
@@ -109,7 +115,7 @@ CheckEnd run_version_check(const CheckContext &context)
     std::string address = version_value(remote.get(), installer_address_item);
     std::string message = version_value(remote.get(), message_item);
     std::string digest = version_value(remote.get(), installer_digest_item);
-    long long size = installer_size(remote.get(), installer_ceiling);
+    std::optional<long long> size = stated_installer_size(remote.get(), installer_ceiling);
     if (!(installed < offered))
         return CheckEnd::NotNewer;
 
@@ -123,7 +129,8 @@ CheckEnd run_version_check(const CheckContext &context)
     // A fresh installation has no download folder yet; a folder that cannot be made fails the
     // download below like any other.
     fsname::mkdir(dir + "UpdateBuf", 0755);
-    if (download_to_file(address, buffer, installer_limits(size), context.cancel) != DownloadResult::Done) {
+    const DownloadLimits limits = installer_limits(size, context.unsized_installer_deadline);
+    if (download_to_file(address, buffer, limits, context.cancel) != DownloadResult::Done) {
         if (cancelled(context))
             return CheckEnd::Cancelled;
         MessageBoxA(nullptr, download_failure_text, download_failure_title, MB_OK | MB_ICONWARNING);

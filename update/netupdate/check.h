@@ -34,10 +34,15 @@ enum class CheckEnd {
     Cancelled,           // the program is ending
 };
 
+// An installer whose size the version file does not state has this long to arrive (its size
+// limit alone, at a slow line's pace, would let a server hold the check for a day and a half).
+inline constexpr long long unsized_installer_deadline_ms = 10 * 60 * 1000;
+
 struct CheckContext {
     std::string program_dir;
     UpdateSettings settings;
     const std::atomic<bool> *cancel = nullptr;
+    long long unsized_installer_deadline = unsized_installer_deadline_ms;
 };
 
 CheckEnd run_version_check(const CheckContext &context);

@@ -39,14 +39,19 @@ double version_text_number(const std::string &text)
 
 double version_number(IniText store) { return version_text_number(version_value(store, version_number_item)); }
 
-long long installer_size(IniText store, long long ceiling)
+std::optional<long long> stated_installer_size(IniText store, long long ceiling)
 {
     std::string text = version_value(store, installer_size_item);
     long long size = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || size < 1 || size > ceiling)
-        return ceiling;
+        return std::nullopt;
     return size;
+}
+
+long long installer_size(IniText store, long long ceiling)
+{
+    return stated_installer_size(store, ceiling).value_or(ceiling);
 }
 
 int put_version_value(IniText store, VersionItem which, const std::string &value)

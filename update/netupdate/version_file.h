@@ -5,6 +5,7 @@
 
 #include "ini.h"
 
+#include <optional>
 #include <string>
 
 namespace netupdate {
@@ -38,8 +39,10 @@ std::string version_value(IniText store, VersionItem which);
 // locale. Empty, non-numeric, infinite and NaN texts give 0.
 double version_text_number(const std::string &text);
 
-// The installer size a store names: a plain decimal number of bytes from 1 to ceiling; otherwise
-// (missing, not a number, out of range) the ceiling.
+// The installer size a store names: a plain decimal number of bytes from 1 to ceiling; nothing
+// when it is missing, not such a number or out of range.
+std::optional<long long> stated_installer_size(IniText store, long long ceiling);
+// The same, the ceiling where none is stated.
 long long installer_size(IniText store, long long ceiling);
 
 // The version number of a store; 0 when missing or not a number.

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -101,6 +102,28 @@ protected:
         EXPECT_EQ(rt_test::pendingAnswers(), 0);
         return netupdate_last_check();
     }
+
+    // The check alone on a worker, with a context the test sets up.
+    CheckEnd check(const netupdate::CheckContext &context)
+    {
+        struct Job {
+            const netupdate::CheckContext *context;
+            CheckEnd end;
+        } job{&context, CheckEnd::Cancelled};
+        int pool = 0;
+        EXPECT_EQ(CmtNewThreadPool(1, &pool), 0);
+        auto work = [](void *data) {
+            auto *j = static_cast<Job *>(data);
+            j->end = netupdate::run_version_check(*j->context);
+            return 0;
+        };
+        EXPECT_GE(CmtScheduleThreadPoolFunction(pool, work, &job, nullptr), 0);
+        rt_test::waitPool();
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+        return job.end;
+    }
+
+    netupdate::CheckContext context() const { return {dir, netupdate::load_settings(dir)}; }
 
     std::vector<rt_test::PopupRecord> boxes() const
     {
@@ -438,6 +461,26 @@ TEST_F(Updater, InstallerPastItsStatedSizeIsStoppedThere)
     EXPECT_LT(server->streamed(), 64LL << 20) << "the download went on past the stated size";
     EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
     EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.exe"));
+}
+
+// An installer whose size the version file does not state, sent a byte now and then, is given up
+// by its own deadline, and the failure is told.
+TEST_F(Updater, TricklingInstallerOfNoStatedSizeEndsByItsDeadline)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    server->serve(installer_path, {200, std::string(100000, 'x'), "", false, 20});
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDOK);
+    netupdate::CheckContext quick = context();
+    quick.unsized_installer_deadline = 1500;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(check(quick), CheckEnd::NoInstaller);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[1].text, netupdate::download_failure_text);
+    EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
+    EXPECT_LE(netupdate::unsized_installer_deadline_ms, 10 * 60 * 1000) << "a check holds the lock for minutes at most";
 }
 
 TEST_F(Updater, InstallerSizeIsReadFromTheVersionFile)
