@@ -38,15 +38,6 @@ struct Translation {
 Translation translate(std::string_view keil_text);
 std::string to_sdcc(std::string_view keil_text);  // translate(...).text
 
-// "C代码第12行: 无法翻译…": a refusal as the build's message shows it.
-std::string refusal_message(const Refusal& r);
-// "C代码第3行: 警告: …": a left-out pragma as the build's message shows it.
-std::string dropped_message(const Refusal& r);
-
-// SDCC's warning and error lines ("C代码第3行: warning 84: 'auto' variable 'i' may be...") said
-// in Chinese: "C代码第3行: 警告84: 局部变量i可能在赋值之前就被使用". Other lines stay as they are.
-std::string explain_messages(const std::string& output);
-
 // Assembler messages name a line of the generated assembly ("main.asm:357: Error: ...");
 // lines from `#pragma asm` blocks carry the C line they came from, other lines belong to the C
 // statement SDCC noted above them. Rewrites each such prefix into "main.c:N:" of that C line.

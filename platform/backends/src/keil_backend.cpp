@@ -13,6 +13,7 @@
 #include "backends.h"
 #include "child_process.h"
 #include "keil_dialect.h"
+#include "keil_messages.h"
 
 namespace fs = std::filesystem;
 

@@ -398,7 +398,8 @@ class Translator {
         text_at(next_significant(i + 1)) == "(")
       refuse(line_at_[i], "无法翻译“" + w +
                               "”：SDCC的库中没有这个函数。请用getchar()逐个读入字符，再自己换算成数值");
-    if (w == "putchar" && depth_ == 0 && text_at(next_significant(i + 1)) == "(") keil_putchar(i);
+    if ((w == "putchar" || w == "getchar") && depth_ == 0 && text_at(next_significant(i + 1)) == "(")
+      keil_char_function(i, w == "putchar");
     if (w == "gets" && !facts_.defined.count(w) && argument_count(i) == 2) {
       sized_gets_ = true;
       emit("__brivale_gets", Kind::Ident);
@@ -413,9 +414,9 @@ class Translator {
     return w == "char" || w == "signed" || w == "unsigned";
   }
 
-  // Keil's putchar takes and gives char; SDCC's stdio.h says int. A program's own putchar in
-  // Keil's form gets SDCC's types, which carry the same values.
-  void keil_putchar(size_t i) {
+  // Keil's putchar takes and gives char, its getchar gives char; SDCC's stdio.h says int. A
+  // program's own one in Keil's form gets SDCC's types, which carry the same values.
+  void keil_char_function(size_t i, bool takes_char) {
     std::vector<size_t> result;
     for (size_t k = decl_start_; k < out_.size(); ++k) {
       if (!significant(out_[k]) || out_[k].text.empty()) continue;
@@ -431,8 +432,10 @@ class Translator {
         parameter.push_back(k);
       else if (toks_[k].kind != Kind::Ident || text_at(next_significant(k + 1)) != ")")
         return;
+      else if (!takes_char && toks_[k].text != "void")
+        return;
     }
-    if (result.empty() || parameter.empty()) return;
+    if (result.empty() || parameter.empty() != !takes_char) return;
     for (size_t n = 0; n < result.size(); ++n) out_[result[n]].text = n == 0 ? "int" : "";
     for (size_t n = 0; n < parameter.size(); ++n) replace_at_[parameter[n]] = n == 0 ? "int" : "";
   }

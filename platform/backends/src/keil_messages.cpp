@@ -1,9 +1,9 @@
 // The translation's and SDCC's messages as the build shows them, in Chinese.
+#include "keil_messages.h"
+
 #include <cstdlib>
 #include <regex>
 #include <sstream>
-
-#include "keil_dialect.h"
 
 namespace brivale::keil {
 

@@ -14,9 +14,8 @@ constexpr const char* kPutchar =
     "while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=(unsigned char)c;return c;}\n";
 constexpr const char* kGetkey =
     "char _getkey(void){char c;while(!__brivale_RI);c=__brivale_SBUF;__brivale_RI=0;return c;}\n";
-constexpr const char* kGetchar =
-    "int putchar(int c);char _getkey(void);\n"
-    "int getchar(void){char c=_getkey();putchar(c);return c;}\n";
+// After putchar and _getkey, the supplied ones or the program's own in whatever form it wrote.
+constexpr const char* kGetchar = "int getchar(void){char c=_getkey();putchar(c);return c;}\n";
 // Keil's gets(s, n): through getchar, up to the line feed (not kept) or n-1 characters, then the
 // terminating zero. SDCC's gets takes no size.
 constexpr const char* kGetsPrototype = "char *__brivale_gets(char *s,int n);";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keil_dialect.h"
+#include "keil_messages.h"
 
 namespace {
 

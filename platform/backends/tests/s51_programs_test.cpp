@@ -479,24 +479,52 @@ TEST(S51Programs, PrintfPrintsFloatsThroughAFormatNotWrittenAtTheCall) {
   EXPECT_EQ(r.uart, "2.50|  -7.5\r\n");
 }
 
+// Reads up to '.' through getchar, counting into P1, then one more through _getkey, and sends
+// that one plus one.
+const std::string kEchoMain =
+    "void main(void){\n"
+    "char c; unsigned char n = 0;\n"
+    "serial_init(); TI=1;\n"
+    "while ((c = getchar()) != '.') n++;\n"
+    "c = _getkey();\n"
+    "putchar(c + 1);\n"
+    "P1 = n;\n"
+    "while(1);\n"
+    "}\n";
+
 // Keil's getchar waits for a byte on the UART and echoes it; _getkey only waits.
 TEST(S51Programs, GetcharEchoesWhatTheSerialPortReceives) {
   TempFolder dir;
-  std::string hex = build_hex(dir, kSerial +
-                                       "#include <stdio.h>\n"
-                                       "void main(void){\n"
-                                       "char c; unsigned char n = 0;\n"
-                                       "serial_init(); TI=1;\n"
-                                       "while ((c = getchar()) != '.') n++;\n"
-                                       "c = _getkey();\n"
-                                       "putchar(c + 1);\n"
-                                       "P1 = n;\n"
-                                       "while(1);\n"
-                                       "}\n");
+  std::string hex = build_hex(dir, kSerial + "#include <stdio.h>\n" + kEchoMain);
   auto r = brivale::s51::run_hex(hex, 0.1, "abc.x");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.uart, "abc.y");
   EXPECT_EQ(r.ports[1], 3);
+}
+
+// A program's own getchar or _getkey written in Keil's form (returning char) stands in for the
+// supplied one: its own getchar is what getchar and gets read, its own _getkey is what the
+// supplied getchar waits on and echoes.
+TEST(S51Programs, OwnGetcharAndGetkeyInKeilsFormAreThoseTheProgramReads) {
+  const struct {
+    const char* own;
+    const char* echoed;
+  } cases[] = {
+      {"char getchar(void){ char c; while(!RI); c=SBUF; RI=0; putchar(c=='b'?'B':c); return c; }\n", "aBc.y"},
+      {"char _getkey(void){ unsigned char c; while(!RI); c=SBUF; RI=0; return c=='b'?'B':c; }\n", "aBc.y"},
+      {"extern char getchar(void);\nchar getchar(void){ char c; while(!RI); c=SBUF; RI=0; return c; }\n", "y"},
+      {"unsigned char _getkey(void);\nchar putchar(char c){ while(!TI); TI=0; SBUF=c+1; return c; }\n"
+       "unsigned char _getkey(void){ while(!RI); RI=0; return SBUF; }\n", "bcd/z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own);
+    TempFolder dir;
+    std::string hex = build_hex(dir, kSerial + "#include <stdio.h>\n" + c.own + kEchoMain);
+    auto r = brivale::s51::run_hex(hex, 0.1, "abc.x");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.uart, c.echoed);
+    EXPECT_EQ(r.ports[1], 3);
+  }
 }
 
 // Keil's gets(s, n) reads through getchar (echoed) up to the line feed, at most n-1 characters,
