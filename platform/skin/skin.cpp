@@ -3,16 +3,26 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QResource>
 #include <QString>
 
+#include "fs_name.h"
 #include "fs_name_qt.h"
 #include "runtime.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,10 +106,16 @@ std::optional<double> qt_number(const std::string &text)
     return number;
 }
 
+// A url(...) of the sheet: where it stands and the name inside.
+struct Url {
+    std::size_t begin = 0, end = 0;
+    std::string name;
+};
+
 // What the check found in a sheet: whether its numbers fit, and the files its url()s name.
 struct Scan {
     bool lengths_fit = true;
-    std::vector<std::string> urls;
+    std::vector<Url> urls;
 };
 
 // The name inside url(...) starting at its "(", and where the url ends.
@@ -148,9 +164,10 @@ Scan scan_sheet(std::string_view sheet)
             while (i < n && is_word_char(sheet[i])) ++i;
             word = lower(sheet.substr(start, i - start));
             if (word == "url" && i < n && sheet[i] == '(') {
-                std::string name;
-                i = read_url(sheet, i, name);
-                if (!name.empty()) scan.urls.push_back(name);
+                Url url;
+                url.begin = start;
+                i = url.end = read_url(sheet, i, url.name);
+                scan.urls.push_back(std::move(url));
             }
         } else if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sheet[i + 1])))) {
             // Qt's scanner: digits and a fraction, then a name ("e6px" of "1e6px"), or a per cent.
@@ -182,23 +199,176 @@ Scan scan_sheet(std::string_view sheet)
     return scan;
 }
 
-// Each file a sheet names, as Qt will open it (the sheet's own text, from the current directory),
-// like the sheet itself: a file that is not there shows nothing, as in any sheet; a FIFO held the
-// program before its first window, a device never ends.
-bool named_files_fit(const std::vector<std::string> &urls)
+// The pictures a sheet names are read once, when the skin is applied, and Qt is handed those
+// bytes from memory under a resource folder of this skin's own: Qt opens a picture only when a
+// control that shows it is first drawn, and by then its name may lead to another file, a FIFO
+// that holds the program for good or a device that never ends.
+struct Picture {
+    QString name;  // inside the resource folder
+    QByteArray bytes;
+};
+
+void put_number(QByteArray &out, std::uint64_t value, int bytes)
 {
-    for (const std::string &url : urls) {
-        if (url.front() == ':' || starts_with(url, "qrc:")) continue;  // inside the program
-        QFileInfo info(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())));
-        if (!info.exists()) continue;
-        if (!info.isFile() || info.size() > SKIN_PICTURE_LIMIT) return false;
-    }
-    return true;
+    for (int b = bytes - 1; b >= 0; --b) out.append(static_cast<char>((value >> (8 * b)) & 0xFF));
 }
 
-enum class Sheet { unreadable, refused, names_refused, read };
+// The pictures as a resource bundle in Qt's binary form (version 1): header, tree (a folder
+// holding the files, sorted by the hash Qt searches them by), names, contents.
+QByteArray resource_bundle(const std::vector<Picture> &pictures)
+{
+    std::vector<std::size_t> order(pictures.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return qt_hash(pictures[a].name) < qt_hash(pictures[b].name);
+    });
+    constexpr int header_size = 20, node_size = 14;
+    QByteArray names, contents;
+    std::vector<std::uint64_t> name_offsets(pictures.size()), content_offsets(pictures.size());
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        name_offsets[k] = static_cast<std::uint64_t>(names.size());
+        put_number(names, static_cast<std::uint64_t>(pictures[k].name.size()), 2);
+        put_number(names, qt_hash(pictures[k].name), 4);
+        for (QChar c : pictures[k].name) put_number(names, c.unicode(), 2);
+        content_offsets[k] = static_cast<std::uint64_t>(contents.size());
+        put_number(contents, static_cast<std::uint64_t>(pictures[k].bytes.size()), 4);
+        contents.append(pictures[k].bytes);
+    }
+    QByteArray tree;
+    put_number(tree, 0, 4);  // the folder's own name is never read
+    put_number(tree, 2, 2);  // a folder
+    put_number(tree, pictures.size(), 4);
+    put_number(tree, 1, 4);  // its first file is the next node
+    for (std::size_t k : order) {
+        put_number(tree, name_offsets[k], 4);
+        put_number(tree, 0, 2);  // a file, stored as it is
+        put_number(tree, QLocale::AnyTerritory, 2);
+        put_number(tree, QLocale::C, 2);
+        put_number(tree, content_offsets[k], 4);
+    }
+    const std::uint64_t tree_offset = header_size, names_offset = tree_offset + (pictures.size() + 1) * node_size,
+                        contents_offset = names_offset + static_cast<std::uint64_t>(names.size());
+    QByteArray bundle("qres");
+    put_number(bundle, 1, 4);
+    put_number(bundle, tree_offset, 4);
+    put_number(bundle, contents_offset, 4);
+    put_number(bundle, names_offset, 4);
+    return bundle + tree + names + contents;
+}
 
-Sheet read_style_sheet(const QString &path, QString &sheet)
+// The pictures of the skin in use, registered with Qt under their folder while the skin is on.
+class SkinPictures {
+public:
+    SkinPictures(std::vector<Picture> pictures, QString folder)
+        : folder_(std::move(folder)), bundle_(resource_bundle(pictures))
+    {
+        registered_ = !pictures.empty() &&
+                      QResource::registerResource(reinterpret_cast<const uchar *>(bundle_.constData()), folder_);
+    }
+    ~SkinPictures()
+    {
+        if (registered_) QResource::unregisterResource(reinterpret_cast<const uchar *>(bundle_.constData()), folder_);
+    }
+    SkinPictures(const SkinPictures &) = delete;
+    SkinPictures &operator=(const SkinPictures &) = delete;
+
+    bool usable(bool any) const { return registered_ || !any; }
+
+private:
+    QString folder_;
+    QByteArray bundle_;
+    bool registered_ = false;
+};
+
+std::unique_ptr<SkinPictures> &pictures_in_use()
+{
+    static std::unique_ptr<SkinPictures> in_use;
+    return in_use;
+}
+
+enum class Sheet { unreadable, refused, escaped, names_refused, pictures_too_large, read };
+
+// A picture as it is now: its bytes, none when there is no such file (it shows nothing, as in any
+// sheet), or a refusal when it is no regular file of at most SKIN_PICTURE_LIMIT bytes.
+struct PictureRead {
+    std::optional<Sheet> refused;
+    std::optional<QByteArray> bytes;
+};
+
+PictureRead read_picture(const std::string &url)
+{
+    // The sheet's own text names the file, relative to the current directory, as Qt would.
+    const std::optional<std::string> gbk = fsname::from_qt(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())));
+    if (!gbk) return {Sheet::names_refused, std::nullopt};
+    off_t size = 0;
+    std::FILE *file = fsname::fopen_regular(*gbk, &size);
+    if (!file) {
+        if (errno == EINVAL || errno == EISDIR || errno == EILSEQ) return {Sheet::names_refused, std::nullopt};
+        return {};
+    }
+    QByteArray bytes;
+    bool fits = size <= SKIN_PICTURE_LIMIT;
+    if (fits) {
+        bytes.resize(SKIN_PICTURE_LIMIT + 1);
+        const std::size_t got = std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), file);
+        fits = got <= static_cast<std::size_t>(SKIN_PICTURE_LIMIT);
+        bytes.resize(static_cast<qsizetype>(got));
+        if (std::ferror(file)) bytes.clear();  // unreadable now: shows nothing, as a missing one
+    }
+    std::fclose(file);
+    if (!fits) return {Sheet::names_refused, std::nullopt};
+    return {std::nullopt, bytes};
+}
+
+bool inside_program(const std::string &url) { return url.front() == ':' || starts_with(url, "qrc:"); }
+
+// The sheet with each url() naming a file replaced by the picture read now, in a new resource
+// folder; none when a picture is refused (why in *why).
+std::optional<QByteArray> sheet_with_read_pictures(std::string_view sheet, const std::vector<Url> &urls,
+                                                   std::vector<Picture> &pictures, const QString &folder, Sheet *why)
+{
+    std::map<std::string, QString> read;  // a name, its url in the folder
+    long long total = 0;
+    QByteArray out;
+    std::size_t done = 0;
+    for (const Url &url : urls) {
+        if (url.name.empty() || inside_program(url.name)) continue;
+        auto found = read.find(url.name);
+        if (found == read.end()) {
+            PictureRead picture = read_picture(url.name);
+            if (picture.refused) {
+                *why = *picture.refused;
+                return std::nullopt;
+            }
+            // A missing picture gets a name the folder does not hold: it shows nothing.
+            QString name = QString::number(pictures.size()) + (picture.bytes ? QString() : QStringLiteral("-none"));
+            if (picture.bytes) {
+                total += picture.bytes->size();
+                if (total > SKIN_PICTURES_TOTAL_LIMIT) {
+                    *why = Sheet::pictures_too_large;
+                    return std::nullopt;
+                }
+                pictures.push_back({name, std::move(*picture.bytes)});
+            }
+            found = read.emplace(url.name, QStringLiteral(":") + folder + QStringLiteral("/") + name).first;
+        }
+        out.append(sheet.data() + done, static_cast<qsizetype>(url.begin - done));
+        out.append("url(" + found->second.toUtf8() + ")");
+        done = url.end;
+    }
+    out.append(sheet.data() + done, static_cast<qsizetype>(sheet.size() - done));
+    return out;
+}
+
+// A new resource folder for each skin applied: pictures Qt keeps by name are never taken for
+// another skin's.
+QString new_picture_folder()
+{
+    static unsigned long long applied = 0;
+    return QStringLiteral("/brivale-skin-pictures-%1").arg(++applied);
+}
+
+Sheet read_style_sheet(const QString &path, QString &sheet, std::unique_ptr<SkinPictures> &pictures)
 {
     QFileInfo info(path);
     if (!info.isFile())
@@ -213,20 +383,41 @@ Sheet read_style_sheet(const QString &path, QString &sheet)
         return Sheet::unreadable;
     if (bytes.size() > SKIN_FILE_LIMIT)
         return Sheet::refused;
-    const Scan scan = scan_sheet(std::string_view(bytes.constData(), bytes.size()));
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // Qt turns escapes into the characters they stand for before it reads the sheet, anywhere in
+    // it: an escaped "url(" or number would pass every check here unseen.
+    if (text.find('\\') != std::string_view::npos)
+        return Sheet::escaped;
+    const Scan scan = scan_sheet(text);
     if (!scan.lengths_fit)
         return Sheet::refused;
-    if (!named_files_fit(scan.urls))
-        return Sheet::names_refused;
-    sheet = QString::fromUtf8(bytes);
+    std::vector<Picture> read;
+    const QString folder = new_picture_folder();
+    Sheet why = Sheet::names_refused;
+    const std::optional<QByteArray> rewritten = sheet_with_read_pictures(text, scan.urls, read, folder, &why);
+    if (!rewritten)
+        return why;
+    const bool any = !read.empty();
+    pictures = std::make_unique<SkinPictures>(std::move(read), folder);
+    if (!pictures->usable(any))
+        return Sheet::unreadable;
+    sheet = QString::fromUtf8(*rewritten);
     return Sheet::read;
+}
+
+const char *refusal_reason(Sheet why)
+{
+    switch (why) {
+    case Sheet::names_refused: return "引用的图片文件不是普通文件或超过4MB";
+    case Sheet::pictures_too_large: return "引用的图片文件合计超过32MB";
+    case Sheet::escaped: return "中含有反斜杠转义";
+    default: return "太大或其中的尺寸超出屏幕所能显示的范围";
+    }
 }
 
 void tell_refused(const char *skin_file, Sheet why)
 {
-    std::string text = std::string("您好！皮肤文件") + skin_file +
-                       (why == Sheet::names_refused ? "引用的图片文件不是普通文件或超过4MB"
-                                                    : "太大或其中的尺寸超出屏幕所能显示的范围") +
+    std::string text = std::string("您好！皮肤文件") + skin_file + refusal_reason(why) +
                        "，无法使用，界面已恢复为无皮肤的样式！";
     MessageBoxA(nullptr, text.c_str(), "brivale-皮肤文件提示", MB_OK | MB_ICONWARNING);
 }
@@ -240,29 +431,33 @@ SkinApply(const char *skin_file, int, const char *, int, int, int)
     if (app == nullptr)
         return;
     if (skin_file == nullptr || skin_file[0] == '\0') {
-        app->setStyleSheet(QString());
+        SkinRemove();
         return;
     }
     std::optional<QString> path = name_from_gbk(skin_file);
     if (!path)
         return;
     QString sheet;
-    switch (const Sheet read = read_style_sheet(*path, sheet)) {
+    std::unique_ptr<SkinPictures> pictures;
+    switch (const Sheet read = read_style_sheet(*path, sheet, pictures)) {
     case Sheet::unreadable:
-        return;
-    case Sheet::refused:
-    case Sheet::names_refused:
-        app->setStyleSheet(QString());
-        tell_refused(skin_file, read);
         return;
     case Sheet::read:
         app->setStyleSheet(sheet);
+        // The skin before is no longer drawn: its pictures go.
+        pictures_in_use() = std::move(pictures);
+        return;
+    default:
+        SkinRemove();
+        tell_refused(skin_file, read);
         return;
     }
 }
 
 extern "C" __attribute__((visibility("default"))) void SkinRemove(void)
 {
-    if (QApplication *app = widget_application())
+    if (QApplication *app = widget_application()) {
         app->setStyleSheet(QString());
+        pictures_in_use().reset();
+    }
 }

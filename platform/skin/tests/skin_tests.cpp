@@ -8,9 +8,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,6 +88,21 @@ protected:
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
     static void apply(const char *name) { SkinApply(name, 1, "", 1, 0, 0); }
+    // Whether the applied sheet is the written one with some url()s pointed at pictures read when
+    // it was applied, and nothing else changed.
+    static bool isSheetWithPicturesRead(const QString &applied, const QString &written)
+    {
+        static const QRegularExpression read_url(R"(url\(:/brivale-skin-pictures-[0-9]+/[^)]*\))");
+        QString pattern;
+        qsizetype done = 0;
+        for (auto it = read_url.globalMatch(applied); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            pattern += QRegularExpression::escape(applied.mid(done, m.capturedStart() - done)) + R"((?i:url)\([^)]*\))";
+            done = m.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(applied.mid(done));
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(written).hasMatch();
+    }
     // Applies the sheet over another skin: taken as it is without a word, or refused with one
     // message saying `told` and the plain look.
     void expectTakenOrTold(const char *sheet, bool taken, const std::string &told)
@@ -93,7 +113,7 @@ protected:
         std::size_t before = rt_test::popups().size();
         apply("sheet.urf");
         if (taken) {
-            EXPECT_EQ(app().styleSheet(), QString(sheet)) << sheet;
+            EXPECT_TRUE(isSheetWithPicturesRead(app().styleSheet(), sheet)) << app().styleSheet().toStdString();
             EXPECT_EQ(rt_test::popups().size(), before) << sheet;
             return;
         }
@@ -258,6 +278,85 @@ TEST_F(SkinTest, ASkinNamingAFileThatIsNoPictureFileIsRefusedWithAMessage)
     };
     for (const Case &c : cases)
         expectTakenOrTold(c.sheet, c.taken, "您好！皮肤文件sheet.urf引用的图片文件不是普通文件或超过4MB，无法使用，界面已恢复为无皮肤的样式！");
+}
+
+// All pictures of a sheet are read when it is applied: together they are bounded too.
+TEST_F(SkinTest, ASkinNamingPicturesOverTheirTotalIsRefusedWithAMessage)
+{
+    QString at_total = "QWidget { image: url(p0.png); }", over_total = at_total;
+    for (int k = 0; k <= SKIN_PICTURES_TOTAL_LIMIT / SKIN_PICTURE_LIMIT; ++k) {
+        const QString name = QString("p%1.png").arg(k);
+        write(name, QByteArray());
+        ASSERT_TRUE(QFile::resize(dir_.filePath(name), SKIN_PICTURE_LIMIT));
+        const QString rule = QString(" QLabel#l%1 { image: url(%2); }").arg(k).arg(name);
+        if (k > 0 && k < SKIN_PICTURES_TOTAL_LIMIT / SKIN_PICTURE_LIMIT) at_total += rule;
+        if (k > 0) over_total += rule;
+    }
+    // One name many times is one picture.
+    expectTakenOrTold((at_total + at_total).toUtf8().constData(), true, "");
+    expectTakenOrTold(over_total.toUtf8().constData(), false,
+                      "您好！皮肤文件sheet.urf引用的图片文件合计超过32MB，无法使用，界面已恢复为无皮肤的样式！");
+}
+
+// Qt reads an escape as the character it stands for before it reads the sheet: "\75rl(" is a url()
+// and "\31 e6px" a million pixels that no check of the text sees. A sheet with a backslash is
+// refused.
+TEST_F(SkinTest, ASkinHoldingAnEscapeIsRefusedWithAMessage)
+{
+    ASSERT_EQ(::mkfifo("pipe.png", 0600), 0);
+    for (const char *sheet : {"QWidget { background-image: \\75rl(pipe.png); }", "QWidget { min-width: \\31 e6px; }",
+                              "QWidget { font-family: 'a\\'; }", "/* \\ */ QWidget { color: red; }"})
+        expectTakenOrTold(sheet, false, "您好！皮肤文件sheet.urf中含有反斜杠转义，无法使用，界面已恢复为无皮肤的样式！");
+}
+
+QRgb middle_pixel(QWidget &w);
+
+// What Qt draws is what was read when the skin was applied: a picture replaced afterwards, by
+// another picture or a FIFO that no one writes (which held the program for good when a control
+// was first drawn), or one that comes into being as a FIFO, is not opened again. Each case runs
+// in a child that an alarm ends.
+TEST_F(SkinTest, PicturesAreDrawnAsTheyWereWhenTheSkinWasApplied)
+{
+    QImage red(8, 8, QImage::Format_RGB32), blue(8, 8, QImage::Format_RGB32);
+    red.fill(0xFF0000);
+    blue.fill(0x0000FF);
+    struct Case {
+        const char *what;
+        std::function<void()> afterwards;
+        QRgb drawn;
+    };
+    const QString picture = dir_.filePath("picture.png"), later = dir_.filePath("later.png");
+    const Case cases[] = {
+        {"replaced by another picture",
+         [&] { ASSERT_TRUE(blue.save(picture + ".new", "PNG")); ASSERT_EQ(::rename((picture + ".new").toUtf8(), picture.toUtf8()), 0); },
+         0xFF0000},
+        {"replaced by a FIFO",
+         [&] { ASSERT_EQ(::unlink(picture.toUtf8()), 0); ASSERT_EQ(::mkfifo(picture.toUtf8(), 0600), 0); }, 0xFF0000},
+        {"missing, then a FIFO", [&] { ASSERT_EQ(::mkfifo(later.toUtf8(), 0600), 0); }, 0},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // Qt has threads of its own
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                ::alarm(30);
+                ASSERT_TRUE(red.save(picture, "PNG"));
+                write("pictures.urf", "QPushButton { border: none; background-color: #000000; }"
+                                      " QPushButton#shown { background-image: url(picture.png); }"
+                                      " QPushButton#later { background-image: url(later.png); }");
+                apply("pictures.urf");
+                c.afterwards();
+                QPushButton button;
+                button.setObjectName(c.drawn ? "shown" : "later");
+                button.resize(60, 30);
+                const QRgb drawn = middle_pixel(button);
+                std::fprintf(stderr, "drawn %06x\n", drawn);
+                std::fflush(nullptr);
+                dir_.remove();  // no TearDown after _Exit
+                std::_Exit(drawn == c.drawn ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(SkinTest, ASkinFileOverTheLimitIsRefusedBeforeItIsRead)
