@@ -406,7 +406,7 @@ int zelkor_invoke_sub_file_select_callback(int panel, int, int event, void *, in
 {
     if (event != EVENT_COMMIT) return 0;
     char path[MAX_PATHNAME_LEN] = "";
-    FileSelectPopup("", "zelkor.vlx", "*.vlx", "brivale-请选择一个子程序文件：", VAL_OK_BUTTON, 0, 0, 1, 0, path);
+    select_file("zelkor.vlx", "*.vlx", "brivale-请选择一个子程序文件：", VAL_OK_BUTTON, 1, 0, path);
     SetCtrlVal(panel, PANEL_SUBF_STR_FILE_PATH, path);
     return 0;
 }

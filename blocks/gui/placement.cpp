@@ -24,6 +24,7 @@ namespace {
 const char *const project_write_failed_message = "您好！无法写入程序文件，请检查文件路径和写入权限！";
 const char *const path_too_long_message = "您好！文件路径太长，请选择一个较短的路径！";
 const char *const project_write_failed_title = "程序文件写入失败";
+const char *const replace_title = "保存提示信息";
 
 void lock_for_serial_send(bool lock)
 {
@@ -100,19 +101,20 @@ int insert_block_callback(int, int, int event, void *, int, int)
 
 }  // namespace
 
-// With no project open, the user names the new project file; it is created at once, empty.
+// With no project open, the user names the new project file; it is created at once, empty. A file
+// already there is emptied only when the user agrees: it may be an earlier program.
 bool zelkor_make_project_for_first_block(int allow_make_directory)
 {
     char path[MAX_PATHNAME_LEN] = "";
     // A window here can always be closed, so the pop-up offers Cancel openly; leaving it places
     // nothing.
-    int chosen = FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1,
-                                 allow_make_directory, path);
+    int chosen = select_file("zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 1, allow_make_directory, path);
     if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
     if (std::string(path).size() >= sizeof project_path) {
         blocks_gui::tell(path_too_long_message, project_write_failed_title);
         return false;
     }
+    if (chosen == VAL_EXISTING_FILE_SELECTED && !replace_confirmed(path, replace_title)) return false;
     // The write replaces an existing file in one step, so it is not deleted first: if the write
     // fails, the old file is still there.
     // A store left behind without a path belongs to no project.

@@ -27,10 +27,8 @@ void warn(const std::string &text, const char *caption)
 bool choose_hex_path()
 {
     char chosen[MAX_PATHNAME_LEN] = "";
-    if (FileSelectPopup(file_dialog_folder().c_str(), "zelkor.hex", "*.hex", "brivale-保存HEX文件：", VAL_SAVE_BUTTON,
-                        0, 0, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
+    if (select_file("zelkor.hex", "*.hex", "brivale-保存HEX文件：", VAL_SAVE_BUTTON, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
         return false;
-    remember_file_dialog_folder(chosen);
     if (std::strlen(chosen) >= static_cast<std::size_t>(selected_file_path_size)) {
         warn("您好，您选择的HEX文件路径超过" + std::to_string(selected_file_path_size - 1) +
                  "个字符，请选择一个较短的路径！",

@@ -14,6 +14,8 @@
 
 namespace {
 
+const char export_title[] = "导出文件提示";
+
 std::vector<int>& comment_labels() {
   static std::vector<int> ids;
   return ids;
@@ -148,9 +150,9 @@ bool write_text_file(const std::string& path, const std::string& text) {
 // Asks for the file and writes the text built from the list lines; then shows it.
 void export_list(std::string (*build)(const std::vector<std::string>&), bool comments) {
   char path[MAX_PATHNAME_LEN] = "";
-  const int chosen =
-      FileSelectPopup("", "zelkor.txt", "*.txt", "Save file", VAL_SAVE_BUTTON, 0, 0, 0, 0, path);
+  const int chosen = select_file("zelkor.txt", "*.txt", "Save file", VAL_SAVE_BUTTON, 0, 0, path);
   if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return;
+  if (chosen == VAL_EXISTING_FILE_SELECTED && !replace_confirmed(path, export_title)) return;
   std::vector<std::string> lines;
   const int panel = list_panel();
   const int count = list_line_count();
@@ -166,7 +168,7 @@ void export_list(std::string (*build)(const std::vector<std::string>&), bool com
     }
   }
   if (!write_text_file(path, build(lines))) {
-    MessageBoxA(nullptr, "您好！文件写入失败，请检查文件路径是否可以写入！", "导出文件提示", MB_OK | MB_ICONWARNING);
+    MessageBoxA(nullptr, "您好！文件写入失败，请检查文件路径是否可以写入！", export_title, MB_OK | MB_ICONWARNING);
     return;
   }
   OpenAsDocument(path);

@@ -16,9 +16,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 
+#include "blocks/block_types.h"
 #include "brivale_uir.h"
 #include "fs_name.h"
 #include "program_fixture.h"
@@ -1542,6 +1547,122 @@ TEST_F(ProgramTest, ProjectAndHexPopUpsStartInTheProjectsOrTheLastFolder)
     rt_test::answerMessageBox(IDNO);
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
     EXPECT_EQ(cancelled(MENUBAR_open), (work / "工程乙").string() + "/");
+}
+
+// Every file pop-up for the user's files, whatever the door, starts where the user works: in the open
+// project's folder, else in the folder of the last file chosen in any of them (the first block's
+// project and an export too), else in the home folder.
+TEST_F(ProgramTest, EveryFilePopUpStartsInTheProjectsOrTheLastFolder)
+{
+    for (const char *name : {"工程甲", "文档乙", "工程丙"})
+        fs::create_directories(fsname::path((work / name).string()));  // GBK names, as the program holds them
+    const fs::path project = writeProject("工程甲/甲.vlx", three_blocks);
+    auto folder = [&](const char *name) { return (work / name).string() + "/"; };
+    int exported = 0;
+    // Each door brings up its pop-up once and leaves it as the test says (a pop-up without Cancel
+    // is given a new file in `answer_folder`); the folder it started in is returned.
+    struct Door {
+        const char *name;
+        bool with_project, without_project;
+        std::function<void(const std::string &answer_folder)> use;
+    };
+    auto cancelMenu = [](int item) {
+        return [item](const std::string &) {
+            rt_test::answerFileSelect(0, "");
+            EXPECT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), item));
+        };
+    };
+    auto exportTo = [&](const char *command) {
+        return [&, command](const std::string &answer_folder) {
+            rt_test::answerPopupMenu(command);
+            rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, answer_folder + "导出" + std::to_string(++exported) + ".txt");
+            EXPECT_TRUE(rt_test::rightClick(panel_handle(FRONPAN), LISTBOX_CTRLS));
+        };
+    };
+    const Door doors[] = {
+        {"open", true, true, cancelMenu(MENUBAR_open)},
+        {"HEX", true, true, cancelMenu(MENUBAR_genarate)},
+        {"save as", true, false, cancelMenu(MENUBAR_saveas)},
+        {"frame export", true, true, exportTo("导出程序框架")},
+        {"comment export", true, true, exportTo("导出程序注释")},
+        {"first block", false, true,
+         [](const std::string &) {
+             rt_test::answerFileSelect(0, "");
+             EXPECT_TRUE(rt_test::click(panel_handle(CONTROLPAN), blocks::find_block_type(3)->palette_number));
+         }},
+        {"sub-program", true, false,
+         [](const std::string &) {
+             EXPECT_TRUE(rt_test::click(panel_handle(CONTROLPAN), blocks::find_block_type(35)->palette_number));
+             const int dialog = panel_handle(PANEL_SUBF);
+             rt_test::answerFileSelect(0, "");
+             EXPECT_TRUE(rt_test::click(dialog, PANEL_SUBF_BTN_SELECT_FILE));
+             EXPECT_TRUE(rt_test::click(dialog, PANEL_SUBF_BTN_INVOKE_FILE_CANCL));
+         }},
+    };
+    auto expectAll = [&](const std::string &expected, const char *why) {
+        SCOPED_TRACE(why);
+        const bool open = project_path[0] != '\0';
+        for (const Door &door : doors) {
+            if (!(open ? door.with_project : door.without_project)) continue;
+            // Doors that must write somewhere are not tried before any folder is known.
+            if (expected.empty() && std::string(door.name).find("export") != std::string::npos) continue;
+            SCOPED_TRACE(door.name);
+            rt_test::clearRecords();
+            door.use(expected);
+            const rt_test::PopupRecord *shown = nullptr;
+            for (const rt_test::PopupRecord &record : rt_test::popups())
+                if (record.api == "FileSelectPopup") shown = &record;
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->directory, expected);
+            EXPECT_EQ(rt_test::topPopup(), 0);
+        }
+    };
+    auto close = [] {
+        rt_test::answerMessageBox(IDNO);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
+    };
+
+    ASSERT_TRUE(startProgram());
+    expectAll("", "nothing chosen yet");
+    openThroughMenu(project);
+    expectAll(folder("工程甲"), "a project open");
+    // A file chosen elsewhere while the project is open: the project's folder still comes first.
+    exportTo("导出程序框架")(folder("文档乙"));
+    cancelMenu(MENUBAR_saveas)("");
+    EXPECT_EQ(rt_test::popups().back().directory, folder("工程甲"));
+    close();
+    expectAll(folder("文档乙"), "the last file chosen, by an export");
+
+    // The first block's new project is where the pop-ups start from then on.
+    rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, folder("工程丙") + "丙.vlx");
+    ASSERT_TRUE(rt_test::click(panel_handle(CONTROLPAN), blocks::find_block_type(3)->palette_number));
+    ASSERT_STREQ(project_path, (folder("工程丙") + "丙.vlx").c_str());
+    expectAll(folder("工程丙"), "the first block's project");
+    close();
+    expectAll(folder("工程丙"), "the first block's project closed");
+
+    // The real pop-up, as the user sees it, lists that folder.
+    rt::PopupHost *driver = rt::popupHost();
+    rt::setPopupHost(nullptr);
+    QString listed;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                listed = dialog->directory().absolutePath();
+                dialog->reject();
+            } else if (auto *other = qobject_cast<QDialog *>(w); other && other->isVisible() && waited.elapsed() > 20000) {
+                other->reject();  // not the pop-up looked for: the test ends, and says so below
+            }
+    });
+    poll.start(50);
+    const bool chosen = rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open);
+    poll.stop();
+    rt::setPopupHost(driver);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(listed.toStdString(), fsname::path((work / "工程丙").string()).string());
 }
 
 // ---- busy indicator, explanation, serial names, path button --------------------------------------------

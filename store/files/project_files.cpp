@@ -204,17 +204,6 @@ bool is_open_project(const char *path)
     return chosen && open && chosen->device == open->device && chosen->inode == open->inode;
 }
 
-// Save as onto a file that is there replaces it only when the user says so; a file another
-// instance has open is named as such, since that window's work goes with it.
-bool replace_confirmed(const char *path)
-{
-    if (is_open_project(path)) return true;
-    const char *question = open_in_another_instance(path)
-                               ? "您好！此文件已在另一个brivale窗口中打开，替换后两个窗口分别保存时会互相覆盖对方的修改！确定要替换吗？"
-                               : "您好！此文件已存在，确定要替换吗？";
-    return MessageBoxA(nullptr, question, save_title, MB_YESNO | MB_ICONWARNING) == IDYES;
-}
-
 void open_project(const char *path, int from_handoff)
 {
     if (refuse_long_path(path, open_title) || !open_a_second_time(path)) {
@@ -422,6 +411,24 @@ std::string file_dialog_folder() { return project_path[0] != '\0' ? folder_of(pr
 
 void remember_file_dialog_folder(const char *chosen) { last_dialog_folder = folder_of(chosen); }
 
+int select_file(const char *default_file, const char *types, const char *title, int button, int allow_cancel,
+                int allow_make_directory, char *path)
+{
+    const int selected = FileSelectPopup(file_dialog_folder().c_str(), default_file, types, title, button, 0, 0,
+                                         allow_cancel, allow_make_directory, path);
+    if (selected != VAL_NO_FILE_SELECTED) remember_file_dialog_folder(path);
+    return selected;
+}
+
+bool replace_confirmed(const char *path, const char *title)
+{
+    // This instance's own hold on its project would read as another's.
+    const char *question = !is_open_project(path) && open_in_another_instance(path)
+                               ? "您好！此文件已在另一个brivale窗口中打开，替换后两个窗口分别保存时会互相覆盖对方的修改！确定要替换吗？"
+                               : "您好！此文件已存在，确定要替换吗？";
+    return MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
 void zelkor_file_open_callback(int, int, void *, int)
 {
     if (project_reload_flag) {
@@ -429,10 +436,9 @@ void zelkor_file_open_callback(int, int, void *, int)
         return;
     }
     char chosen[MAX_PATHNAME_LEN] = "";
-    if (FileSelectPopup(file_dialog_folder().c_str(), "zelkor.vlx", "*.vlx", "brivale-请选择一个文件打开：",
-                        VAL_OK_BUTTON, 0, 0, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
+    if (select_file("zelkor.vlx", "*.vlx", "brivale-请选择一个文件打开：", VAL_OK_BUTTON, 1, 0, chosen) ==
+        VAL_NO_FILE_SELECTED)
         return;
-    remember_file_dialog_folder(chosen);
     // Checked before the hand-off, which would only pass the path on to fail in the next instance.
     if (refuse_long_path(chosen, open_title)) return;
     if (project_path[0] != '\0') {
@@ -465,11 +471,12 @@ void Zelkor_SaveAs_Callback(int, int, void *, int)
     // Without a project there is nothing to write; the command does nothing.
     if (project_path[0] == '\0') return;
     char chosen[MAX_PATHNAME_LEN] = "";
-    const int selected =
-        FileSelectPopup("", "zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 0, 0, 1, 1, chosen);
+    const int selected = select_file("zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 1, 1, chosen);
     if (selected == VAL_NO_FILE_SELECTED) return;
     if (refuse_long_path(chosen, save_title)) return;
-    if (selected == VAL_EXISTING_FILE_SELECTED && !replace_confirmed(chosen)) return;
+    // Onto the open project's own file it is a save.
+    if (selected == VAL_EXISTING_FILE_SELECTED && !is_open_project(chosen) && !replace_confirmed(chosen, save_title))
+        return;
     // The write replaces an existing file in one step, so it is not deleted first: a failed save
     // leaves it as it was.
     char previous[project_path_size];

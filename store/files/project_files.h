@@ -42,11 +42,19 @@ void Zelkor_SaveAs_Callback(int menuBar, int menuItem, void *callbackData, int p
 void Zelkor_CloseFile_Callback(int menuBar, int menuItem, void *callbackData, int panel);
 void zelkor_new_file_callback(int menuBar, int menuItem, void *callbackData, int panel);
 
-// The folder the file pop-ups for a project or a HEX start in: the open project's, else the folder
-// of the last file chosen in one of them, else "" (the user's home).
+// The folder the file pop-ups of the user's files (projects, HEX, exports, sub-programs) start in:
+// the open project's, else the folder of the last file chosen in one of them, else "" (the user's
+// home).
 std::string file_dialog_folder();
 // Remembers the folder of a file chosen in one of those pop-ups.
 void remember_file_dialog_folder(const char *chosen);
+// The file pop-up for one of the user's files: FileSelectPopup starting in file_dialog_folder(),
+// folder and extension not restricted; remembers the folder of a file chosen.
+int select_file(const char *default_file, const char *types, const char *title, int button, int allow_cancel,
+                int allow_make_directory, char *path);
+// Asks whether the chosen file that is there may be replaced, under the caption given; a file another
+// instance has open is named as such, since that window's work goes with it. True on Yes.
+bool replace_confirmed(const char *path, const char *title);
 
 // Start-up: opens a project that another instance handed over through the settings store.
 void zelkor_file_open_when_opened_other_vlx_file();

@@ -1,4 +1,8 @@
 // Placing blocks from the palette: sections, count, column, list, and the first placement.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +21,12 @@ namespace bgui {
 namespace {
 
 using Placement = BlocksGuiTest;
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TEST_F(Placement, EveryPaletteBlockLandsAtTheEndOfTheColumn)
 {
@@ -107,15 +117,16 @@ TEST_F(Placement, FirstBlockCreatesTheProjectFileEmpty)
         old << "[old]\nproject=1\n";
     }
     rt_test::answerFileSelect(1, project_file());
+    rt_test::answerMessageBox(IDYES);
     project_named = true;
     click_palette(3);
     EXPECT_EQ(std::string(project_path), project_file());
     ASSERT_TRUE(std::filesystem::exists(project_file()));
     EXPECT_EQ(std::filesystem::file_size(project_file()), 0u);
     EXPECT_EQ(block_count(), 1);
-    ASSERT_FALSE(rt_test::popups().empty());
-    EXPECT_EQ(rt_test::popups().back().api, "FileSelectPopup");
-    EXPECT_EQ(rt_test::popups().back().title, "Save file");
+    ASSERT_GE(rt_test::popups().size(), 2u);
+    EXPECT_EQ(rt_test::popups().end()[-2].api, "FileSelectPopup");
+    EXPECT_EQ(rt_test::popups().end()[-2].title, "Save file");
 }
 
 TEST_F(Placement, AFailedFirstWriteLeavesTheExistingFileAsItWas)
@@ -128,12 +139,59 @@ TEST_F(Placement, AFailedFirstWriteLeavesTheExistingFileAsItWas)
     for (int n = 0; n < 1000; ++n)
         std::ofstream(folder / ("ini$$" + std::to_string(n) + ".TMP"));
     rt_test::answerFileSelect(1, project_file());
+    rt_test::answerMessageBox(IDYES);
     rt_test::answerMessageBox(IDOK);
     project_named = true;
     click_palette(3);
     EXPECT_EQ(rt_test::popups().back().title, "程序文件写入失败");
     std::ifstream kept(project_file(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "[old]\nproject=1\n");
+}
+
+// The first block's file named as one that is there (an earlier program, perhaps held open by
+// another window): asked first, under the question Save As asks; No leaves it byte for byte and
+// places nothing, as a dismissed pop-up does; Yes makes it the new, empty project.
+TEST_F(Placement, AFirstBlockNamedOntoAnExistingFileAsksBeforeEmptyingIt)
+{
+    const std::string earlier = "[earlier]\nproject=1\n";
+    std::ofstream(project_file(), std::ios::binary) << earlier;
+    const std::string plain = "您好！此文件已存在，确定要替换吗？";
+    const std::string held =
+        "您好！此文件已在另一个brivale窗口中打开，替换后两个窗口分别保存时会互相覆盖对方的修改！确定要替换吗？";
+    int other = -1;
+    for (const bool another_instance : {false, true}) {
+        SCOPED_TRACE(another_instance ? "held by another instance" : "plain");
+        if (another_instance) {
+            // The other instance's shared lock, on a descriptor of its own.
+            other = ::open(project_file().c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(other, 0);
+            ASSERT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0);
+        }
+        rt_test::clearRecords();
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, project_file());
+        rt_test::answerMessageBox(IDNO);
+        project_named = true;
+        click_palette(3);
+        ASSERT_EQ(rt_test::popups().size(), 2u);
+        EXPECT_EQ(rt_test::popups()[1].api, "MessageBoxA");
+        EXPECT_EQ(rt_test::popups()[1].text, another_instance ? held : plain);
+        EXPECT_EQ(rt_test::popups()[1].title, "保存提示信息");
+        EXPECT_EQ(rt_test::popups()[1].style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+        EXPECT_EQ(file_bytes(project_file()), earlier);
+        EXPECT_EQ(project_path[0], '\0');
+        EXPECT_EQ(project_store, nullptr);
+        EXPECT_EQ(list_lines(), 0);
+        EXPECT_EQ(rt_test::topPopup(), 0) << "no dialog and no waiting panel left up";
+        EXPECT_TRUE(rt_test::acceptsInput(controlpan(), blocks::find_block_type(3)->palette_number));
+    }
+
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, project_file());
+    rt_test::answerMessageBox(IDYES);
+    click_palette(3);
+    ::close(other);
+    EXPECT_EQ(std::string(project_path), project_file());
+    EXPECT_EQ(file_bytes(project_file()), "");
+    EXPECT_EQ(block_count(), 1);
 }
 
 TEST_F(Placement, DismissedPathPopupPlacesNothing)

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "fs_name.h"
+
 namespace column_test {
 namespace {
 
@@ -105,16 +107,45 @@ TEST_F(ColumnListTest, ExportFrameAndComments) {
   EXPECT_EQ(rt_test::opened().back().path, frame.string());
   EXPECT_EQ(rt_test::opened().back().kind, "document");
 
-  // An existing file is replaced; one the user made executable keeps its mode and is still only
-  // shown, never started.
+  // An existing file is replaced once the user agrees; one the user made executable keeps its mode
+  // and is still only shown, never started.
   std::filesystem::permissions(frame, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
   rt_test::answerPopupMenu("导出程序注释");
   rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, frame.string());
+  rt_test::answerMessageBox(IDYES);
   right_click_list();
+  EXPECT_EQ(rt_test::popups().back().text, "您好！此文件已存在，确定要替换吗？");
   EXPECT_EQ(file_bytes(frame),
             "程序开始\n   |   \n此控件无注释\n   |   \n判断\n   |   \n此控件无注释\n   |   \n程序结束\n");
   ASSERT_FALSE(rt_test::opened().empty());
   EXPECT_EQ(rt_test::opened().back().kind, "document");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
+}
+
+// Either export onto a file that is there (a project too) asks first; No leaves it as it was and
+// shows nothing.
+TEST_F(ColumnListTest, ExportOntoAnExistingFileAsksFirst) {
+  add_block(13, "判断");
+  open_column();
+  const std::string chosen = (folder_ / "流水灯.vlx").string();  // GBK, as the program holds it
+  const std::filesystem::path earlier = fsname::path(chosen);      // the name on disk
+  const std::string bytes = "[130]\r\nzelkor_control_NO = \"13\"\r\n\r\n";
+  std::ofstream(earlier, std::ios::binary) << bytes;
+  for (const char* command : {"导出程序框架", "导出程序注释"}) {
+    SCOPED_TRACE(command);
+    rt_test::clearRecords();
+    rt_test::answerPopupMenu(command);
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, chosen);
+    rt_test::answerMessageBox(IDNO);
+    right_click_list();
+    ASSERT_FALSE(rt_test::popups().empty());
+    EXPECT_EQ(rt_test::popups().back().api, "MessageBoxA");
+    EXPECT_EQ(rt_test::popups().back().text, "您好！此文件已存在，确定要替换吗？");
+    EXPECT_EQ(rt_test::popups().back().title, "导出文件提示");
+    EXPECT_EQ(rt_test::popups().back().style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+    EXPECT_EQ(file_bytes(earlier), bytes);
+    EXPECT_TRUE(rt_test::opened().empty());
+  }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
 }
 
