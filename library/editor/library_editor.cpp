@@ -1,7 +1,6 @@
 #include "library/editor/library_editor.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,15 +73,20 @@ void remove_preview(int panel)
     ids.clear();
 }
 
-// The new library's or the opened library's file, chosen in the file pop-up; false when cancelled.
-bool choose_library_file(const char *title, int button)
+// The new library's or the opened library's file, chosen in the file pop-up; false when cancelled
+// or refused. A path cut to fit would name another file.
+bool choose_library_file(const char *title, int button, const char *refusal_title)
 {
     char path[MAX_PATHNAME_LEN] = "";
     std::string folder = library_editor::userlib_dir() + "/";
     if (FileSelectPopup(folder.c_str(), "zelkor.vlxlib", "*.vlxlib", title, button, 0, 0, 1, 1, path) ==
         VAL_NO_FILE_SELECTED)
         return false;
-    std::snprintf(editor_library_path, sizeof editor_library_path, "%s", path);
+    if (std::strlen(path) >= sizeof editor_library_path) {
+        MessageBoxA(nullptr, "您好！文件路径太长，请选择一个较短的路径！", refusal_title, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    std::strcpy(editor_library_path, path);
     return true;
 }
 
@@ -232,7 +236,7 @@ int zelkor_new_ctrl_group_callback(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT) return 0;
     int panel = library_editor::reload_panel();
     make_selector(panel, 0);
-    if (!choose_library_file("brivale-保存新建库文件：", VAL_SAVE_BUTTON)) {
+    if (!choose_library_file("brivale-保存新建库文件：", VAL_SAVE_BUTTON, "brivale-保存库文件提示")) {
         library_editor::reload_panel();
         return 0;
     }
@@ -250,7 +254,7 @@ int zelkor_open_ctrl_lib_callback(int, int, int event, void *, int, int)
     if (event != EVENT_COMMIT) return 0;
     int panel = library_editor::reload_panel();
     make_selector(panel, -1);
-    if (!choose_library_file("brivale-打开库文件：", VAL_SELECT_BUTTON)) {
+    if (!choose_library_file("brivale-打开库文件：", VAL_SELECT_BUTTON, "brivale-打开库文件提示")) {
         library_editor::reload_panel();
         return 0;
     }

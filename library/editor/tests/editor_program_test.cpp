@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "brivale_uir.h"
@@ -512,6 +513,63 @@ TEST_F(LibraryEditorTest, AnUnreadableLibraryIsReportedAndLeftAsItWas)
     EXPECT_TRUE(popupShown("您好！无法读取此库文件，请确认文件是否存在且完好！"));
     EXPECT_EQ(rt_test::topPopup(), 0);
     EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW));
+}
+
+// A chosen library path longer than the editor keeps is refused with a message. Cut to fit, it named
+// another file: a new library deleted that one and was then written there, an opened one read it.
+TEST_F(LibraryEditorTest, ALibraryPathTooLongToKeepIsRefusedAndNothingIsWritten)
+{
+    // A path of exactly `size` bytes below `base`, ending in ".vlxlib", its folders made.
+    auto pathOfSize = [](fs::path folder, std::size_t size) {
+        while (size - folder.string().size() - 1 > 250) folder /= std::string(200, 'd');
+        fs::create_directories(folder);
+        return folder / (std::string(size - folder.string().size() - 1 - 7, 'n') + ".vlxlib");
+    };
+    // Every file below the user library folder with its bytes.
+    auto files = [&] {
+        std::map<std::string, std::string> found;
+        for (const auto &entry : fs::recursive_directory_iterator(userlib))
+            if (entry.is_regular_file()) found[entry.path().string()] = readBytes(entry.path());
+        return found;
+    };
+    const struct {
+        int button;
+        std::size_t size;
+        const char *title;  // of the refusal; nullptr: the path fits
+    } cases[] = {
+        {PROGPAN_BTN_NEW_CTRL_GROUP, 1000, "brivale-保存库文件提示"},
+        {PROGPAN_BTN_NEW_CTRL_GROUP, 1023, "brivale-保存库文件提示"},
+        {PROGPAN_BTN_OPEN_CTRL_LIB, 1000, "brivale-打开库文件提示"},
+        {PROGPAN_BTN_OPEN_CTRL_LIB, 1023, "brivale-打开库文件提示"},
+        {PROGPAN_BTN_NEW_CTRL_GROUP, 999, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + " " + std::to_string(c.size));
+        fs::remove_all(userlib / "long");
+        const fs::path chosen = pathOfSize(userlib / "long", c.size);
+        ASSERT_EQ(chosen.string().size(), c.size);
+        const bool opening = c.button == PROGPAN_BTN_OPEN_CTRL_LIB;
+        if (opening) writeLibrary(chosen, 1);
+        if (c.title) std::ofstream(chosen.string().substr(0, 999)) << "another file";
+        const auto before = files();
+        rt_test::clearRecords();
+        rt_test::answerFileSelect(opening ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED, chosen.string());
+        if (c.title) rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::click(editor(), c.button));
+        rt_test::processEvents();
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+        EXPECT_EQ(rt_test::topPopup(), 0) << "no library is opened";
+        ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "长路径库"));
+        if (!c.title) {
+            EXPECT_EQ(readBack(chosen).get("0", library::item_name), "长路径库");
+            continue;
+        }
+        ASSERT_EQ(rt_test::popups().size(), 2u);  // the file pop-up, then the refusal
+        EXPECT_EQ(rt_test::popups()[1].text, "您好！文件路径太长，请选择一个较短的路径！");
+        EXPECT_EQ(rt_test::popups()[1].title, c.title);
+        EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW));
+        EXPECT_EQ(files(), before);
+    }
 }
 
 // Random bytes or a library cut short would read as an empty or partial library; the first edit
