@@ -175,7 +175,7 @@ Scan scan_sheet(std::string_view sheet)
             while (i < n && (std::isdigit(static_cast<unsigned char>(sheet[i])) || sheet[i] == '.')) ++i;
             while (i < n && (is_name_char(sheet[i]) || sheet[i] == '%')) ++i;
             std::string token = lower(sheet.substr(start, i - start));
-            std::string unit;
+            std::string_view unit;
             for (const char *u : {"px", "pt", "em", "ex", "%"})
                 if (token.size() > std::strlen(u) && token.compare(token.size() - std::strlen(u), std::string::npos, u) == 0) {
                     unit = u;

@@ -67,7 +67,7 @@ std::optional<CopiedBlocks> read_copied_blocks(IniText store, bool *damaged) {
   if (!read_item(store, clipboard_section, clipboard_source_item, path.data(), static_cast<int>(path.size())) ||
       path[0] == '\0')
     return std::nullopt;
-  CopiedBlocks blocks{path.data(), {}};
+  CopiedBlocks blocks{path.data(), {}, {}};
   // A position named again would paste its block again, as often as the file says.
   std::vector<bool> named(max_block_count, false);
   for (int k = 0; k < *count; ++k) {

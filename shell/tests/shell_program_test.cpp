@@ -77,13 +77,6 @@ const rt_test::PopupRecord *lastPopup()
     return rt_test::popups().empty() ? nullptr : &rt_test::popups().back();
 }
 
-int menuDimmed(int item)
-{
-    int dimmed = -1;
-    GetMenuBarAttribute(GetPanelMenuBar(panel_handle(FRONPAN)), item, ATTR_DIMMED, &dimmed);
-    return dimmed;
-}
-
 }  // namespace
 
 // ---- values turned into text, without windows ------------------------------------------------------
@@ -374,7 +367,9 @@ TEST_F(ProgramTest, MenusAndToolbarFollowTheCommandTables)
         EXPECT_EQ(editor.label, row.text);
         const bool bound = row.id == 14 || row.id == 15 || row.id == 17 || row.id == 23;
         EXPECT_EQ(!editor.command.empty(), bound) << editor.command;
-        if (bound) EXPECT_EQ(editor.command, row.command);
+        if (bound) {
+            EXPECT_EQ(editor.command, row.command);
+        }
         const bool dimmed = (row.id >= 3 && row.id <= 12) || row.id == 20 || row.id == 22 || row.id == 27;
         EXPECT_EQ(editor.dimmed, dimmed);
     }
@@ -915,7 +910,9 @@ TEST_F(ProgramTest, BadFilesAreRefusedAndLeaveNoProject)
         rt_test::answerMessageBox(IDOK);
         ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
         ASSERT_NE(lastPopup(), nullptr);
-        if (c.caption) EXPECT_EQ(lastPopup()->title, c.caption);
+        if (c.caption) {
+            EXPECT_EQ(lastPopup()->title, c.caption);
+        }
         EXPECT_EQ(rt_test::pendingAnswers(), 0);
         EXPECT_EQ(project_path[0], '\0');
         EXPECT_EQ(project_store, nullptr);

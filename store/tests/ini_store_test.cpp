@@ -54,8 +54,9 @@ TEST(IniStore, APutReplacesEveryItemOfItsNameInEveryKindOfSection)
         Ini_SetDuplicateChecking(s, 0);
         for (const char *name : {"z", "k", "a", "K", "b", "k "})
             Ini_PutString(s, "S", name, name);
-        if (kind.index)
+        if (kind.index) {
             ASSERT_EQ(Ini_SortInternally(s), 0);
+        }
         Ini_SetDuplicateChecking(s, 1);
         ASSERT_EQ(Ini_PutString(s, "S", "k", "one"), 0);
         EXPECT_EQ(item_names(s, "S"), kind.after);
@@ -271,8 +272,9 @@ TEST(IniStore, LookupsAfterTheStoreChangesFindTheFirstSectionAndItemOfTheirName)
         SCOPED_TRACE(indexed ? "indexed" : "sorted");
         Store s;
         ASSERT_EQ(Ini_ReadFromFile(s, path.c_str()), 0);
-        if (indexed)
+        if (indexed) {
             ASSERT_EQ(Ini_SortInternally(s), 0);
+        }
         EXPECT_EQ(get(s, "c", "y"), "c.y");   // y found second in c, where e holds its second y
         EXPECT_EQ(get(s, "e", "y"), "e.y1");
         EXPECT_EQ(get(s, "b", "y"), "b.y");

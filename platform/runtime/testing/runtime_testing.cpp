@@ -64,7 +64,7 @@ public:
 
     int messageBox(const std::string &text, const std::string &caption, unsigned style) override
     {
-        shown.push_back({"MessageBoxA", caption, text, style});
+        shown.push_back({"MessageBoxA", caption, text, style, ""});
         auto *a = next<BoxAnswer>("MessageBoxA", caption, text);
         if (a) return a->result;
         // The safe way out: no, cancel, or the only button.
@@ -77,7 +77,7 @@ public:
 
     void messagePopup(const std::string &title, const std::string &message) override
     {
-        shown.push_back({"MessagePopup", title, message, 0});
+        shown.push_back({"MessagePopup", title, message, 0, ""});
         next<PopupOk>("MessagePopup", title, message);
     }
 
@@ -101,7 +101,7 @@ public:
     {
         std::string all;
         for (auto &l : labels) all += (all.empty() ? "" : "|") + l;
-        shown.push_back({"PopupMenu", "", all, 0});
+        shown.push_back({"PopupMenu", "", all, 0, ""});
         auto *a = next<MenuAnswer>("PopupMenu", "", all);
         if (!a || a->none) return -1;
         for (std::size_t i = 0; i < labels.size(); ++i)
@@ -110,7 +110,7 @@ public:
         return -1;
     }
 
-    void inputRefused(const std::string &message) override { shown.push_back({"InputRefused", "", message, 0}); }
+    void inputRefused(const std::string &message) override { shown.push_back({"InputRefused", "", message, 0, ""}); }
 
     int openDocument(const std::string &path) override
     {

@@ -80,7 +80,7 @@ TEST(FsName, EveryGbkCharacterGoesOutAndComesBackUnchanged)
 TEST(FsName, RefusalNamesThePathAsFarAsItCanBeRead)
 {
     std::string refusal = fsname::refusal_fs(utf8(u8"/home/文档/\U00020000\U00020001/a.vlx"));
-    EXPECT_NE(refusal.find("“/home/文档/??/a.vlx”"), std::string::npos);
+    EXPECT_NE(refusal.find("“/home/文档/?\?/a.vlx”"), std::string::npos);
     EXPECT_NE(refusal.find("GBK"), std::string::npos);
     EXPECT_NE(fsname::refusal_fs("/tmp/\xFF\xFE").find("“/tmp/??”"), std::string::npos);
 }

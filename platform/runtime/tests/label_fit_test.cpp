@@ -364,7 +364,9 @@ TEST(ButtonText, LongTextsAreBrokenIntoLinesThatFit)
         EXPECT_EQ(QString(wrapped).remove(QLatin1Char('\n')), QString(text).remove(QLatin1Char('\n'))) << text.toStdString();
         if (c.room > 0)
             for (const QString &line : lines)
-                if (line.toUcs4().size() > 1) EXPECT_LE(metrics.horizontalAdvance(line), c.room) << text.toStdString();
+                if (line.toUcs4().size() > 1) {
+                    EXPECT_LE(metrics.horizontalAdvance(line), c.room) << text.toStdString();
+                }
     }
 }
 

@@ -763,8 +763,9 @@ TEST_F(Panels, AButtonDoubleClickedIntoAPopupIsNotLeftPressed)
     ASSERT_TRUE(rt_test::doubleClick(panel, b));
     ASSERT_EQ(rt_test::topPopup(), popup);
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title))
+        if (w->isVisible() && w->windowTitle() == QString::fromUtf8(title)) {
             for (auto *pressed : w->findChildren<QPushButton *>()) EXPECT_FALSE(pressed->isDown()) << "held down";
+        }
     EXPECT_EQ(rt_test::shownOnScreen(panel, b), before) << "pop-up up";
     EXPECT_EQ(rt_test::grabControl(panel, b), before.convertToFormat(rt_test::grabControl(panel, b).format()))
         << "drawn afresh";

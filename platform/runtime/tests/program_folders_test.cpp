@@ -132,7 +132,9 @@ TEST_F(ProgramFolders, EveryProgramComesUpFromAChineseProgramFolder)
         EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
         EXPECT_EQ(run.output.find("message: "), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("window: ") != std::string::npos, c.window) << run.output;
-        if (!c.title.empty()) EXPECT_NE(run.output.find(c.title), std::string::npos) << run.output;
+        if (!c.title.empty()) {
+            EXPECT_NE(run.output.find(c.title), std::string::npos) << run.output;
+        }
     }
 }
 

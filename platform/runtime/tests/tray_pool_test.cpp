@@ -162,7 +162,9 @@ TEST_F(Pool, FunctionsRunOnWorkersAtMostMaxThreadsAtOnce)
         rt_test::waitPool();
         EXPECT_EQ(g_done, c.jobs);
         EXPECT_LE(g_mostAtOnce, c.mostAtOnce) << "max threads " << c.maxThreads;
-        if (c.maxThreads == 1) EXPECT_EQ(g_mostAtOnce, 1);
+        if (c.maxThreads == 1) {
+            EXPECT_EQ(g_mostAtOnce, 1);
+        }
         for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_NE(ids[i], ids[i - 1]);
     }
     EXPECT_FALSE(g_onMainThread);

@@ -332,7 +332,9 @@ TEST_F(ColumnEditTest, EditsLeaveTheListAsAFullRefreshDoes) {
       rt_test::answerMessageBox(IDYES);
       ASSERT_TRUE(rt_test::click(fronpan(), ids[edit.clicked]));
     }
-    if (edit.place) ASSERT_TRUE(rt_test::click(controlpan(), 33));
+    if (edit.place) {
+      ASSERT_TRUE(rt_test::click(controlpan(), 33));
+    }
     rt_test::processEvents();
     const ListState edited = list_state(list_lines());
     EXPECT_EQ(edited.lines.size(), edit.toggle == BTN_DEL_CTRL ? 4u : edit.place ? 6u : 5u);

@@ -103,7 +103,9 @@ TEST_F(ColumnOpenTest, ButtonsArePlacedIndentedAndColouredByTheTable) {
     EXPECT_EQ(label_of(id), e.label);
     char image[1000] = "";
     GetCtrlAttribute(fronpan(), id, ATTR_IMAGE_FILE, image);
-    if (i != 10) EXPECT_EQ(std::string(image), e.image);
+    if (i != 10) {
+      EXPECT_EQ(std::string(image), e.image);
+    }
     if (e.colour >= 0) {
       EXPECT_EQ(attr(id, ATTR_CMD_BUTTON_COLOR), e.colour);
       EXPECT_EQ(attr(id, ATTR_ON_COLOR), e.colour);

@@ -959,7 +959,9 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
         const bool each_read_once = std::adjacent_find(read.begin(), read.end()) == read.end();
         std::vector<std::pair<IniSection *, IniSection *>> handovers;
         std::vector<IniSection *> slots;
-        std::optional<int> handed_last_line;
+        // The line of the last item handed over, when the last section made was handed its items.
+        bool handed_last = false;
+        int handed_last_line = 0;
         for (int i = 0; i < count; ++i) {
             IniSection *source = sources[i];
             if (!source || source->items.empty())
@@ -971,6 +973,7 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
             if (each_read_once && std::binary_search(gone.begin(), gone.end(), source) &&
                 (survives[i] || items_survive_string_copy(store, source, buffer_size, decoded, escaped))) {
                 handovers.emplace_back(source, sec.get());
+                handed_last = true;
                 handed_last_line = source->items.back()->line;
                 if (sec->has_index && !source->has_index)
                     sec->index.reserve(source->items.size());
@@ -978,7 +981,7 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
                 for (std::size_t k = 0; k < source->items.size(); ++k)
                     insert_item(store, sec.get(),
                                 string_copy(store, source, source->items[k]->name, buffer_size, decoded), k == 0);
-                handed_last_line.reset();
+                handed_last = false;
             }
             made.push_back(std::move(sec));
             slots.push_back(targets[i]);
@@ -1003,8 +1006,8 @@ int move_sections(IniText store, const char *const *from, const char *const *to,
             source->index.clear();
         }
         // As the copies would have left it: at the last item copied.
-        if (handed_last_line)
-            store->line_of_last_access = *handed_last_line;
+        if (handed_last)
+            store->line_of_last_access = handed_last_line;
         return 0;
     } catch (const std::bad_alloc &) {
         return INI_ERR_NO_MEMORY;

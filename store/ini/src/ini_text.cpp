@@ -569,7 +569,7 @@ int Ini_ReadGeneric(IniText store, Ini_ReadLineFunc read_line, void *data)
 {
     if (!store || !read_line)
         return INI_ERR_NULL_ARGUMENT;
-    Reader r{store, {}, nullptr};
+    Reader r{store, {}, nullptr, {}};
     std::size_t first_new = store->sections.size();
     int rc = 0;
     try {

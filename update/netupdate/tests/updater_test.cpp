@@ -67,7 +67,7 @@ protected:
 
     void install_version(const char *version)
     {
-        ASSERT_EQ(netupdate::write_version_file(dir + "/version.dll", {version, "", "", ""}), 0);
+        ASSERT_EQ(netupdate::write_version_file(dir + "/version.dll", {version, "", "", "", ""}), 0);
     }
 
     // Puts a version file, its signature and the installer on the server->
@@ -294,8 +294,9 @@ TEST_F(Updater, QuietEndsWithoutAnOffer)
         EXPECT_EQ(run(), c.end) << c.name;
         EXPECT_TRUE(boxes().empty()) << c.name;
         EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file)) << c.name;
-        if (c.end == CheckEnd::NotConfigured)
+        if (c.end == CheckEnd::NotConfigured) {
             EXPECT_EQ(server->requested().size(), before) << c.name << ": nothing is fetched";
+        }
     }
 }
 
@@ -493,8 +494,9 @@ TEST_F(Updater, InstallerSizeIsReadFromTheVersionFile)
                  {"12abc", ceiling}, {" 7", ceiling}, {"99999999999999999999999", ceiling}};
     for (const auto &c : cases) {
         std::unique_ptr<IniStruct, decltype(&Ini_Dispose)> store(Ini_New(1), Ini_Dispose);
-        if (*c.text)
+        if (*c.text) {
             ASSERT_EQ(netupdate::put_version_value(store.get(), netupdate::installer_size_item, c.text), 0);
+        }
         EXPECT_EQ(netupdate::installer_size(store.get(), ceiling), c.size) << c.text;
     }
 }

@@ -57,7 +57,7 @@ TEST(VersionText, PointIsAPointInEveryLocale)
 TEST(VersionFile, ValuesRoundTripThroughTheShift)
 {
     std::string path = testing::TempDir() + "/version_roundtrip-" + std::to_string(::getpid()) + ".dll";
-    netupdate::VersionFields fields{"1.6", "http://example.invalid/a b.bin", std::string(64, 'a'), "新版本：\"修正\"\\"};
+    netupdate::VersionFields fields{"1.6", "http://example.invalid/a b.bin", std::string(64, 'a'), "新版本：\"修正\"\\", "123456"};
     ASSERT_EQ(netupdate::write_version_file(path, fields), 0);
     IniText store = Ini_New(1);
     ASSERT_EQ(Ini_ReadFromFile(store, path.c_str()), 0);
@@ -65,6 +65,7 @@ TEST(VersionFile, ValuesRoundTripThroughTheShift)
     EXPECT_EQ(netupdate::version_value(store, netupdate::installer_address_item), fields.installer_address);
     EXPECT_EQ(netupdate::version_value(store, netupdate::installer_digest_item), fields.installer_digest);
     EXPECT_EQ(netupdate::version_value(store, netupdate::message_item), fields.message);
+    EXPECT_EQ(netupdate::version_value(store, netupdate::installer_size_item), fields.installer_size);
     // Names are shifted in the file: the plain name is not there.
     char *raw = nullptr;
     EXPECT_EQ(Ini_GetPointerToRawString(store, "Zelkor_FileSystemVerion", "FileSystemVerion", &raw), 0);
