@@ -262,6 +262,18 @@ TEST(S51Program, IicTransfersGiveUpCleanlyWithNothingOnTheBus) {
   EXPECT_EQ(sim.port(1) & 0x03, 0x03);
 }
 
+// Simulated seconds from the program's first marker write to its second (within 2 s each), or
+// -1 when one did not come.
+double seconds_between_markers(brivale::s51::Simulator& sim) {
+  sim.break_on_xram_write(0xFFFF);
+  if (sim.run_for(2.0) != brivale::s51::Stop::Breakpoint) return -1;
+  const double start = sim.seconds();
+  if (sim.run_for(2.0) != brivale::s51::Stop::Breakpoint) return -1;
+  const double end = sim.seconds();
+  sim.clear_breakpoints();
+  return end - start;
+}
+
 TEST(S51Program, DelayOfOneHundredMillisecondsTakesThatLong) {
   cg_test::TempDir dir;
   const std::string hex = built_hex({typical(1), user_code(marker), built(23, blocks::build_time_delay("100", "")),
@@ -269,11 +281,39 @@ TEST(S51Program, DelayOfOneHundredMillisecondsTakesThatLong) {
                                     dir);
   brivale::s51::Simulator sim(config(hex));
   ASSERT_TRUE(sim.ok()) << sim.error();
-  sim.break_on_xram_write(0xFFFF);
-  ASSERT_EQ(sim.run_for(1.0), brivale::s51::Stop::Breakpoint);
-  const double start = sim.seconds();
-  ASSERT_EQ(sim.run_for(1.0), brivale::s51::Stop::Breakpoint);
-  EXPECT_NEAR(sim.seconds() - start, 0.100, 0.005);
+  EXPECT_NEAR(seconds_between_markers(sim), 0.100, 0.005);
+}
+
+// The serial block's program beside Keil's habits: TI set after the set-up, bytes sent through
+// putchar and printf between the send blocks, input read through getchar. The delay between the
+// two markers keeps its length (a TI left set called the serial routine again after every
+// instruction) and every byte arrives in order; without those habits the program does what it
+// did.
+TEST(S51Program, SerialBlockBesideTiSetPutcharAndPrintfKeepsTimeAndEveryByte) {
+  const std::string habits = "TI=1;\nputchar('p');\nprintf(\"%d\", 42);\n";
+  const struct {
+    std::string before, between, expected;
+  } cases[] = {
+      {"", "", "ABCD"},
+      {"TI=1;\n", "", "ABCD"},
+      {habits, "putchar('q');\n", "p42ABCqD"},
+      {habits, "putchar(getchar()+1);\n", "p42ABCxyD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before + c.between);
+    cg_test::TempDir dir;
+    const std::string hex = built_hex(
+        {typical(1), typical(3), user_code(("#include <stdio.h>\n" + c.before).c_str()), user_code(marker),
+         built(23, blocks::build_time_delay("100", "")), user_code(marker), send("'A'"), send("'B'"), send("'C'"),
+         user_code(c.between.c_str()), send("'D'"), while_start("1", "==", "1"), typical(18)},
+        dir);
+    // input keeps arriving (a byte a millisecond) after the delay, while getchar waits
+    brivale::s51::Simulator sim(config(hex, std::string(300, 'x')));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    EXPECT_NEAR(seconds_between_markers(sim), 0.100, 0.005);
+    sim.run_for(0.1);
+    EXPECT_EQ(sim.uart_output(), c.expected);
+  }
 }
 
 }  // namespace

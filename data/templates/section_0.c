@@ -14,8 +14,10 @@ void zelkor_delay_1ms(uint ms)
     }
 }
 
-/* Serial receive: bytes go to zelkor_serial_buffer until it holds 10; sending is done by the
-   blocks themselves with this interrupt switched off. */
+/* Serial receive: bytes go to zelkor_serial_buffer until it holds 10. Bytes are sent with this
+   interrupt switched off (the send blocks, putchar, printf); a TI left set (Keil's habit of
+   setting it after the set-up) is cleared here, or the routine would run again after every
+   instruction of main. */
 void zelkor_serial_isr(void) interrupt 4
 {
     if (RI) {
@@ -25,6 +27,8 @@ void zelkor_serial_isr(void) interrupt 4
             zelkor_serial_receive_bytes++;
         }
     }
+    if (TI)
+        TI = 0;
 }
 
 /* ADC0832: one conversion of channel 0 or 1 (single-ended), 0..255. */

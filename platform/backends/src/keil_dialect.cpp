@@ -166,6 +166,7 @@ class Translator {
     use.stdio = facts_.stdio;
     use.own_putchar = facts_.own_putchar;
     use.bdata = placement_.next_bdata_byte() > 0x20;
+    use.interrupts = facts_.interrupts;
     use.calls = facts_.calls;
     use.defined = facts_.defined;
     const Supplied supplied = supplied_functions(use);

@@ -14,6 +14,20 @@ constexpr const char* kPutchar =
     "while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=(unsigned char)c;return c;}\n";
 constexpr const char* kGetkey =
     "char _getkey(void){char c;while(!__brivale_RI);c=__brivale_SBUF;__brivale_RI=0;return c;}\n";
+// In a program with interrupt routines the serial interrupt may be on, and its routine takes TI
+// and RI (the serial block's clears TI, so that a TI left set does not call it again and again).
+// While it is on, a byte is sent as the send blocks send one: with the interrupt off, TI cleared
+// first, and waited for; a received byte is awaited with the interrupt off. While it is off,
+// Keil's way as above.
+constexpr const char* kInterruptSerialRegisters = "__sbit __at (0xAC) __brivale_ES;\n";
+constexpr const char* kInterruptPutchar =
+    "static void __brivale_send(unsigned char b){if(__brivale_ES){__brivale_ES=0;__brivale_TI=0;"
+    "__brivale_SBUF=b;while(!__brivale_TI);__brivale_TI=0;__brivale_ES=1;}"
+    "else{while(!__brivale_TI);__brivale_TI=0;__brivale_SBUF=b;}}\n"
+    "int putchar(int c){if(c=='\\n')__brivale_send(0x0D);__brivale_send((unsigned char)c);return c;}\n";
+constexpr const char* kInterruptGetkey =
+    "char _getkey(void){char c;__bit es=__brivale_ES;__brivale_ES=0;while(!__brivale_RI);"
+    "c=__brivale_SBUF;__brivale_RI=0;__brivale_ES=es;return c;}\n";
 // After putchar and _getkey, the supplied ones or the program's own in whatever form it wrote.
 constexpr const char* kGetchar = "int getchar(void){char c=_getkey();putchar(c);return c;}\n";
 // Keil's gets(s, n): through getchar, up to the line feed (not kept) or n-1 characters, then the
@@ -42,11 +56,12 @@ Supplied supplied_functions(const LibraryUse& use) {
   const bool getkey_needed = (getchar_needed || use.calls.count("_getkey")) && !use.defined.count("_getkey");
   if (getkey_needed && use.calls.count("_getkey")) s.declarations += "char _getkey(void);";
   const bool putchar_needed = (use.stdio || getchar_needed) && !use.own_putchar;
-  if (putchar_needed) s.definitions += kPutchar;
-  if (getkey_needed) s.definitions += kGetkey;
+  if (putchar_needed) s.definitions += use.interrupts ? kInterruptPutchar : kPutchar;
+  if (getkey_needed) s.definitions += use.interrupts ? kInterruptGetkey : kGetkey;
   if (getchar_needed) s.definitions += kGetchar;
   if (use.sized_gets) s.definitions += kGets;
-  if (!s.definitions.empty()) s.definitions = kSerialRegisters + s.definitions;
+  if (!s.definitions.empty())
+    s.definitions = kSerialRegisters + std::string(use.interrupts ? kInterruptSerialRegisters : "") + s.definitions;
   if (use.bdata) s.definitions += kBdataGuard;
   return s;
 }

@@ -14,6 +14,7 @@ struct LibraryUse {
   bool stdio = false;              // <stdio.h> is included: printf and puts send through putchar
   bool own_putchar = false;        // the program writes its own putchar
   bool bdata = false;              // bdata variables take the bottom of the bit area
+  bool interrupts = false;         // the program defines an interrupt routine
   std::set<std::string, std::less<>> calls;    // names the program calls
   std::set<std::string, std::less<>> defined;  // functions the program defines
 };

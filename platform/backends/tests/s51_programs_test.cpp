@@ -479,6 +479,33 @@ TEST(S51Programs, PrintfPrintsFloatsThroughAFormatNotWrittenAtTheCall) {
   EXPECT_EQ(r.uart, "2.50|  -7.5\r\n");
 }
 
+// In a program with interrupt routines the supplied putchar and _getkey work beside a serial
+// routine that takes TI and RI: while the serial interrupt is off they poll as Keil's do, while
+// it is on they send and wait with it off for the time.
+TEST(S51Programs, SuppliedSerialFunctionsWorkWithTheSerialInterruptOffAndOn) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial +
+                                       "#include <stdio.h>\n"
+                                       "unsigned char taken;\n"
+                                       "void serial(void) interrupt 4 { if(RI){ RI=0; taken++; } if(TI) TI=0; }\n"
+                                       "void main(void){\n"
+                                       "char c;\n"
+                                       "serial_init(); TI=1;\n"
+                                       "printf(\"ab\\n\");\n"
+                                       "while(!TI);\n"
+                                       "ES=1; EA=1;\n"
+                                       "printf(\"cd\");\n"
+                                       "c=getchar(); putchar(c+1);\n"
+                                       "P1=ES; P2=taken;\n"
+                                       "while(1);\n"
+                                       "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.2, std::string(100, 'x'));
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "ab\r\ncdxy");
+  EXPECT_EQ(r.ports[1], 1);
+  EXPECT_GT(r.ports[2], 0);  // the routine took the bytes that came while getchar did not wait
+}
+
 // Reads up to '.' through getchar, counting into P1, then one more through _getkey, and sends
 // that one plus one.
 const std::string kEchoMain =
