@@ -2,11 +2,17 @@
 
 #include "download.h"
 #include "fs_name.h"
+#include "installer.h"
+#include "own_name.h"
 #include "runtime.h"
 #include "verify.h"
 #include "version_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <memory>
@@ -20,8 +26,14 @@ const char *const installer_failure_text = "您好！下载的更新文件未通
 const char *const check_failure_title = "brivale更新校验失败提示";
 const char *const download_failure_text = "您好！更新文件下载失败，本次不更新，请以后再试，谢谢！";
 const char *const download_failure_title = "brivale更新下载失败提示";
+const char *const install_failure_text = "您好！更新程序没有安装成功，下次启动时会再次提示更新，谢谢！";
+const char *const install_failure_title = "brivale更新安装失败提示";
 
 namespace {
+
+const char *const download_folder = "UpdateBuf";
+const char *const buffer_name = "brivale.buf~";
+const char *const installer_name = "brivale.exe";
 
 // The version file and its signature come within half a minute between them.
 constexpr DownloadLimits version_file_limits{64 * 1024, 20000, 5, 20000};
@@ -80,6 +92,141 @@ Fetched fetch_version_file(const CheckContext &context, const std::string &path)
 
 void tell_failure(const char *text) { MessageBoxA(nullptr, text, check_failure_title, MB_OK | MB_ICONWARNING); }
 
+void tell_download_failure()
+{
+    MessageBoxA(nullptr, download_failure_text, download_failure_title, MB_OK | MB_ICONWARNING);
+}
+
+void tell_install_failure()
+{
+    MessageBoxA(nullptr, install_failure_text, install_failure_title, MB_OK | MB_ICONWARNING);
+}
+
+// The download folder, opened so that nothing is written through a link put at its name later. A
+// fresh installation has none yet: it is made. -1 when there is no folder to be had.
+int open_download_folder(const std::string &name)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int folder = fsname::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder >= 0)
+            return folder;
+        if (errno == ENOENT) {
+            if (fsname::mkdir(name, 0755) != 0 && errno != EEXIST)
+                return -1;
+        } else if (!clear_own_name(name, S_IFDIR)) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// The folder is shown as a folder, while its name is still the folder the download went into;
+// never anything else put at its name (a program there would be started).
+void show_folder(const std::string &name, int folder)
+{
+    struct stat named {}, held {};
+    if (fsname::lstat(name, &named) == 0 && S_ISDIR(named.st_mode) && ::fstat(folder, &held) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        OpenAsDocument(name.c_str());
+}
+
+// The installed version file as it is, to be put back when an installer fails: nothing when there
+// is none or it is no small regular file (the update is then offered again all the same).
+std::optional<std::string> installed_version_bytes(const std::string &path)
+{
+    off_t size = 0;
+    std::FILE *file = fsname::fopen_regular(path, &size);
+    if (!file)
+        return std::nullopt;
+    const bool small = size >= 0 && size <= version_file_limits.max_bytes;
+    std::string bytes(small ? static_cast<std::size_t>(size) : 0, '\0');
+    const bool whole = small && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::fclose(file);
+    return whole ? std::optional<std::string>(bytes) : std::nullopt;
+}
+
+// The installed version stays the one it was: the update is offered again.
+void put_back_installed_version(const std::string &path, const std::optional<std::string> &bytes)
+{
+    if (bytes)
+        Ini_ReplaceOwnFile(path.c_str(), bytes->data(), static_cast<long>(bytes->size()));
+    else
+        fsname::unlink(path);
+}
+
+// From the download of the installer to its end. The bytes checked are copied once into a sealed
+// file in memory while their digest is taken, and that copy is what starts: a file put at the
+// installer's name after the check is never run.
+CheckEnd fetch_and_install(const CheckContext &context, int folder, const std::string &address,
+                           std::optional<long long> size, const std::string &digest, const std::string &downloaded)
+{
+    const std::string dir = context.program_dir + "/";
+    const DownloadLimits limits = installer_limits(size, context.unsized_installer_deadline);
+    if (download_to_file(address, folder, buffer_name, limits, context.cancel) != DownloadResult::Done) {
+        if (cancelled(context))
+            return CheckEnd::Cancelled;
+        tell_download_failure();
+        return CheckEnd::NoInstaller;
+    }
+    const int download = fsname::openat(folder, buffer_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    SealedCopy copy = download >= 0 ? seal_copy(download, limits.max_bytes) : SealedCopy{};
+    if (digest.empty() || copy.digest != digest) {
+        if (download >= 0)
+            ::close(download);
+        if (copy.fd >= 0)
+            ::close(copy.fd);
+        fsname::unlinkat(folder, buffer_name);
+        tell_failure(installer_failure_text);
+        return CheckEnd::InstallerRejected;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } keep_copy{copy.fd};
+
+    show_folder(dir + download_folder, folder);
+    // Kept for the user to run later, as the question says; made runnable through the file
+    // downloaded, never through a name.
+    const bool in_place =
+        ::fchmod(download, 0700) == 0 && fsname::renameat(folder, buffer_name, installer_name) == 0;
+    ::close(download);
+    if (!in_place) {
+        fsname::unlinkat(folder, buffer_name);
+        tell_download_failure();
+        return CheckEnd::NoInstaller;
+    }
+
+    if (cancelled(context))
+        return CheckEnd::Cancelled;
+    if (MessageBoxA(nullptr,
+                    "文件下载程序,需要立即安装吗?如果现在不安装,下次需要安装的时候请手动运行根目录下面的UpdateBuf\\brivale.exe即可;",
+                    "brivale有更新版本下载完成提示", MB_YESNO | MB_ICONINFORMATION) != IDYES)
+        return CheckEnd::Deferred;
+    if (cancelled(context))
+        return CheckEnd::Cancelled;
+    const pid_t installer = start_sealed(copy.fd);
+    if (installer < 0) {
+        tell_install_failure();
+        return CheckEnd::StartFailed;
+    }
+    // A started installer makes the new version the installed one, unless it reports failure.
+    const std::string installed = dir + local_version_file;
+    const std::optional<std::string> before = installed_version_bytes(installed);
+    fsname::rename(downloaded, installed);
+    switch (wait_installer(installer, context.cancel)) {
+    case InstallEnd::Succeeded:
+        return CheckEnd::Started;
+    case InstallEnd::Failed:
+        put_back_installed_version(installed, before);
+        tell_install_failure();
+        return CheckEnd::InstallFailed;
+    case InstallEnd::Cancelled:
+        put_back_installed_version(installed, before);
+        return CheckEnd::Cancelled;
+    }
+    return CheckEnd::InstallFailed;
+}
+
 }  // namespace
 
 UpdateSettings load_settings(const std::string &program_dir)
@@ -93,8 +240,6 @@ CheckEnd run_version_check(const CheckContext &context)
 {
     const std::string dir = context.program_dir + "/";
     const std::string downloaded = dir + remote_version_file;
-    const std::string buffer = dir + "UpdateBuf/brivale.buf~";
-    const std::string installer = dir + "UpdateBuf/brivale.exe";
 
     Store local = read_store(dir + local_version_file);
     double installed = version_number(local.get());
@@ -126,44 +271,14 @@ CheckEnd run_version_check(const CheckContext &context)
     if (cancelled(context))
         return CheckEnd::Cancelled;
 
-    // A fresh installation has no download folder yet; a folder that cannot be made fails the
-    // download below like any other.
-    fsname::mkdir(dir + "UpdateBuf", 0755);
-    const DownloadLimits limits = installer_limits(size, context.unsized_installer_deadline);
-    if (download_to_file(address, buffer, limits, context.cancel) != DownloadResult::Done) {
-        if (cancelled(context))
-            return CheckEnd::Cancelled;
-        MessageBoxA(nullptr, download_failure_text, download_failure_title, MB_OK | MB_ICONWARNING);
+    const int folder = open_download_folder(dir + download_folder);
+    if (folder < 0) {
+        tell_download_failure();
         return CheckEnd::NoInstaller;
     }
-    if (digest.empty() || file_sha256(buffer) != digest) {
-        fsname::unlink(buffer);
-        tell_failure(installer_failure_text);
-        return CheckEnd::InstallerRejected;
-    }
-
-    OpenDocumentInDefaultViewer((dir + "UpdateBuf").c_str(), 1);
-    fsname::rename(buffer, installer);  // replaces an older installer in one step
-    fsname::chmod(installer, 0700);
-
-    if (cancelled(context))
-        return CheckEnd::Cancelled;
-    if (MessageBoxA(nullptr,
-                    "文件下载程序,需要立即安装吗?如果现在不安装,下次需要安装的时候请手动运行根目录下面的UpdateBuf\\brivale.exe即可;",
-                    "brivale有更新版本下载完成提示", MB_YESNO | MB_ICONINFORMATION) != IDYES)
-        return CheckEnd::Deferred;
-    // The file may have changed while the question was open.
-    if (file_sha256(installer) != digest) {
-        fsname::unlink(installer);
-        tell_failure(installer_failure_text);
-        return CheckEnd::InstallerRejected;
-    }
-    const char *const no_arguments[] = {nullptr};
-    if (LaunchProgram(installer.c_str(), no_arguments) != 0)
-        return CheckEnd::StartFailed;
-    // Only a started installer makes the new version the installed one.
-    fsname::rename(downloaded, dir + local_version_file);
-    return CheckEnd::Started;
+    const CheckEnd end = fetch_and_install(context, folder, address, size, digest, downloaded);
+    ::close(folder);
+    return end;
 }
 
 }  // namespace netupdate

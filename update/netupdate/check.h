@@ -29,8 +29,9 @@ enum class CheckEnd {
     NoInstaller,         // the installer could not be downloaded, or its address is not http(s) (told)
     InstallerRejected,   // the installer does not match its digest (told to the user; deleted)
     Deferred,            // No in the second box
-    StartFailed,         // the installer could not be started; version.dll stays as it was
-    Started,
+    StartFailed,         // the installer could not be started (told); version.dll stays as it was
+    InstallFailed,       // the installer ended with a failure (told); version.dll is as it was before
+    Started,             // the installer ran to a good end
     Cancelled,           // the program is ending
 };
 
@@ -54,5 +55,8 @@ extern const char *const check_failure_title;
 // After the user said Yes, a failed installer download is told too.
 extern const char *const download_failure_text;
 extern const char *const download_failure_title;
+// An installer that cannot start or that ends with a failure is told too.
+extern const char *const install_failure_text;
+extern const char *const install_failure_title;
 
 }  // namespace netupdate

@@ -122,19 +122,25 @@ bool downloadable_address(const std::string &url)
 DownloadResult download_to_file(const std::string &url, const std::string &path, const DownloadLimits &limits,
                                  const std::atomic<bool> *cancel)
 {
+    return download_to_file(url, AT_FDCWD, path, limits, cancel);
+}
+
+DownloadResult download_to_file(const std::string &url, int folder, const std::string &name,
+                                 const DownloadLimits &limits, const std::atomic<bool> *cancel)
+{
     if (!downloadable_address(url))
         return DownloadResult::BadAddress;
     // The updater's own file: whatever stands at the name (a link among them) gives its place to a
     // new file, and nothing is written where a link leads.
-    if (fsname::unlink(path) != 0 && errno != ENOENT)
+    if (fsname::unlinkat(folder, name) != 0 && errno != ENOENT)
         return DownloadResult::Failed;
-    const int fd = fsname::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = fsname::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return DownloadResult::Failed;
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        fsname::unlink(path);
+        fsname::unlinkat(folder, name);
         return DownloadResult::Failed;
     }
     DownloadResult result = fetch(url, limits, cancel, [&](const QByteArray &piece) {
@@ -144,7 +150,7 @@ DownloadResult download_to_file(const std::string &url, const std::string &path,
         result = DownloadResult::Failed;
     file.close();
     if (result != DownloadResult::Done)
-        fsname::unlink(path);
+        fsname::unlinkat(folder, name);
     return result;
 }
 

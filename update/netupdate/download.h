@@ -33,6 +33,9 @@ bool downloadable_address(const std::string &url);
 // Into a file (removed again on failure).
 DownloadResult download_to_file(const std::string &url, const std::string &path, const DownloadLimits &limits,
                                  const std::atomic<bool> *cancel = nullptr);
+// Into a file of an open folder, named relative to it (removed again on failure).
+DownloadResult download_to_file(const std::string &url, int folder, const std::string &name,
+                                 const DownloadLimits &limits, const std::atomic<bool> *cancel = nullptr);
 // Into memory.
 DownloadResult download_to_memory(const std::string &url, std::string *contents, const DownloadLimits &limits,
                                    const std::atomic<bool> *cancel = nullptr);

@@ -4,6 +4,7 @@
 #include "runtime.h"
 
 #include "fs_name.h"
+#include "own_name.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -93,30 +95,47 @@ RT_CALLBACK(Zelkor_OpenMavrineCallback);
 
 namespace {
 
-// False when another updater holds the lock. A lock file that cannot be made (a read-only program
-// folder, where no update could be stored anyway) does not keep the check from running.
-bool claim_single_run(const std::string &dir)
-{
-    // The program's own file: a link or anything but a plain file under its name is not used.
-    run_lock = fsname::open(dir + "/" + netupdate_lock_file, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                            0644);
-    struct stat file {};
-    if (run_lock >= 0 && (::fstat(run_lock, &file) != 0 || !S_ISREG(file.st_mode))) {
-        ::close(run_lock);
-        run_lock = -1;
-    }
-    if (run_lock < 0 || ::flock(run_lock, LOCK_EX | LOCK_NB) == 0)
-        return true;
-    ::close(run_lock);
-    run_lock = -1;
-    return false;
-}
-
 void release_single_run()
 {
     if (run_lock >= 0)
         ::close(run_lock);
     run_lock = -1;
+}
+
+// False when another updater holds the lock, or none can be had because something that is not
+// the updater's stands at its name. A lock file that cannot be made (a read-only program folder,
+// where no update could be stored anyway) does not keep the check from running.
+bool claim_single_run(const std::string &dir)
+{
+    const std::string name = dir + "/" + netupdate_lock_file;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // The program's own file: a link, FIFO or folder at its name is never gone through.
+        run_lock = fsname::open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (run_lock < 0) {
+            if (errno == EACCES || errno == EROFS || errno == EPERM)
+                return true;
+            if (!netupdate::clear_own_name(name, S_IFREG))
+                return false;
+            continue;
+        }
+        struct stat held {}, named {};
+        if (::fstat(run_lock, &held) != 0 || !S_ISREG(held.st_mode)) {
+            release_single_run();
+            if (!netupdate::clear_own_name(name, S_IFREG))
+                return false;
+            continue;
+        }
+        if (::flock(run_lock, LOCK_EX | LOCK_NB) != 0) {
+            release_single_run();
+            return false;
+        }
+        // Held only while the name still is the file locked: one put in its place meanwhile is
+        // the lock of whoever made it.
+        if (fsname::lstat(name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            return true;
+        release_single_run();
+    }
+    return false;
 }
 
 }  // namespace

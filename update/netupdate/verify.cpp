@@ -66,27 +66,24 @@ bool signature_matches(std::string_view key_hex, std::string_view data, std::str
                             reinterpret_cast<const unsigned char *>(data.data()), data.size()) == 1;
 }
 
-std::string file_sha256(const std::string &path)
+Sha256::Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free)
 {
-    std::FILE *file = fsname::fopen(path, "rb");
-    if (!file)
-        return {};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
-    std::array<char, 65536> chunk;
-    while (ok) {
-        std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
-        if (n > 0)
-            ok = EVP_DigestUpdate(ctx.get(), chunk.data(), n) == 1;
-        if (n < chunk.size())
-            break;
-    }
-    ok = ok && !std::ferror(file);
-    std::fclose(file);
+    ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1;
+}
+
+bool Sha256::add(const void *bytes, std::size_t size)
+{
+    ok_ = ok_ && EVP_DigestUpdate(context_.get(), bytes, size) == 1;
+    return ok_;
+}
+
+std::string Sha256::hex()
+{
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
+    if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
         return {};
+    ok_ = false;  // finished
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (unsigned int i = 0; i < length; ++i) {
@@ -94,6 +91,26 @@ std::string file_sha256(const std::string &path)
         hex += digits[digest[i] & 15];
     }
     return hex;
+}
+
+std::string file_sha256(const std::string &path)
+{
+    std::FILE *file = fsname::fopen(path, "rb");
+    if (!file)
+        return {};
+    Sha256 digest;
+    std::array<char, 65536> chunk;
+    bool ok = true;
+    while (ok) {
+        std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+        if (n > 0)
+            ok = digest.add(chunk.data(), n);
+        if (n < chunk.size())
+            break;
+    }
+    ok = ok && !std::ferror(file);
+    std::fclose(file);
+    return ok ? digest.hex() : std::string();
 }
 
 bool read_whole_file(const std::string &path, std::string *contents)

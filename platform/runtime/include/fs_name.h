@@ -69,6 +69,11 @@ int mkdir(const std::string &gbk, mode_t mode = 0777);
 int chmod(const std::string &gbk, mode_t mode);
 bool is_file(const std::string &gbk);
 bool is_dir(const std::string &gbk);
+// The same for a name inside the open folder dir (a link put in the folder's place later is not
+// gone through).
+int openat(int dir, const std::string &gbk, int flags, mode_t mode = 0);
+int unlinkat(int dir, const std::string &gbk, int flags = 0);
+int renameat(int dir, const std::string &from, const std::string &to);
 
 // What tells, without reading it, that a file is still the one a cache read: the same file, size
 // and time of change.

@@ -240,6 +240,26 @@ int chmod(const std::string &gbk, mode_t mode)
     return with_name(gbk, [&](const std::string &n) { return ::chmod(n.c_str(), mode); });
 }
 
+int openat(int dir, const std::string &gbk, int flags, mode_t mode)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::openat(dir, n.c_str(), flags, mode); });
+}
+
+int unlinkat(int dir, const std::string &gbk, int flags)
+{
+    return with_name(gbk, [&](const std::string &n) { return ::unlinkat(dir, n.c_str(), flags); });
+}
+
+int renameat(int dir, const std::string &from, const std::string &to)
+{
+    auto target = to_fs(to);
+    if (!target) {
+        errno = EILSEQ;
+        return -1;
+    }
+    return with_name(from, [&](const std::string &n) { return ::renameat(dir, n.c_str(), dir, target->c_str()); });
+}
+
 bool is_file(const std::string &gbk)
 {
     struct stat st {};

@@ -36,6 +36,8 @@ void TestHttpServer::answer(QTcpSocket *socket)
     HttpResponse response = found != responses_.end() ? found->second : HttpResponse{404, "not found", ""};
     if (response.silent)
         return;
+    if (response.before_body)
+        response.before_body();
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + (response.status == 200 ? " OK" : " Other") +
                        "\r\nConnection: close\r\n";
     if (response.streamed_bytes == 0)

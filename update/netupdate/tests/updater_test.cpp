@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,12 +20,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -134,6 +138,27 @@ protected:
         return shown;
     }
 
+    // An installer that notes each run, and how many arguments it was given, in ran.txt of the
+    // program folder.
+    std::string installer_noting(const std::string &word) const
+    {
+        return "#!/bin/sh\necho " + word + " $# >> '" + dir + "/ran.txt'\n";
+    }
+    std::string runs() const { return file_bytes(dir + "/ran.txt"); }
+
+    // A run offering version 1.6 over 1.5 with an installer noting "checked", and the user saying
+    // Yes to both questions.
+    CheckEnd install_checked()
+    {
+        install_version("1.5");
+        publish("1.6", installer_noting("checked"));
+        fs::remove(dir + "/ran.txt");
+        rt_test::clearRecords();
+        rt_test::answerMessageBox(IDYES);
+        rt_test::answerMessageBox(IDYES);
+        return run();
+    }
+
     bool program_started() const
     {
         for (const auto &o : rt_test::opened())
@@ -150,7 +175,8 @@ protected:
 TEST_F(Updater, NewerVersionIsOfferedCheckedAndStarted)
 {
     install_version("1.5");
-    publish("1.6", "#!/bin/sh\necho installing\n");
+    const std::string script = installer_noting("installing");
+    publish("1.6", script);
     rt_test::answerMessageBox(IDYES);
     rt_test::answerMessageBox(IDYES);
     EXPECT_EQ(run(), CheckEnd::Started);
@@ -164,21 +190,16 @@ TEST_F(Updater, NewerVersionIsOfferedCheckedAndStarted)
     EXPECT_EQ(shown[1].style, MB_YESNO | MB_ICONINFORMATION);
 
     const std::string installer = dir + "/UpdateBuf/brivale.exe";
-    EXPECT_EQ(file_bytes(installer), "#!/bin/sh\necho installing\n");
+    EXPECT_EQ(file_bytes(installer), script) << "kept for the user to run later";
     EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~"));
+    EXPECT_EQ(runs(), "installing 0\n") << "started once, with no arguments, and ran to its end";
     EXPECT_EQ(file_bytes(dir + "/version.dll"), version_file) << "the new version is now the installed one";
     EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file));
-    bool folder_shown = false, started = false;
-    for (const auto &o : rt_test::opened()) {
+    bool folder_shown = false;
+    for (const auto &o : rt_test::opened())
         folder_shown |= o.kind == "document" && o.path == dir + "/UpdateBuf";
-        if (o.kind == "program") {
-            started = true;
-            EXPECT_EQ(o.path, installer);
-            EXPECT_TRUE(o.arguments.empty());
-        }
-    }
     EXPECT_TRUE(folder_shown);
-    EXPECT_TRUE(started);
+    EXPECT_FALSE(program_started()) << "nothing is started by its name";
 }
 
 TEST_F(Updater, InstallLaterKeepsTheInstalledVersion)
@@ -348,12 +369,12 @@ TEST_F(Updater, MissingDownloadFolderIsMade)
 {
     fs::remove_all(dir + "/UpdateBuf");
     install_version("1.5");
-    publish("1.6", "setup");
+    publish("1.6", installer_noting("installing"));
     rt_test::answerMessageBox(IDYES);
     rt_test::answerMessageBox(IDYES);
     EXPECT_EQ(run(), CheckEnd::Started);
-    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), "setup");
-    EXPECT_TRUE(program_started());
+    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), installer_noting("installing"));
+    EXPECT_EQ(runs(), "installing 0\n");
 }
 
 // Addresses are GBK like every text the release tool stores: a Chinese one is fetched, as the
@@ -361,32 +382,39 @@ TEST_F(Updater, MissingDownloadFolderIsMade)
 TEST_F(Updater, InstallerAtAChineseAddressIsFetched)
 {
     install_version("1.5");
-    publish("1.6", "setup", server->base() + "/更新/安装.bin");
-    server->serve("/%E6%9B%B4%E6%96%B0/%E5%AE%89%E8%A3%85.bin", {200, "setup", ""});
+    const std::string script = installer_noting("installing");
+    publish("1.6", script, server->base() + "/更新/安装.bin");
+    server->serve("/%E6%9B%B4%E6%96%B0/%E5%AE%89%E8%A3%85.bin", {200, script, ""});
     rt_test::answerMessageBox(IDYES);
     rt_test::answerMessageBox(IDYES);
     EXPECT_EQ(run(), CheckEnd::Started);
-    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), "setup");
+    EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), script);
+    EXPECT_EQ(runs(), "installing 0\n");
 }
 
-// After Yes, a download that does not arrive is told, never passed over in silence.
+// After Yes, a download that does not arrive, or cannot be put in its place, is told, never passed
+// over in silence, and nothing is offered for installation.
 TEST_F(Updater, FailedInstallerDownloadIsTold)
 {
     install_version("1.5");
+    enum Taken { nothing, folder_by_a_file, installer_name_by_a_folder };
     struct Case {
         const char *what;
         HttpResponse installer;
-        bool folder_is_a_file;
+        Taken taken;
     } cases[] = {
-        {"not found", {404, "gone", ""}, false},
-        {"server error", {500, "", ""}, false},
-        {"download folder taken by a file", {200, "setup", ""}, true},
+        {"not found", {404, "gone", ""}, nothing},
+        {"server error", {500, "", ""}, nothing},
+        {"download folder taken by a file", {200, installer_noting("installing"), ""}, folder_by_a_file},
+        {"installer's name taken by a folder", {200, installer_noting("installing"), ""}, installer_name_by_a_folder},
     };
     for (const auto &c : cases) {
         fs::remove_all(dir + "/UpdateBuf");
-        if (c.folder_is_a_file)
+        if (c.taken == folder_by_a_file)
             std::ofstream(dir + "/UpdateBuf") << "not a folder";
-        publish("1.6", "setup");
+        if (c.taken == installer_name_by_a_folder)
+            fs::create_directories(dir + "/UpdateBuf/brivale.exe/held");
+        publish("1.6", installer_noting("installing"));
         server->serve(installer_path, c.installer);
         std::string before = file_bytes(dir + "/version.dll");
         rt_test::clearRecords();
@@ -399,22 +427,135 @@ TEST_F(Updater, FailedInstallerDownloadIsTold)
         EXPECT_EQ(shown[1].text, netupdate::download_failure_text) << c.what;
         EXPECT_EQ(shown[1].style, MB_OK | MB_ICONWARNING) << c.what;
         EXPECT_EQ(file_bytes(dir + "/version.dll"), before) << c.what;
+        EXPECT_FALSE(fs::exists(dir + "/UpdateBuf/brivale.buf~")) << c.what;
+        EXPECT_FALSE(fs::exists(dir + "/ran.txt")) << c.what;
         EXPECT_FALSE(program_started()) << c.what;
     }
     fs::remove_all(dir + "/UpdateBuf");
 }
 
-TEST_F(Updater, FailedStartKeepsTheInstalledVersion)
+// An installer that cannot start, or that ends with a failure, is told, and the update stays
+// offered: the installed version is the one before.
+TEST_F(Updater, InstallerThatCannotStartOrFailsIsToldAndOfferedAgain)
+{
+    struct Case {
+        const char *what;
+        std::string installer;
+        bool installed;  // a version.dll before
+        CheckEnd end;
+    } cases[] = {
+        {"not a program", "setup", true, CheckEnd::StartFailed},
+        {"no interpreter", "#!/nonexistent/interpreter\n", true, CheckEnd::StartFailed},
+        {"exits with a failure", "#!/bin/sh\nexit 3\n", true, CheckEnd::InstallFailed},
+        {"killed", "#!/bin/sh\nkill -9 $$\n", true, CheckEnd::InstallFailed},
+        {"fails on a first installation", "#!/bin/sh\nexit 1\n", false, CheckEnd::InstallFailed},
+    };
+    for (const auto &c : cases) {
+        fs::remove(dir + "/version.dll");
+        if (c.installed)
+            install_version("1.5");
+        const std::string before = file_bytes(dir + "/version.dll");
+        publish("1.6", c.installer);
+        rt_test::clearRecords();
+        rt_test::answerMessageBox(IDYES);
+        rt_test::answerMessageBox(IDYES);
+        rt_test::answerMessageBox(IDOK);
+        EXPECT_EQ(run(), c.end) << c.what;
+        auto shown = boxes();
+        ASSERT_EQ(shown.size(), 3u) << c.what;
+        EXPECT_EQ(shown[2].title, netupdate::install_failure_title) << c.what;
+        EXPECT_EQ(shown[2].text, netupdate::install_failure_text) << c.what;
+        EXPECT_EQ(shown[2].style, MB_OK | MB_ICONWARNING) << c.what;
+        EXPECT_EQ(fs::exists(dir + "/version.dll"), c.installed) << c.what;
+        EXPECT_EQ(file_bytes(dir + "/version.dll"), before) << c.what;
+
+        rt_test::clearRecords();
+        rt_test::answerMessageBox(IDNO);
+        EXPECT_EQ(run(), CheckEnd::Declined) << c.what << ": offered again";
+    }
+}
+
+// What starts is the installer whose bytes were checked: another program put at its name after the
+// check (here over and over, from the moment it is there) never runs in its place.
+TEST_F(Updater, InstallerSwappedAfterItsCheckNeverRuns)
+{
+    const std::string installer = dir + "/UpdateBuf/brivale.exe";
+    const std::string other = "#!/bin/sh\necho other $# >> '" + dir + "/ran.txt'\n";
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string spare = dir + "/UpdateBuf/spare";
+        while (!stop) {
+            if (file_bytes(installer) != other && fs::exists(installer)) {
+                std::ofstream(spare, std::ios::binary) << other;
+                fs::permissions(spare, fs::perms::owner_all);
+                std::error_code ignored;
+                fs::rename(spare, installer, ignored);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(install_checked(), CheckEnd::Started) << round;
+        EXPECT_EQ(runs(), "checked 0\n") << round;
+        EXPECT_EQ(file_bytes(dir + "/version.dll"), version_file) << round;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(file_bytes(installer), other) << "the name was taken over while the check ran";
+}
+
+// The download folder is the updater's own: a folder put elsewhere in its place (a link to a
+// program) while the installer comes is neither written through nor opened, let alone started.
+TEST_F(Updater, DownloadFolderReplacedByALinkIsNeitherUsedNorOpened)
 {
     install_version("1.5");
-    publish("1.6", "setup");
-    std::string before = file_bytes(dir + "/version.dll");
-    rt_test::setOpenSucceeds(false);
+    const std::string script = installer_noting("checked");
+    publish("1.6", script);
+    const std::string program = dir + "/elsewhere.sh";
+    std::ofstream(program) << "#!/bin/sh\necho other >> '" + dir + "/ran.txt'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    HttpResponse answer{200, script, ""};
+    answer.before_body = [&] {
+        fs::rename(dir + "/UpdateBuf", dir + "/UpdateBuf.moved");
+        fs::create_symlink(program, dir + "/UpdateBuf");
+    };
+    server->serve(installer_path, answer);
     rt_test::answerMessageBox(IDYES);
     rt_test::answerMessageBox(IDYES);
-    EXPECT_EQ(run(), CheckEnd::StartFailed);
-    rt_test::setOpenSucceeds(true);
-    EXPECT_EQ(file_bytes(dir + "/version.dll"), before);
+    EXPECT_EQ(run(), CheckEnd::Started);
+    EXPECT_EQ(runs(), "checked 0\n");
+    EXPECT_EQ(file_bytes(dir + "/UpdateBuf.moved/brivale.exe"), script) << "kept in the folder it came into";
+    EXPECT_TRUE(rt_test::opened().empty()) << "nothing is opened at the folder's name";
+    fs::remove(dir + "/UpdateBuf");
+    fs::remove_all(dir + "/UpdateBuf.moved");
+}
+
+// Whatever holds nothing and stands at the download folder's name gives way to a folder; the
+// installer never goes where a link leads.
+TEST_F(Updater, DownloadFolderNameHoldingALinkOrFifoBecomesAFolder)
+{
+    fs::create_directory(dir + "/elsewhere");
+    std::ofstream(dir + "/program.sh") << "#!/bin/sh\n";
+    fs::permissions(dir + "/program.sh", fs::perms::owner_all);
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> plant;
+    } cases[] = {
+        {"link to a folder", [&](const std::string &name) { fs::create_directory_symlink(dir + "/elsewhere", name); }},
+        {"link to a program", [&](const std::string &name) { fs::create_symlink(dir + "/program.sh", name); }},
+        {"dangling link", [&](const std::string &name) { fs::create_symlink(dir + "/nowhere", name); }},
+        {"FIFO", [](const std::string &name) { ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0); }},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(dir + "/UpdateBuf");
+        c.plant(dir + "/UpdateBuf");
+        EXPECT_EQ(install_checked(), CheckEnd::Started) << c.what;
+        EXPECT_EQ(runs(), "checked 0\n") << c.what;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir + "/UpdateBuf"))) << c.what;
+        EXPECT_EQ(file_bytes(dir + "/UpdateBuf/brivale.exe"), installer_noting("checked")) << c.what;
+        EXPECT_TRUE(fs::is_empty(dir + "/elsewhere")) << c.what;
+        EXPECT_EQ(file_bytes(dir + "/program.sh"), "#!/bin/sh\n") << c.what;
+    }
 }
 
 TEST_F(Updater, ExitFromTheTrayStopsARunningDownload)
@@ -432,6 +573,32 @@ TEST_F(Updater, ExitFromTheTrayStopsARunningDownload)
     EXPECT_EQ(netupdate_last_check(), CheckEnd::Cancelled);
     EXPECT_TRUE(boxes().empty());
     EXPECT_FALSE(fs::exists(dir + "/" + netupdate::remote_version_file));
+}
+
+// The installer ends with the updater: "exit" from the tray while it runs ends it (and what it
+// started), and the update is offered again.
+TEST_F(Updater, ExitFromTheTrayEndsARunningInstaller)
+{
+    install_version("1.5");
+    const std::string before = file_bytes(dir + "/version.dll");
+    const std::string note = " >> '" + dir + "/ran.txt'\n";
+    publish("1.6", "#!/bin/sh\necho started" + note + "sleep 20\necho finished" + note);
+    rt_test::answerMessageBox(IDYES);
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_EQ(netupdate_start(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (runs().empty() && std::chrono::steady_clock::now() < deadline)
+        rt_test::processEvents();
+    ASSERT_EQ(runs(), "started\n");
+    EXPECT_TRUE(rt_test::trayPick(netupdate_tray_icon(), 4));
+    QTimer::singleShot(3000, [] { QuitUserInterface(99); });
+    EXPECT_EQ(RunUserInterface(), 0);
+    const auto ending = std::chrono::steady_clock::now();
+    EXPECT_TRUE(netupdate_finish());
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, std::chrono::seconds(5)) << "not waited out";
+    EXPECT_EQ(netupdate_last_check(), CheckEnd::Cancelled);
+    EXPECT_EQ(file_bytes(dir + "/version.dll"), before);
+    EXPECT_EQ(runs(), "started\n");
 }
 
 // A server that sends a byte now and then keeps no transfer's idle time-out from running out; the
@@ -539,6 +706,43 @@ TEST_F(Updater, ALinkAtTheLockFileIsNeitherFollowedNorMade)
     rt_test::answerMessageBox(IDNO);
     EXPECT_EQ(run(), CheckEnd::Declined);
     ::close(other);
+}
+
+// Whatever holds nothing and stands at the lock's name (a FIFO, an empty folder, a link) gives way to
+// the lock file, and the lock keeps a second updater out; a folder holding something stays as it
+// is, and no updater runs then.
+TEST_F(Updater, LockNameHoldingSomethingElse)
+{
+    configure("", "");  // no check to wait for
+    const std::string lock = dir + "/" + netupdate_lock_file;
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+        {"empty folder", [&] { fs::create_directory(lock); }},
+        {"dangling link", [&] { fs::create_symlink(dir + "/nowhere", lock); }},
+    };
+    for (const auto &c : cases) {
+        fs::remove_all(lock);
+        c.plant();
+        ASSERT_EQ(netupdate_start(), 0) << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock))) << c.what;
+        const int other = ::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+        EXPECT_GE(other, 0) << c.what;
+        EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << c.what << ": the running updater holds it";
+        ::close(other);
+        rt_test::waitPool();
+        EXPECT_TRUE(netupdate_finish()) << c.what;
+        EXPECT_FALSE(fs::exists(dir + "/nowhere")) << c.what;
+    }
+
+    fs::remove_all(lock);
+    fs::create_directory(lock);
+    std::ofstream(lock + "/notes.txt") << "kept";
+    EXPECT_EQ(netupdate_start(), 1) << "no updater runs without its lock";
+    EXPECT_EQ(file_bytes(lock + "/notes.txt"), "kept");
+    fs::remove_all(lock);
 }
 
 // The downloaded version file and installer are the updater's own files: links put at their names

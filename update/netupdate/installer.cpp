@@ -1,0 +1,177 @@
+#include "installer.h"
+
+#include "verify.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+extern char **environ;
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+namespace netupdate {
+
+namespace {
+
+int new_memory_file()
+{
+    // Kernels that know it want to be told the file is to be run; older ones refuse the flag.
+    int fd = ::memfd_create("brivale-installer", MFD_CLOEXEC | MFD_ALLOW_SEALING | MFD_EXEC);
+    if (fd < 0 && errno == EINVAL)
+        fd = ::memfd_create("brivale-installer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    return fd;
+}
+
+bool write_all(int fd, const char *bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Only async-signal-safe calls between fork and exec: the updater has threads.
+[[noreturn]] void exec_in_child(int copy, int report, pid_t parent)
+{
+    ::setpgid(0, 0);
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+        ::_exit(127);
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+        ::sigaction(signal, &plain, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // An installer that is a script is read by its interpreter through /dev/fd: the copy stays
+    // open across the exec for that.
+    ::fcntl(copy, F_SETFD, 0);
+    char name[] = "brivale.exe";
+    char *const arguments[] = {name, nullptr};
+    ::syscall(SYS_execveat, copy, "", arguments, environ, AT_EMPTY_PATH);
+    const int error = errno;
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// True once the installer has ended (and been reaped); a wait that fails counts as a failed end.
+bool ended(pid_t pid, int *status)
+{
+    pid_t done;
+    while ((done = ::waitpid(pid, status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done < 0)
+        *status = -1;
+    return done == pid || done < 0;
+}
+
+}  // namespace
+
+SealedCopy seal_copy(int source, long long max_bytes)
+{
+    struct stat file {};
+    if (::fstat(source, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size > max_bytes)
+        return {};
+    SealedCopy copy{new_memory_file(), {}};
+    if (copy.fd < 0)
+        return {};
+    Sha256 digest;
+    std::array<char, 65536> chunk;
+    long long total = 0;
+    bool ok = ::lseek(source, 0, SEEK_SET) == 0;
+    while (ok) {
+        const ssize_t got = ::read(source, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        total += got;
+        ok = total <= max_bytes && write_all(copy.fd, chunk.data(), static_cast<std::size_t>(got)) &&
+             digest.add(chunk.data(), static_cast<std::size_t>(got));
+    }
+    ok = ok && ::fcntl(copy.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+    copy.digest = ok ? digest.hex() : std::string();
+    if (copy.digest.empty()) {
+        ::close(copy.fd);
+        return {};
+    }
+    return copy;
+}
+
+pid_t start_sealed(int copy)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0)
+        exec_in_child(copy, report[1], parent);
+    const int fork_error = errno;
+    ::close(report[1]);
+    if (child < 0) {
+        ::close(report[0]);
+        errno = fork_error;
+        return -1;
+    }
+    ::setpgid(child, child);  // so that the group can be ended at once, whichever runs first
+    // Nothing comes through the pipe when the exec succeeded: it closed with the exec.
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        errno = error;
+        return -1;
+    }
+    return child;
+}
+
+InstallEnd wait_installer(pid_t installer, const std::atomic<bool> *cancel)
+{
+    int status = 0;
+    while (!ended(installer, &status)) {
+        if (cancel && cancel->load()) {
+            // The updater is ending, and what it started ends with it.
+            ::kill(-installer, SIGTERM);
+            bool gone = false;
+            for (int waited = 0; waited < 100 && !(gone = ended(installer, &status)); ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!gone) {
+                ::kill(-installer, SIGKILL);
+                while (::waitpid(installer, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+            return InstallEnd::Cancelled;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? InstallEnd::Succeeded : InstallEnd::Failed;
+}
+
+}  // namespace netupdate
