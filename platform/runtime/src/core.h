@@ -92,6 +92,10 @@ struct Panel {
     std::vector<int> toolbars;
     bool dead = false;
     bool popup = false;
+    // Says the program is working ("busy" in the resource): off the screen while a blocking pop-up
+    // waits for the user (setAside), back when the answer is in, unless the program hid it.
+    bool busy = false;
+    bool setAside = false;
     int scrollBars = VAL_NO_SCROLL_BARS;
     int contentHeight = 0;
     int menuTop = 0;              // height of the menu bar above the canvas
@@ -163,6 +167,18 @@ void setMessageText(Control &control, const QString &text);
 // After the control's widget moved or changed size: its caption, image and the panel follow.
 void controlGeometryChanged(Panel &panel, Control &control);
 std::vector<int> &popupStack();
+// For the life of a blocking pop-up (message box, file selection, pop-up menu): the busy panels
+// on screen step aside, as the program waits for the user and works no longer.
+class BusyPanelsAside {
+public:
+    BusyPanelsAside();
+    ~BusyPanelsAside();
+    BusyPanelsAside(const BusyPanelsAside &) = delete;
+    BusyPanelsAside &operator=(const BusyPanelsAside &) = delete;
+
+private:
+    std::vector<int> aside_;
+};
 
 // menus (menus.cpp)
 int loadMenuBarFromJson(Panel &panel, const class QJsonObject &bar);

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QToolButton>
 
+#include <optional>
+
 namespace rt {
 
 template <class Fn>
@@ -300,6 +302,7 @@ int RunPopupMenu(int menu, int panel, int top, int left)
     if (it == g_popupMenus.end()) return RT_ERR_BAD_MENU;
     PopupMenu copy = it->second;  // a callback may discard the menu
     int picked = -1;
+    std::optional<BusyPanelsAside> aside(std::in_place);
     if (auto *host = popupHost()) {
         std::vector<std::string> labels;
         for (auto &item : copy.items) labels.push_back(item.label);
@@ -315,6 +318,7 @@ int RunPopupMenu(int menu, int panel, int top, int left)
         for (std::size_t i = 0; i < actions.size(); ++i)
             if (actions[i] == chosen) picked = static_cast<int>(i);
     }
+    aside.reset();  // the pick runs as the program's work
     if (picked < 0 || picked >= static_cast<int>(copy.items.size())) return 0;
     auto &item = copy.items[picked];
     if (item.fn) item.fn(menu, picked + 1, item.data, panel);

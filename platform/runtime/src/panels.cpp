@@ -564,9 +564,31 @@ int HidePanel(int panel)
     if (!p) return RT_ERR_BAD_PANEL;
     std::erase(g_popups, panel);
     p->popup = false;
+    p->setAside = false;
     p->window->hide();
     p->window->setWindowModality(Qt::NonModal);
     return 0;
+}
+
+rt::BusyPanelsAside::BusyPanelsAside()
+{
+    for (auto &[handle, p] : g_panels)
+        if (!p->dead && p->busy && p->window && p->window->isVisible()) {
+            p->window->hide();
+            p->setAside = true;
+            aside_.push_back(handle);
+        }
+}
+
+rt::BusyPanelsAside::~BusyPanelsAside()
+{
+    for (int handle : aside_) {
+        auto p = findPanel(handle);
+        if (!p || !p->setAside || !p->window) continue;
+        p->setAside = false;
+        p->window->show();
+        p->window->raise();
+    }
 }
 
 int RemovePopup(int panel) { return HidePanel(panel); }

@@ -1,5 +1,6 @@
 // The blocking pop-ups: message boxes and the file selection. When a host is installed (the test
 // driver) it answers instead of a window.
+#include "core.h"
 #include "rt_internal.h"
 #include "runtime.h"
 #include "runtime_host.h"
@@ -232,6 +233,7 @@ int MessageBoxA(void *, const char *text, const char *caption, unsigned style)
     std::string t = text ? text : "", c = caption ? caption : "";
     // Asked from a worker thread too: answered on the GUI thread, by the host or a window.
     return onGui([&] {
+        rt::BusyPanelsAside aside;
         if (auto *host = rt::popupHost()) return host->messageBox(t, c, style);
         return showMessageBox(t, c, style);
     });
@@ -241,6 +243,7 @@ int MessagePopup(const char *title, const char *message)
 {
     std::string t = title ? title : "", m = message ? message : "";
     return onGui([&] {
+        rt::BusyPanelsAside aside;
         if (auto *host = rt::popupHost()) host->messagePopup(t, m);
         else showMessageBox(m, t, MB_OK);
         return 0;
@@ -264,6 +267,7 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec, c
     std::string path;
     int chosen = 0;
     chosen = onGui([&] {
+        rt::BusyPanelsAside aside;
         if (auto *host = rt::popupHost()) return host->fileSelect(request, path);
         return showFileDialog(request, path);
     });

@@ -280,6 +280,7 @@ int loadPanelFromResource(int parent, const char *file, int resourceId)
     }
     p->scrollBars = def.value(QStringLiteral("scroll_bars")).toInt(VAL_NO_SCROLL_BARS);
     p->window->setProperty("rt_movable", def.value(QStringLiteral("movable")).toBool(true));
+    p->busy = def.value(QStringLiteral("busy")).toBool(false);
     int height = def.value(QStringLiteral("height")).toInt(300);
     relayoutPanel(*p);
     p->window->resize(p->window->width(), height + p->menuTop);

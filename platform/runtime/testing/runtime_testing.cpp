@@ -36,6 +36,9 @@ const char *nameOf(const Answer &a)
     }
 }
 
+// The titles of the program's windows on screen now (GBK).
+std::vector<std::string> windowsOnScreen();
+
 class Driver : public rt::PopupHost {
 public:
     std::deque<Answer> answers;
@@ -65,6 +68,7 @@ public:
     int messageBox(const std::string &text, const std::string &caption, unsigned style) override
     {
         shown.push_back({"MessageBoxA", caption, text, style, ""});
+        shown.back().windowsShown = windowsOnScreen();
         auto *a = next<BoxAnswer>("MessageBoxA", caption, text);
         if (a) return a->result;
         // The safe way out: no, cancel, or the only button.
@@ -78,6 +82,7 @@ public:
     void messagePopup(const std::string &title, const std::string &message) override
     {
         shown.push_back({"MessagePopup", title, message, 0, ""});
+        shown.back().windowsShown = windowsOnScreen();
         next<PopupOk>("MessagePopup", title, message);
     }
 
@@ -85,6 +90,7 @@ public:
     {
         shown.push_back({"FileSelectPopup", request.title, request.fileSpec + "|" + request.typeList,
                          static_cast<unsigned>(request.button), request.directory});
+        shown.back().windowsShown = windowsOnScreen();
         auto *a = next<FileAnswer>("FileSelectPopup", request.title, request.fileSpec);
         if (!a) return 0;
         if (a->result == 0 && !request.allowCancel) {
@@ -102,6 +108,7 @@ public:
         std::string all;
         for (auto &l : labels) all += (all.empty() ? "" : "|") + l;
         shown.push_back({"PopupMenu", "", all, 0, ""});
+        shown.back().windowsShown = windowsOnScreen();
         auto *a = next<MenuAnswer>("PopupMenu", "", all);
         if (!a || a->none) return -1;
         for (std::size_t i = 0; i < labels.size(); ++i)
@@ -267,6 +274,20 @@ void setOpenSucceeds(bool succeeds) { driver().openSucceeds = succeeds; }
 #include <QSaveFile>
 #include <QScreen>
 #include <QEventLoop>
+
+namespace rt_test {
+namespace {
+
+std::vector<std::string> windowsOnScreen()
+{
+    std::vector<std::string> titles;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible()) titles.push_back(rt::fromQ(w->windowTitle()));
+    return titles;
+}
+
+}  // namespace
+}  // namespace rt_test
 
 namespace rt_test {
 namespace {

@@ -42,6 +42,8 @@ struct PopupRecord {
     std::string text;   // message text; for FileSelectPopup the default file and type list
     unsigned style = 0; // MessageBoxA style, FileSelectPopup button label
     std::string directory;  // FileSelectPopup: the folder it starts in, as asked ("" for home)
+    // The titles of the program's windows on screen as the pop-up came up (GBK).
+    std::vector<std::string> windowsShown = {};
 };
 const std::vector<PopupRecord> &popups();
 

@@ -1,6 +1,7 @@
 #include "runtime.h"
 #include "runtime_host.h"
 #include "runtime_testing.h"
+#include "rt_test_uir.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -57,6 +60,61 @@ TEST_F(Popups, AnswerForAnotherPopupFails)
 {
     rt_test::answerMessageBox(IDOK);
     EXPECT_NONFATAL_FAILURE(MessagePopup("t", "m"), "next queued answer is for MessageBoxA");
+}
+
+// A busy panel says the program works; while a blocking pop-up asks, the program waits for the
+// user: the busy panel is off the screen until the answer is in, then back where it was among the
+// pop-ups. Other windows stay, and a busy panel that was not shown is not shown by a pop-up.
+TEST_F(Popups, BusyPanelsStepAsideWhileAPopupAsks)
+{
+    const int busy = LoadPanel(0, "rt_test.uir", BUSYPAN), other = LoadPanel(0, "rt_test.uir", POPPAN);
+    ASSERT_GE(busy, 0);
+    ASSERT_GE(other, 0);
+    const int menu = NewPopupMenu();
+    NewPopupMenuItem(menu, "删除", nullptr, nullptr);
+    char path[MAX_PATHNAME_LEN] = "";
+    struct Case {
+        const char *api;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"MessageBoxA", [] { rt_test::answerMessageBox(IDOK); MessageBoxA(nullptr, "拒绝", "提示", MB_OK); }},
+        {"MessagePopup", [] { rt_test::answerMessagePopup(); MessagePopup("提示", "消息"); }},
+        {"FileSelectPopup",
+         [&] {
+             rt_test::answerFileSelect(0, "");
+             FileSelectPopup("", "*.hex", "*.hex", "保存", VAL_SAVE_BUTTON, 0, 0, 1, 1, path);
+         }},
+        {"PopupMenu", [&] { rt_test::answerPopupMenuNone(); RunPopupMenu(menu, other, 0, 0); }},
+    };
+    const auto shown_while_asked = [](const std::string &title) {
+        const auto &windows = rt_test::popups().back().windowsShown;
+        return std::find(windows.begin(), windows.end(), title) != windows.end();
+    };
+    int visible = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.api);
+        rt_test::clearRecords();
+        ASSERT_EQ(DisplayPanel(other), 0);
+        ASSERT_EQ(InstallPopup(busy), 0);
+        c.ask();
+        ASSERT_EQ(rt_test::popups().size(), 1u);
+        EXPECT_EQ(rt_test::popups().back().api, c.api);
+        EXPECT_FALSE(shown_while_asked("处理中")) << "the busy panel stood under the question";
+        EXPECT_TRUE(shown_while_asked("弹出"));
+        GetPanelAttribute(busy, ATTR_VISIBLE, &visible);
+        EXPECT_EQ(visible, 1) << "back when the answer is in";
+        EXPECT_EQ(rt_test::topPopup(), busy);
+
+        HidePanel(busy);
+        c.ask();
+        GetPanelAttribute(busy, ATTR_VISIBLE, &visible);
+        EXPECT_EQ(visible, 0);
+        EXPECT_EQ(rt_test::topPopup(), 0);
+    }
+    DiscardPopupMenu(menu);
+    DiscardPanel(busy);
+    DiscardPanel(other);
 }
 
 TEST_F(Popups, MessagePopupTakesItsOk)

@@ -137,6 +137,11 @@ class PasteTest : public column_test::ColumnTest {
       if (popup.api == "MessageBoxA") boxes.push_back(popup);
     return boxes;
   }
+  // The program waits for the user, not the user for the program.
+  static bool busy_window_gone(const rt_test::PopupRecord& box) {
+    return std::find(box.windowsShown.begin(), box.windowsShown.end(), "brivale--处理中，请稍候......") ==
+           box.windowsShown.end();
+  }
   static int variable_names() {
     int count = 0;
     GetNumListItems(panel_handle(panel_c_v_id), 2, &count);
@@ -643,6 +648,7 @@ TEST_F(PasteTest, ACopyThatCannotBeWrittenSaysSo) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
     EXPECT_EQ(boxes[0].title, c.title);
+    EXPECT_TRUE(busy_window_gone(boxes[0])) << "the busy window stood under the message";
     EXPECT_FALSE(fs::is_regular_file(clipboard_file()));
     EXPECT_EQ(rt_test::topPopup(), 0) << "busy indicator left on";
   }
@@ -792,6 +798,7 @@ TEST_F(PasteTest, ARefusedPasteChangesNothing) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
     EXPECT_EQ(boxes[0].title, c.title);
+    EXPECT_TRUE(busy_window_gone(boxes[0])) << "the busy window stood under the message";
     EXPECT_EQ(fronpan(), panel);
     EXPECT_EQ(count_item(), count);
     EXPECT_EQ(block_comments(), comments);
