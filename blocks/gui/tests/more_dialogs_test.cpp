@@ -255,6 +255,33 @@ TEST_F(MoreDialogs, BytesWithoutAFormOnScreenSurviveAnUnchangedConfirm)
     EXPECT_EQ(item(section, "zelkor_user_explain_textbox"), held[3].bytes);
 }
 
+// A comment's line breaks survive a re-open confirmed unchanged byte for byte in every dialog: a CR
+// alone (at the end too) or before a LF, which the comment box shows as a line break.
+TEST_F(MoreDialogs, CommentLineBreaksSurviveAnUnchangedConfirm)
+{
+    const std::string comments[] = {"注释\r", "第一行\r\n第二行\r\n", "甲\r乙\n丙\r\n\r"};
+    int position = 0;
+    for (const DialogCase &c : dialog_cases()) {
+        SCOPED_TRACE(c.type);
+        click_palette(c.type);
+        for (const Entry &entry : c.entries) enter(c.type, entry);
+        if (c.type == 20) rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
+        const int section = zelkor_block_section(position);
+        for (const std::string &comment : comments) {
+            SCOPED_TRACE(::testing::PrintToString(comment));
+            ASSERT_EQ(Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status,
+                                     std::to_string(section).c_str(), "zelkor_user_explain_textbox", comment.c_str()),
+                      0);
+            ASSERT_TRUE(rt_test::doubleClick(fronpan(), button_of(position)));
+            if (c.type == 20) rt_test::answerMessageBox(IDOK);
+            ASSERT_TRUE(rt_test::click(dialog(c.type), ok_button(c.type)));
+            EXPECT_EQ(item(section, "zelkor_user_explain_textbox"), comment);
+        }
+        ++position;
+    }
+}
+
 TEST_F(MoreDialogs, UserCodeGainsALeadingLineFeedOnEveryConfirm)
 {
     click_palette(24);

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QStyleOptionButton>
@@ -647,13 +648,61 @@ QString textOf(QWidget *w)
 
 namespace {
 
-// After the program put value (shown as shown) into a string or text box: replacing what it held
-// when before is null, else added to what it showed before (asked only when needed: a terminal
-// adds a line at a time to a long text).
-void keepBytes(Control &c, const char *value, const QString &shown, const std::function<QString()> &before)
+// A text box shows every CR, alone or before a LF, as a line break and reads each break back as a
+// LF. The form of a break the program gave is kept as the state of the line after it, where it
+// stays while the lines around it are edited; a break the user types is a LF.
+enum BreakForm { lf_break = -1, cr_break = 1, crlf_break = 2 };
+
+// What a text box shows for text: each CR LF and each lone CR as a LF.
+QString shownInTextBox(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// Gives the breaks of bytes, just put into the text box from the end of line `line` on, their forms.
+// CR and LF are never the second byte of a GBK character.
+void markBreakForms(Control &c, QPlainTextEdit *t, int line, const std::string &bytes)
+{
+    if (bytes.find('\r') == std::string::npos) return;  // new lines are LF lines already
+    c.breakForms = true;
+    QTextBlock after = t->document()->findBlockByNumber(line).next();
+    for (std::size_t i = 0; i < bytes.size() && after.isValid(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        const bool pair = bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
+        after.setUserState(bytes[i] == '\n' ? lf_break : pair ? crlf_break : cr_break);
+        if (pair) ++i;
+        after = after.next();
+    }
+}
+
+// The bytes of a text box's text (its breaks read as LF) with the kept forms of its breaks.
+std::string withBreakForms(const QPlainTextEdit *t, const std::string &bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    QTextBlock after = t->document()->firstBlock().next();
+    for (char ch : bytes) {
+        if (ch != '\n' || !after.isValid()) {
+            out += ch;
+            continue;
+        }
+        const int form = after.userState();
+        out += form == crlf_break ? "\r\n" : form == cr_break ? "\r" : "\n";
+        after = after.next();
+    }
+    return out;
+}
+
+// After the program put value (given to the field as given, which it shows as shown) into a string
+// or text box: replacing what it held when before is null, else added to what it showed before
+// (asked only when needed: a terminal adds a line at a time to a long text).
+void keepBytes(Control &c, const char *value, const QString &given, const QString &shown,
+               const std::function<QString()> &before)
 {
     const std::string bytes = value ? value : "";
-    const bool exact = fromQ(shown) == bytes;
+    const bool exact = fromQ(given) == bytes;
     c.keptTold = false;
     if (!before) {
         c.keptBytes.reset();
@@ -667,7 +716,8 @@ void keepBytes(Control &c, const char *value, const QString &shown, const std::f
     if (!c.keptBytes && exact) return;
     const QString previous = before();
     if (!c.keptBytes || c.keptText != previous) {
-        c.keptBytes = fromQ(previous);
+        auto *t = qobject_cast<QPlainTextEdit *>(c.widget);
+        c.keptBytes = t && c.breakForms ? withBreakForms(t, fromQ(previous)) : fromQ(previous);
         c.keptText = previous;
     }
     *c.keptBytes += bytes;
@@ -678,6 +728,7 @@ std::string fieldBytes(const Control &c)
 {
     QString now = textOf(c.widget);
     if (c.keptBytes && now == c.keptText) return *c.keptBytes;
+    if (auto *t = qobject_cast<QPlainTextEdit *>(c.widget); t && c.breakForms) return withBreakForms(t, fromQ(now));
     return fromQ(now);
 }
 
@@ -1194,17 +1245,19 @@ int SetCtrlValStr(int panel, int control, const char *value)
     QString text = toQ(value);
     QWidget *w = c->widget;
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        keepBytes(*c, value, text, nullptr);
+        keepBytes(*c, value, text, text, nullptr);
         e->setText(text);
     } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
-        keepBytes(*c, value, text, [t] { return t->toPlainText(); });
+        keepBytes(*c, value, text, shownInTextBox(text), [t] { return t->toPlainText(); });
         // A text box adds to what it holds. A view at the end follows, as a terminal or a log is
         // read; a reader who scrolled up stays where they are.
         QScrollBar *bar = t->verticalScrollBar();
         bool following = bar->value() >= bar->maximum();
         QTextCursor cursor(t->document());
         cursor.movePosition(QTextCursor::End);
+        const int line = cursor.blockNumber();
         cursor.insertText(text);
+        markBreakForms(*c, t, line, value ? value : "");
         if (following) bar->setValue(bar->maximum());
     } else if (qobject_cast<QLabel *>(w) && c->style == CTRL_TEXT_MSG) setMessageText(*c, text);
     else if (c->style == CTRL_RING || c->style == CTRL_LIST_BOX)
@@ -1302,9 +1355,11 @@ int ResetTextBox(int panel, int control, const char *text)
     if (!c) return RT_ERR_BAD_CTRL;
     Programmatic programmatic;
     if (auto *t = widgetAs<QPlainTextEdit>(c)) {
-        const QString shown = toQ(text);
-        keepBytes(*c, text, shown, nullptr);
-        t->setPlainText(shown);
+        const QString given = toQ(text);
+        keepBytes(*c, text, given, shownInTextBox(given), nullptr);
+        t->setPlainText(given);
+        c->breakForms = false;
+        markBreakForms(*c, t, 0, text ? text : "");
     } else {
         return SetCtrlValStr(panel, control, text);
     }

@@ -45,6 +45,8 @@ struct Control {
     std::optional<std::string> keptBytes;
     QString keptText;
     bool keptTold = false;        // the user was told that editing the field replaces them
+    // Text boxes: some line break the program gave is a CR or CR LF (kept with the line after it).
+    bool breakForms = false;
     std::string imageFile;
     QPixmap image;                // read when the file is named
     qint64 iconOf = -1;           // the image the button's icon was made from (its cache key)

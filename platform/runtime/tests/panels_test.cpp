@@ -178,6 +178,43 @@ TEST_F(Panels, EachLoadIsANewInstanceWithResourceDefaults)
     DiscardPanel(second);
 }
 
+// A text box shows a CR, alone or before a LF, as a line break; read back, the text is the bytes
+// the program gave, set at once or added in pieces (a CR LF pair split between them too), and its
+// length is theirs. A line the user adds is a LF line and leaves the other lines' breaks alone.
+TEST_F(Panels, ATextBoxReadsBackEveryLineBreakAsItWasGiven)
+{
+    auto read = [&] {
+        int length = -1;
+        GetCtrlAttribute(panel, TEXTBOX_A, ATTR_STRING_TEXT_LENGTH, &length);
+        std::vector<char> buffer(static_cast<std::size_t>(std::max(length, 0)) + 1, 'x');
+        GetCtrlValStr(panel, TEXTBOX_A, buffer.data(), buffer.size());
+        return std::string(buffer.data());
+    };
+    const std::string texts[] = {"注释\r", "a\rb", "a\r\nb", "行\r\n", "\r\n\r", "甲\r\r\n乙\n丙\r",
+                                 "a\n\r", "\r", "无\xA1\x40形\r\n下一行\r"};
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ResetTextBox(panel, TEXTBOX_A, text.c_str());
+        EXPECT_EQ(read(), text) << "set";
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const bool atBreak = (cut > 0 && (text[cut - 1] == '\r' || text[cut - 1] == '\n')) ||
+                                 (cut < text.size() && (text[cut] == '\r' || text[cut] == '\n'));
+            if (!atBreak) continue;
+            ResetTextBox(panel, TEXTBOX_A, "");
+            SetCtrlVal(panel, TEXTBOX_A, text.substr(0, cut).c_str());
+            SetCtrlVal(panel, TEXTBOX_A, text.substr(cut).c_str());
+            EXPECT_EQ(read(), text) << "added in two pieces at " << cut;
+        }
+    }
+
+    DisplayPanel(panel);
+    ResetTextBox(panel, TEXTBOX_A, "一\r\n二\r三");
+    ASSERT_TRUE(rt_test::pressKeys(panel, TEXTBOX_A, "End"));
+    ASSERT_TRUE(rt_test::pressKeys(panel, TEXTBOX_A, "Return"));
+    ASSERT_TRUE(rt_test::pressKeys(panel, TEXTBOX_A, "5"));
+    EXPECT_EQ(read(), "一\n5\r\n二\r三");
+}
+
 TEST_F(Panels, ProgrammaticChangesFireNoCallbacks)
 {
     DisplayPanel(panel);
