@@ -1,9 +1,5 @@
 #include "shell/startup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -25,58 +21,21 @@
 #include "shell/portals.h"
 #include "skin.h"
 #include "skinclear.h"
+#include "store/files/instance_locks.h"
 #include "store/files/project_files.h"
 
 namespace {
 
 constexpr std::size_t skin_name_limit = 100;
 
-// Each running instance holds one byte of this file locked, the first one free: its slot. A
-// further instance's windows sit a cascade step further for each slot before its own, so they
-// do not cover the windows of the others.
-constexpr const char *instance_lock_file = "brivale_instances.lock";
-constexpr int instance_slots = 64;
+// A further instance's windows sit a cascade step further for each instance slot before its own,
+// so they do not cover the windows of the others.
 constexpr int cascade_steps = 8;  // then the cascade starts again where the first windows are
 constexpr int cascade_step = 30;
 
-int instance_lock = -1;
 int instance_offset = 0;
 // Where this instance put its program panel, for the panel loaded anew (close, paste).
 int program_panel_top = 0, program_panel_left = 0;
-
-// The slot of this instance; 0 (the first windows' place) when no lock can be had.
-int claim_instance_slot()
-{
-    char path[MAX_PATHNAME_LEN];
-    program_dir_path(instance_lock_file, path, sizeof path);
-    // The program's own file: a link or anything but a plain file under its name is not used.
-    const int fd = fsname::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat file {};
-    if (fd < 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-        if (fd >= 0) ::close(fd);
-        return 0;
-    }
-    for (int slot = 0; slot < instance_slots; ++slot) {
-        struct flock byte {};
-        byte.l_type = F_WRLCK;
-        byte.l_whence = SEEK_SET;
-        byte.l_start = slot;
-        byte.l_len = 1;
-        if (::fcntl(fd, F_OFD_SETLK, &byte) == 0) {
-            instance_lock = fd;
-            return slot;
-        }
-    }
-    ::close(fd);
-    return 0;
-}
-
-void release_instance_slot()
-{
-    if (instance_lock >= 0) ::close(instance_lock);
-    instance_lock = -1;
-    instance_offset = 0;
-}
 
 // Moves a window not shown yet by this instance's cascade offset, as far as the screen has room.
 void place_for_instance(int panel)
@@ -220,7 +179,7 @@ int brivale_start_up(int argc, char *argv[])
     if (load_all_panels() < 0) return -1;
     load_settings_store();
     int fronpan = panel_handle(FRONPAN);
-    instance_offset = claim_instance_slot() % cascade_steps * cascade_step;
+    instance_offset = instance_locks::claim_slot() % cascade_steps * cascade_step;
     place_for_instance(fronpan);
     place_for_instance(panel_handle(controlpan_id));
     GetPanelAttribute(fronpan, ATTR_PANEL_TOP, &program_panel_top);
@@ -263,7 +222,8 @@ void brivale_shut_down()
     settings_store = nullptr;
     discard_panels_at_exit();
     Skinclear();
-    release_instance_slot();
+    instance_locks::release_slot();
+    instance_offset = 0;
 }
 
 int brivale_main(int argc, char *argv[])

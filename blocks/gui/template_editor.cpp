@@ -74,8 +74,8 @@ int zelkor_save_customize_data_callback(int panel, int, int event, void *, int, 
         blocks_gui::tell(blocks_gui::items_refused_message, blocks::input_refused_title);
         return 0;
     }
-    if (write_settings_store() < 0) {
-        blocks_gui::tell(write_failed_message, write_failed_title);
+    if (const int written = write_settings_store(); written < 0) {
+        blocks_gui::tell(settings_write_failure_text(written, write_failed_message), write_failed_title);
         return 0;
     }
     ResetTextBox(panel, PANEL_CUST_TEXTBOX_DATA, "");

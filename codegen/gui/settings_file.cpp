@@ -20,9 +20,12 @@ bool put_keil_items(std::initializer_list<KeilItem> items)
 
 bool write_settings_file()
 {
-    if (write_settings_store() >= 0) return true;
+    const int written = write_settings_store();
+    if (written >= 0) return true;
     // The program directory may be read-only: the settings stay in memory, the user must know.
-    MessageBoxA(nullptr, "您好！编译器设置无法写入程序目录下的zelkor.dat文件，请检查该文件是否可以写入！",
+    MessageBoxA(nullptr,
+                settings_write_failure_text(written,
+                                            "您好！编译器设置无法写入程序目录下的zelkor.dat文件，请检查该文件是否可以写入！"),
                 "brivale-编译器设置保存提示信息！", MB_OK | MB_ICONWARNING);
     return false;
 }

@@ -39,7 +39,9 @@
 #include "shell/portals.h"
 #include "shell/startup.h"
 #include "skin.h"
+#include "store/files/instance_locks.h"
 #include "store/files/project_files.h"
+#include "test_child.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +77,134 @@ std::string title(int panel)
 const rt_test::PopupRecord *lastPopup()
 {
     return rt_test::popups().empty() ? nullptr : &rt_test::popups().back();
+}
+
+// ---- other instances, played by children of the test program ----------------------------------------
+
+const char overwrite_question[] = "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？";
+
+// Another instance of the program directory dir: the run-time up, nothing shown.
+void becomeAnInstanceOf(const std::string &dir)
+{
+    rt_test::start();
+    rt::setProgramDirectory(dir);
+}
+
+// Another instance with the project open, read as Open reads it.
+bool openAsAnotherInstance(const std::string &dir, const std::string &project)
+{
+    becomeAnInstanceOf(dir);
+    project_store = Ini_New(1);
+    if (project.size() >= sizeof project_path || zelkor_read_format_file(project_store, project.c_str()) < 0)
+        return false;
+    std::strcpy(project_path, project.c_str());
+    remember_project_file();
+    return true;
+}
+
+void waitForFile(const fs::path &path)
+{
+    while (!fs::exists(path)) ::usleep(200);
+}
+
+// args: program directory, project. Saves the project and dies writing its temporary.
+const test_child::Register save_cut_off("save-cut-off", [](const std::vector<std::string> &args) {
+    if (!openAsAnotherInstance(args[0], args[1])) return 100;
+    const rlimit none{0, 0}, small{100, 100};
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &small);
+    write_project_file();
+    return 0;
+});
+
+// args: program directory, project, meeting folder, mark. Puts its mark into the project's
+// explanation, says it is ready, and saves as soon as the meeting folder holds "go", answering No
+// to the question whether to overwrite another's change. 0: saved unasked; 1: asked, left alone.
+const test_child::Register save_at_once("save-at-once", [](const std::vector<std::string> &args) {
+    if (!openAsAnotherInstance(args[0], args[1])) return 100;
+    const fs::path meeting = args[2];
+    if (Zelkor_key_Ini(project_store, ini_shift_0, ini_shift_1, "", &ini_write_status, "zelkor_programme_explaination",
+                       "zelkor_programme_explaination_text", args[3].c_str()) != 0)
+        return 101;
+    rt_test::answerMessageBox(IDNO);
+    std::ofstream(meeting / ("ready." + args[3])).close();
+    waitForFile(meeting / "go");
+    const int written = write_project_file();
+    bool asked = false;
+    for (const auto &popup : rt_test::popups()) asked |= popup.text == overwrite_question;
+    if (written == 1 && !asked) return 0;
+    if (written == -1 && asked) return 1;
+    return 102;
+});
+
+// args: program directory, ready file. Holds the settings writers' lock, as an instance writing
+// the settings file does, until it is ended.
+const test_child::Register settings_writing("settings-writing", [](const std::vector<std::string> &args) {
+    becomeAnInstanceOf(args[0]);
+    const instance_locks::SettingsWrite lock;
+    if (lock.busy()) return 100;
+    std::ofstream(args[1]).close();
+    for (;;) ::pause();
+});
+
+// args: program directory, instance number, rounds. Each round an instance of its own, gone after
+// its one write of an item of its own: a change lost is lost for good.
+const test_child::Register settings_writer("settings-writer", [](const std::vector<std::string> &args) {
+    becomeAnInstanceOf(args[0]);
+    int failed = 0;
+    for (int i = 0; i < std::stoi(args[2]); ++i) {
+        Ini_Dispose(settings_store);
+        load_settings_store();
+        const std::string item = "w" + args[1] + "_" + std::to_string(i);
+        if (put_settings_item("race", item.c_str(), item.c_str()) < 0 || write_settings_store() < 0) ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+});
+
+// args: lock file, ready file, slots. Holds instance slots as running instances do: bytes of the
+// lock file in the program directory, locked until it is ended.
+const test_child::Register other_instances("other-instances", [](const std::vector<std::string> &args) {
+    const int fd = ::open(args[0].c_str(), O_RDWR | O_CREAT, 0600);
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        struct flock byte {};
+        byte.l_type = F_WRLCK;
+        byte.l_whence = SEEK_SET;
+        byte.l_start = std::stoi(args[i]);
+        byte.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &byte) != 0) return 1;
+    }
+    std::ofstream(args[1]).close();
+    for (;;) ::pause();
+});
+
+// args: program directory, ready file. A local user who may read the program directory but not
+// write its files (nobody, when the test runs as root) locks what such a user can: the folder
+// itself, and the lock file, for reading, when it may open it.
+const test_child::Register reader_locks("reader-locks", [](const std::vector<std::string> &args) {
+    const fs::path dir = args[0];
+    if (::getuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)) return 100;
+    const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0 || ::flock(folder, LOCK_EX | LOCK_NB) != 0) return 101;
+    const int file = ::open((dir / "brivale_instances.lock").c_str(), O_RDONLY);
+    if (file >= 0) {
+        ::flock(file, LOCK_EX | LOCK_NB);
+        struct flock all {};
+        all.l_type = F_RDLCK;
+        all.l_whence = SEEK_SET;
+        ::fcntl(file, F_OFD_SETLK, &all);
+    }
+    std::ofstream(args[1]).close();
+    for (;;) ::pause();
+});
+
+// Starts a role that says when it is ready by making a file; false when it did not in time.
+bool startedAndReady(test_child::Child &child, const fs::path &ready)
+{
+    for (int waited = 0; waited < 30000 && child.running(); waited += 5) {
+        if (fs::exists(ready)) return true;
+        ::usleep(5000);
+    }
+    return false;
 }
 
 }  // namespace
@@ -603,6 +733,34 @@ TEST_F(ProgramTest, OpeningAProjectOpenInAnotherInstanceAsksFirst)
     EXPECT_EQ(rt_test::pendingAnswers(), 0);
 }
 
+// Two windows with one project open save it within the same moment, round after round: the
+// second save waits for the first and asks before overwriting it (answered No here), so one
+// window's work is in the file and the other window knows it is not. Before, both wrote unasked
+// and the first save was gone.
+TEST_F(ProgramTest, TwoSavesOfOneProjectAtOnceAskBeforeTheSecondOverwritesTheFirst)
+{
+    std::vector<FixtureBlock> blocks;
+    for (int i = 0; i < 3000; ++i) blocks.push_back({"25", "own code", "第" + std::to_string(i) + "块", std::to_string(16 + i)});
+    const fs::path meeting = work / "meeting";
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path project = writeProject("shared.vlx", blocks);
+        fs::remove_all(meeting);
+        fs::create_directory(meeting);
+        test_child::Child a("save-at-once", {programDir().string(), project.string(), meeting.string(), "A"});
+        test_child::Child b("save-at-once", {programDir().string(), project.string(), meeting.string(), "B"});
+        ASSERT_TRUE(startedAndReady(a, meeting / "ready.A"));
+        ASSERT_TRUE(startedAndReady(b, meeting / "ready.B"));
+        std::ofstream(meeting / "go").close();
+        const int saved_a = a.wait(), saved_b = b.wait();
+        ASSERT_EQ(std::min(saved_a, saved_b), 0) << "one saves unasked";
+        ASSERT_EQ(std::max(saved_a, saved_b), 1) << "the other asks before overwriting it";
+        EXPECT_EQ(readItem(project, "zelkor_programme_explaination", "zelkor_programme_explaination_text"),
+                  saved_a == 0 ? "A" : "B");
+        EXPECT_EQ(readItem(project, "zelkor_ctrl_numbers_section", "zelkor_ctrl_numbers_key"), "3000");
+    }
+}
+
 TEST_F(ProgramTest, FailedSaveOnQuitTellsTheUserAndKeepsRunning)
 {
     fs::create_directories(work / "gone");
@@ -645,16 +803,11 @@ TEST_F(ProgramTest, SavesCutOffOnAFileSystemWithoutExtendedAttributesLeaveNothin
         return all;
     };
     for (int cut = 0; cut < 5; ++cut) {
-        pid_t saver = ::fork();
-        if (saver == 0) {
-            rlimit small{100, 100};  // the save dies writing its temporary
-            setrlimit(RLIMIT_FSIZE, &small);
-            write_project_file();
-            std::_Exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        // Another instance with the project open; its save dies writing its temporary.
+        test_child::Child saver("save-cut-off", {programDir().string(), project.string()});
+        int signal = 0;
+        ASSERT_EQ(saver.wait(&signal), -1);
+        ASSERT_EQ(signal, SIGXFSZ);
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"ini$$0.TMP", "ini$$0.TMP.brivale", "p.vlx"}));
     ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+S"));
@@ -1019,28 +1172,10 @@ TEST_F(ProgramTest, TwoInstancesWritingTheSettingsAtOnceLoseNoChange)
 {
     const fs::path settings = programDir() / "zelkor.dat";
     constexpr int rounds = 150;
-    pid_t writers[2];
-    for (int w = 0; w < 2; ++w) {
-        writers[w] = ::fork();
-        if (writers[w] == 0) {
-            alarm(60);
-            int failed = 0;
-            // Each round an instance of its own, gone after its one write: a change lost is lost for good.
-            for (int i = 0; i < rounds; ++i) {
-                Ini_Dispose(settings_store);
-                load_settings_store();
-                const std::string item = "w" + std::to_string(w) + "_" + std::to_string(i);
-                if (put_settings_item("race", item.c_str(), item.c_str()) < 0 || write_settings_store() < 0) ++failed;
-            }
-            std::_Exit(failed == 0 ? 0 : 1);
-        }
-        ASSERT_GT(writers[w], 0);
-    }
-    for (pid_t writer : writers) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
-    }
+    test_child::Child first("settings-writer", {programDir().string(), "0", std::to_string(rounds)});
+    test_child::Child second("settings-writer", {programDir().string(), "1", std::to_string(rounds)});
+    EXPECT_EQ(first.wait(), 0) << "a write failed";
+    EXPECT_EQ(second.wait(), 0) << "a write failed";
     int lost = 0;
     for (int w = 0; w < 2; ++w)
         for (int i = 0; i < rounds; ++i) {
@@ -1048,6 +1183,53 @@ TEST_F(ProgramTest, TwoInstancesWritingTheSettingsAtOnceLoseNoChange)
             if (readItem(settings, "race", item) != item) ++lost;
         }
     EXPECT_EQ(lost, 0);
+}
+
+// The settings writers' lock is the program's own: a local user who can read the program folder but
+// not write its files locks what such a user can (the folder, the lock file when it may open it),
+// and a settings write goes on at once. Before, the lock was taken on the folder, and the write
+// waited ten seconds and said that zelkor.dat could not be written. Another instance writing the
+// settings all the time a write waits is told as such, and the write is done once it has ended.
+TEST_F(ProgramTest, TheSettingsLockIsHeldOnlyByWritersAndABusyOneIsToldAsBusy)
+{
+    const fs::path settings = programDir() / "zelkor.dat";
+    const fs::path first = writeProject("first.vlx", three_blocks), second = writeProject("second.vlx", three_blocks);
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(first);
+    rt_test::clearRecords();
+    {
+        const fs::path shared = work / "shared";  // where the reader may say that it is ready
+        fs::create_directory(shared);
+        fs::permissions(shared, fs::perms::all);
+        const fs::path ready = shared / "ready";
+        test_child::Child reader("reader-locks", {programDir().string(), ready.string()});
+        ASSERT_TRUE(startedAndReady(reader, ready));
+        openThroughMenu(second);
+        EXPECT_TRUE(rt_test::popups().size() == 1 && rt_test::popups()[0].api == "FileSelectPopup")
+            << rt_test::popups().back().text;
+        ASSERT_EQ(rt_test::opened().size(), 1u);
+        EXPECT_EQ(readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open"), second.string());
+    }
+
+    rt_test::clearRecords();
+    fs::remove(settings);
+    {
+        const fs::path ready = work / "writer.ready";
+        test_child::Child writer("settings-writing", {programDir().string(), ready.string()});
+        ASSERT_TRUE(startedAndReady(writer, ready));
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, second.string());
+        rt_test::answerMessageBox(IDOK);
+        ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
+        ASSERT_NE(lastPopup(), nullptr);
+        EXPECT_EQ(lastPopup()->text, "您好！另一个brivale窗口正在写入程序目录下的zelkor.dat文件，请稍后再试！");
+        EXPECT_EQ(lastPopup()->title, "文件打开提示");
+        EXPECT_TRUE(rt_test::opened().empty());
+        EXPECT_FALSE(fs::exists(settings));
+        EXPECT_EQ(rt_test::pendingAnswers(), 0);
+    }
+    openThroughMenu(second);
+    EXPECT_EQ(rt_test::opened().size(), 1u);
+    EXPECT_EQ(readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open"), second.string());
 }
 
 // A full disk: the hand-off entry cannot be removed, so every later start would open the project
@@ -1344,41 +1526,23 @@ TEST_F(ProgramTest, PictureAndStartPanelsShowAndHide)
 
 namespace {
 
-// Another process holding instance slots as a running instance does: bytes of the lock file in the
-// program directory, locked until it ends.
+// Another process holding instance slots as running instances do, until it is ended.
 struct OtherInstances {
-    pid_t pid = -1;
+    fs::path ready;
+    test_child::Child holder;
+    bool holding;
     OtherInstances(const fs::path &lock_file, const std::vector<int> &held_slots)
+        : ready(lock_file.parent_path() / "slots.ready"), holder("other-instances", arguments(lock_file, held_slots)),
+          holding(startedAndReady(holder, ready))
     {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            // Only calls that are safe in the child of a process with threads.
-            const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
-            for (int slot : held_slots) {
-                struct flock byte {};
-                byte.l_type = F_WRLCK;
-                byte.l_whence = SEEK_SET;
-                byte.l_start = slot;
-                byte.l_len = 1;
-                if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &byte) != 0) ::_exit(1);
-            }
-            const char held = 'x';
-            if (::write(ready[1], &held, 1) != 1) ::_exit(1);
-            ::pause();
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char held = 0;
-        if (pid < 0 || ::read(ready[0], &held, 1) != 1) pid = -1;
-        ::close(ready[0]);
     }
-    ~OtherInstances()
+    ~OtherInstances() { fs::remove(ready); }
+    std::vector<std::string> arguments(const fs::path &lock_file, const std::vector<int> &held_slots)
     {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        fs::remove(ready);
+        std::vector<std::string> all{lock_file.string(), ready.string()};
+        for (int slot : held_slots) all.push_back(std::to_string(slot));
+        return all;
     }
 };
 
@@ -1446,7 +1610,7 @@ TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.held));
         OtherInstances others(lock_file, c.held);
-        ASSERT_GT(others.pid, 0);
+        ASSERT_TRUE(others.holding);
         ASSERT_TRUE(startProgram());
         for (std::size_t i = 0; i < std::size(windows); ++i) {
             const int panel = panel_handle(windows[i]);
@@ -1464,6 +1628,7 @@ TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
 
     // The program panel, loaded again when a project is closed, keeps the place of its instance.
     OtherInstances others(lock_file, {0});
+    ASSERT_TRUE(others.holding);
     ASSERT_TRUE(startProgram());
     const Place before = placeOf(panel_handle(FRONPAN));
     openThroughMenu(writeProject("cascade.vlx", three_blocks));

@@ -1,10 +1,5 @@
 #include "store/files/project_files.h"
 
-#include <sys/file.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +12,7 @@
 #include "fs_name.h"
 #include "project_file.h"
 #include "runtime.h"
+#include "store/files/instance_locks.h"
 #include "blocks/edit_modes.h"
 #include "shell/column/block_column.h"
 #include "shell/column/block_events.h"
@@ -55,41 +51,11 @@ std::string folder_of(const char *path)
 // would drop another window's or program's work.
 std::string known_path;
 std::optional<fsname::FileStamp> known_stamp;
-// A shared lock on the open project file tells other instances that it is open here. Taken again
-// after every write, which puts a new file in the old one's place.
-int claim = -1;
-
-// Opened only to be locked: a FIFO or device put under the name is not waited on.
-int open_to_lock(const std::string &path) { return fsname::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }
-
-void release_claim()
-{
-    if (claim >= 0) ::close(claim);
-    claim = -1;
-}
-
-void claim_project_file(const std::string &path)
-{
-    release_claim();
-    claim = open_to_lock(path);
-    if (claim >= 0 && ::flock(claim, LOCK_SH | LOCK_NB) != 0) release_claim();
-}
-
 void know_project_file(const std::string &path, std::optional<fsname::FileStamp> stamp)
 {
     known_path = path;
     known_stamp = stamp;
-    claim_project_file(path);
-}
-
-// Another instance holds the file open: no lock of our own can exclude its shared one.
-bool open_in_another_instance(const char *path)
-{
-    const int probe = open_to_lock(path);
-    if (probe < 0) return false;
-    const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(probe);
-    return held;
+    instance_locks::claim_project(path);
 }
 
 bool changed_since_known(const char *path)
@@ -138,10 +104,13 @@ void drop_settings_section(const char *section)
 // entry: its next write of the settings would hand the path over again at a later start.
 void hand_off(const char *chosen)
 {
-    const bool handed = put_settings_item(handoff_section, handoff_item, chosen) >= 0 && write_settings_store() >= 0;
+    int written = put_settings_item(handoff_section, handoff_item, chosen);
+    if (written >= 0) written = write_settings_store();
     drop_settings_section(handoff_section);
-    if (!handed) {
-        MessageBoxA(nullptr, "您好！无法把此文件交给新的brivale窗口打开，请检查程序目录下的zelkor.dat文件是否可以写入！",
+    if (written < 0) {
+        MessageBoxA(nullptr,
+                    settings_write_failure_text(
+                        written, "您好！无法把此文件交给新的brivale窗口打开，请检查程序目录下的zelkor.dat文件是否可以写入！"),
                     "文件打开提示", MB_OK | MB_ICONWARNING);
         return;
     }
@@ -190,7 +159,7 @@ IniText read_project(const char *path)
 
 bool open_a_second_time(const char *path)
 {
-    if (!open_in_another_instance(path)) return true;
+    if (!instance_locks::project_open_elsewhere(path)) return true;
     return MessageBoxA(nullptr,
                        "您好！此文件已在另一个brivale窗口中打开，两个窗口分别保存时会互相覆盖对方的修改！确定要再次打开吗？",
                        open_title, MB_YESNO | MB_ICONWARNING) == IDYES;
@@ -304,46 +273,15 @@ int take_other_instances_items(IniText file)
     return 0;
 }
 
-// Instances write the settings file one at a time, from its re-reading to its replacement, so a
-// change another makes in between is never lost. Held on the program folder, which no write
-// replaces and no link at a file's name leads elsewhere. A holder is waited for a bounded time; a
-// folder that cannot be locked at all (some network file systems) is written as before.
-class SettingsWriteLock {
-public:
-    SettingsWriteLock()
-    {
-        char directory[MAX_PATHNAME_LEN] = "";
-        GetProjectDir(directory);
-        fd_ = fsname::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        constexpr int tries = 1000, pause_us = 10000;  // ten seconds
-        for (int i = 0; i < tries; ++i) {
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) return;
-            ::usleep(pause_us);
-        }
-        busy_ = true;
-    }
-    ~SettingsWriteLock()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SettingsWriteLock(const SettingsWriteLock &) = delete;
-    SettingsWriteLock &operator=(const SettingsWriteLock &) = delete;
-    bool busy() const { return busy_; }
-
-private:
-    int fd_ = -1;
-    bool busy_ = false;
-};
-
 }  // namespace
 
 int write_settings_store()
 {
     char path[MAX_PATHNAME_LEN];
     settings_path(path, sizeof path);
-    const SettingsWriteLock lock;
-    if (lock.busy()) return INI_ERR_IO;
+    // Instances write the file one at a time, so a change another makes in between is never lost.
+    const instance_locks::SettingsWrite lock;
+    if (lock.busy()) return settings_store_busy;
     IniText file = Ini_New(1);
     if (!file) return INI_ERR_NO_MEMORY;
     // A missing file is an empty one; one that is there but cannot be read is not replaced.
@@ -360,17 +298,27 @@ int write_settings_store()
     return 0;
 }
 
+const char *settings_write_failure_text(int result, const char *cannot_write)
+{
+    return result == settings_store_busy ? "您好！另一个brivale窗口正在写入程序目录下的zelkor.dat文件，请稍后再试！"
+                                         : cannot_write;
+}
+
 namespace {
 
 // What the last write of the project file failed with, for the message that tells it.
 int last_write_failure = 0;
+// Told as such: another instance's save held the file all the time this one waited.
+constexpr int project_file_busy = 1;
 
 }  // namespace
 
 void report_save_failure()
 {
     // Every name a temporary could take is held by files the store cannot prove its own leftovers.
-    const char *text = last_write_failure == INI_ERR_NO_TEMP_NAME
+    const char *text = last_write_failure == project_file_busy
+                           ? "您好！另一个brivale窗口正在保存此程序文件，请稍后再试！"
+                       : last_write_failure == INI_ERR_NO_TEMP_NAME
                            ? "您好！程序文件保存失败：程序文件所在的文件夹中临时文件名ini$$0.TMP至ini$$999.TMP都已被其他文件占用，"
                              "请删除其中不需要的文件后再试！"
                            : "您好！程序文件保存失败，请检查文件路径和磁盘空间后再试！";
@@ -379,14 +327,33 @@ void report_save_failure()
 
 int write_project_file()
 {
-    if (changed_since_known(project_path) &&
-        MessageBoxA(nullptr, "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？", save_title,
-                    MB_YESNO | MB_ICONWARNING) != IDYES)
-        return -1;
-    last_write_failure = Ini_WriteToFile(project_store, project_path);
-    if (last_write_failure < 0) return 0;
-    remember_project_file();
-    return 1;
+    // The file as it was when the user agreed to overwrite it.
+    std::optional<fsname::FileStamp> agreed;
+    for (;;) {
+        // Held from the check to the write: a save of another window in between would be lost unasked.
+        std::optional<instance_locks::ProjectSave> lock;
+        lock.emplace(project_path);
+        if (lock->busy()) {
+            last_write_failure = project_file_busy;
+            return 0;
+        }
+        if (changed_since_known(project_path)) {
+            const std::optional<fsname::FileStamp> now = fsname::regular_file_stamp(project_path);
+            if (!agreed || !now || !(*agreed == *now)) {
+                // Asked without the lock, which would keep the other window's saves waiting on the answer.
+                lock.reset();
+                if (MessageBoxA(nullptr, "您好！程序文件已被其他窗口或程序修改过，保存将覆盖这些修改！确定要覆盖吗？",
+                                save_title, MB_YESNO | MB_ICONWARNING) != IDYES)
+                    return -1;
+                agreed = now;
+                continue;  // changed again meanwhile: asked again
+            }
+        }
+        last_write_failure = Ini_WriteToFile(project_store, project_path);
+        if (last_write_failure < 0) return 0;
+        remember_project_file();
+        return 1;
+    }
 }
 
 void remember_project_file() { know_project_file(project_path, fsname::regular_file_stamp(project_path)); }
@@ -395,7 +362,7 @@ void forget_project_file()
 {
     known_path.clear();
     known_stamp.reset();
-    release_claim();
+    instance_locks::release_project_claim();
 }
 
 int save_project_reporting_failure()
@@ -423,7 +390,7 @@ int select_file(const char *default_file, const char *types, const char *title, 
 bool replace_confirmed(const char *path, const char *title)
 {
     // This instance's own hold on its project would read as another's.
-    const char *question = !is_open_project(path) && open_in_another_instance(path)
+    const char *question = !is_open_project(path) && instance_locks::project_open_elsewhere(path)
                                ? "您好！此文件已在另一个brivale窗口中打开，替换后两个窗口分别保存时会互相覆盖对方的修改！确定要替换吗？"
                                : "您好！此文件已存在，确定要替换吗？";
     return MessageBoxA(nullptr, question, title, MB_YESNO | MB_ICONWARNING) == IDYES;
@@ -455,10 +422,11 @@ void zelkor_file_open_when_opened_other_vlx_file()
         return;
     remove_settings_section(handoff_section);
     // Left in the file, the entry would open this project again at every later start.
-    if (write_settings_store() < 0)
+    if (const int written = write_settings_store(); written < 0)
         MessageBoxA(nullptr,
-                    "您好！无法删除程序目录下zelkor.dat文件中交给本窗口打开的文件记录，以后每次启动都会再次打开此文件，"
-                    "请检查zelkor.dat文件是否可以写入！",
+                    settings_write_failure_text(
+                        written, "您好！无法删除程序目录下zelkor.dat文件中交给本窗口打开的文件记录，以后每次启动都会再次打开此文件，"
+                                 "请检查zelkor.dat文件是否可以写入！"),
                     open_title, MB_OK | MB_ICONWARNING);
     if (selected_file_path[0] == '\0') return;
     open_project(selected_file_path, 1);

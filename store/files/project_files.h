@@ -34,6 +34,11 @@ void remove_settings_section(const char *section);
 // the store then holds the file's settings. 0, or a store code with the file and the changes left
 // as they were (a later write tries them again).
 int write_settings_store();
+// write_settings_store's result when another instance was writing the file all the time it waited.
+inline constexpr int settings_store_busy = -6001;
+// What to tell of a failed write of the settings file: a busy file as busy, any other failure in
+// the caller's words.
+const char *settings_write_failure_text(int result, const char *cannot_write);
 
 // Menu commands (menu bar, item, callback data, panel).
 void zelkor_file_open_callback(int menuBar, int menuItem, void *callbackData, int panel);
@@ -66,7 +71,9 @@ int save_project_reporting_failure();
 
 // Writes the project store to project_path. When the file there is not as this instance last read
 // or wrote it (another window or program wrote it since), first asks whether to overwrite it.
-// 1 written; 0 the write failed (not reported); -1 the user left the file alone.
+// Another instance's save of the file is waited for, and a change it wrote is then asked about.
+// 1 written; 0 the write failed or another instance was saving the file all the time it waited
+// (not reported); -1 the user left the file alone.
 int write_project_file();
 // Tells the user why write_project_file last returned 0.
 void report_save_failure();
