@@ -2,19 +2,12 @@
 // a time limit; only a build that succeeds and leaves "2.hex" leaves one behind.
 #include "zelkor_brivale_board.h"
 
+#include "child_process.h"
 #include "fs_name.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zelkor_board {
 namespace {
@@ -55,108 +48,6 @@ void remove_hex()
     std::error_code ignored;
     fs::remove(kHexFile, ignored);
 }
-
-[[noreturn]] void tell_and_end(int fd, int error)
-{
-    (void)!::write(fd, &error, sizeof error);
-    _exit(127);
-}
-
-void end_group(int) { ::kill(0, SIGKILL); }
-
-// The build runs in a process group of its own, so a stopped build takes the tools it started
-// with it. The group is led by a guard that starts the command and passes on how it ended; when
-// the launcher ends first (even killed outright), the system tells the guard, which ends the
-// whole group, and no build goes on without its launcher. Between fork and exec only calls that
-// are safe there: the launcher has threads.
-bool start(const std::vector<std::string> &gbkArgs, pid_t &pid)
-{
-    // The settings file is GBK text like every file of the system; the system takes its own names.
-    auto args = fsname::exec_args(gbkArgs);
-    if (!args) return false;
-    std::vector<char *> argv;
-    for (const std::string &a : *args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    int failure[2];
-    if (::pipe2(failure, O_CLOEXEC) != 0) return false;
-    const pid_t launcher = ::getpid();
-    pid = ::fork();
-    if (pid == 0) {
-        ::close(failure[0]);
-        ::setpgid(0, 0);
-        struct sigaction hang_up {};
-        hang_up.sa_handler = end_group;
-        ::sigaction(SIGHUP, &hang_up, nullptr);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGTERM, &ignore, nullptr);  // the stop's SIGTERM is for the build; the guard waits
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (::prctl(PR_SET_PDEATHSIG, SIGHUP) != 0 || ::getppid() != launcher) end_group(0);
-        const pid_t build = ::fork();
-        if (build == 0) {
-            struct sigaction plain {};
-            plain.sa_handler = SIG_DFL;
-            ::sigaction(SIGHUP, &plain, nullptr);
-            ::sigaction(SIGTERM, &plain, nullptr);
-            ::execvp(argv[0], argv.data());
-            tell_and_end(failure[1], errno);
-        }
-        if (build < 0) tell_and_end(failure[1], errno);
-        ::close(failure[1]);
-        int status = 0;
-        while (::waitpid(build, &status, 0) < 0 && errno == EINTR) {
-        }
-        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    }
-    ::close(failure[1]);
-    if (pid > 0) ::setpgid(pid, pid);  // the group is there for a stop however soon it comes
-    if (pid < 0) {
-        ::close(failure[0]);
-        return false;
-    }
-    // The end of the pipe closes at the exec; an error number comes through it when there was none.
-    int error = 0;
-    ssize_t got;
-    while ((got = ::read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(failure[0]);
-    if (got == static_cast<ssize_t>(sizeof error)) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return false;
-    }
-    return true;
-}
-
-// Waits up to the limit; true with the status when the child ended.
-bool wait_until(pid_t pid, std::chrono::milliseconds limit, int &status)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return true;
-        if (done < 0 && errno != EINTR) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-void stop(pid_t pid)
-{
-    kill(-pid, SIGTERM);
-    int status = 0;
-    if (!wait_until(pid, std::chrono::seconds(2), status)) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-}
-
-}  // namespace
-
-namespace {
 
 std::string settings_problem;
 
@@ -240,16 +131,19 @@ Result build_board_project(const std::string &settingsPath, std::chrono::millise
     }
     std::vector<std::string> args = parse_build_command(text);
     if (args.empty()) return kNoSetting;
+    // The program is looked up in PATH when it has no "/".
+    args[0] = brivale::proc::find_program(args[0]);
+    if (args[0].empty()) return kCannotStart;
     std::fflush(nullptr);
-    pid_t pid = 0;
-    if (!start(args, pid)) return kCannotStart;
-    int status = 0;
-    if (!wait_until(pid, limit, status)) {
-        stop(pid);
+    // Through the one runner of outside programs: a group of its own that goes with the launcher,
+    // the limit, and nothing left running once the command has ended.
+    const brivale::proc::RunResult run = brivale::proc::run_program_showing_output(args, "", limit.count());
+    if (!run.started) return kCannotStart;
+    if (run.timed_out) {
         remove_hex();
         return kTimedOut;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (run.exit_code != 0) {
         remove_hex();
         return kFailed;
     }

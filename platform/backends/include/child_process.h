@@ -1,5 +1,7 @@
-// Running outside programs (compilers, the 8051 simulator) safely: an argument list, never a
-// shell; a private process group so a time limit can stop the program and all it started.
+// The one runner of outside programs (compilers, the board build, the 8051 simulator): an argument
+// list, never a shell; a process group of the program's own, led by a guard that ends the group
+// when the caller ends (even killed outright), so no program outlives its caller; a time limit
+// that stops the program and all it started.
 #pragma once
 
 #include <functional>
@@ -55,17 +57,29 @@ class OutputKeeper {
   std::string line_;  // the start of the line not yet ended
 };
 
-// Runs argv[0] (a path) with the arguments argv[1..] in `cwd`, waits at most `limit`, then kills
-// its process group; so does an output past kOutputStop. Times are in milliseconds. When `stdout_file` is not empty, stdout is written to that file instead of
-// being captured. `on_line`, when given, sees every line of the captured output.
+// A program stopped at its limit (or for its output) is asked first (SIGTERM to its group) and
+// killed with all it started when it has not ended within this time.
+inline constexpr int kStopGraceMs = 2000;
+
+// Runs argv[0] (a path) with the arguments argv[1..] in `cwd` ("" for ours), stdin empty, and
+// waits at most `limit_ms`, then stops it; so does an output past kOutputStop. The run is over when
+// the program itself has ended: what it left running in its group is ended then, and a process
+// holding its output open keeps nobody waiting. When `stdout_file` is not empty, stdout is
+// written to that file instead of being captured. `on_line`, when given, sees every line of the
+// captured output. The caller waits in this call: the guard watches the calling process.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
                       long long limit_ms, const std::string& stdout_file = {},
                       const LineObserver& on_line = {});
 
+// The same, the program's output going where ours goes (nothing captured).
+RunResult run_program_showing_output(const std::vector<std::string>& argv, const std::string& cwd,
+                                     long long limit_ms);
+
 // The full path of `name` from PATH ("" when absent); a name with a slash is returned as is.
 std::string find_program(const std::string& name);
 
-// A program that keeps running and talks through its stdin and stdout (stderr joins stdout).
+// A program that keeps running and talks through its stdin and stdout (stderr joins stdout),
+// guarded as above; it may be used from any thread of the caller.
 class ChildProcess {
  public:
   ChildProcess() = default;
@@ -86,6 +100,7 @@ class ChildProcess {
   void kill_now();
 
  private:
+  int guard_ = -1;
   int pid_ = -1;
   int in_fd_ = -1;
   int out_fd_ = -1;

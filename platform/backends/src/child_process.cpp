@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,13 +39,71 @@ struct Pipe {
   }
 };
 
-// Starts argv in its own process group with the given descriptors as stdin/stdout/stderr
-// (-1 leaves the parent's; stdout_path opens a file instead). Returns the pid or -1.
-int spawn(const std::vector<std::string>& argv, const std::string& cwd, int in_fd, int out_fd,
-          const std::string& stdout_path, std::string& error) {
+// The raw wait status of the reaped child.
+int wait_status(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// True when the child has ended. It is left a zombie until reaped.
+bool ended_now(int pid) {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == pid;
+}
+
+int ms_left(long long deadline) {
+  long long left = deadline - now_ms();
+  return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+// A program started: its guard, which leads its process group, and the program itself.
+struct Started {
+  int guard = -1;
+  int program = -1;
+};
+
+void woken(int) {}
+
+// The guard: a child of the caller that leads the program's process group and runs nothing. When
+// the caller ends, even killed outright, the system tells it (SIGHUP) and it ends the whole group:
+// no program outlives the caller that started it. The caller has threads, so only calls that are
+// safe between fork and exec are made here.
+[[noreturn]] void guard_group(pid_t caller) {
+  ::close_range(3, ~0U, 0);  // none of the caller's files, pipes or locks is held on its behalf
+  ::setpgid(0, 0);
+  // A stop (SIGTERM to the group, from us or from the program itself) is for the program: the
+  // guard stays to end whatever is left should the caller go meanwhile.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGTERM, &ignore, nullptr);
+  ::sigaction(SIGINT, &ignore, nullptr);
+  struct sigaction wake {};
+  wake.sa_handler = woken;
+  ::sigaction(SIGHUP, &wake, nullptr);
+  sigset_t hang_up, none;
+  sigemptyset(&hang_up);
+  sigaddset(&hang_up, SIGHUP);
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &hang_up, nullptr);
+  // The signal also comes when the thread that started the guard ends while the caller goes on;
+  // only the caller's own end counts.
+  if (::prctl(PR_SET_PDEATHSIG, SIGHUP) == 0)
+    while (::getppid() == caller) ::sigsuspend(&none);
+  ::kill(0, SIGKILL);
+  _exit(0);
+}
+
+// Starts argv in a process group led by its guard, with the given descriptors as stdin/stdout/
+// stderr (stdin -1: none; output -1: the caller's; stdout_path opens a file instead). Both are
+// our children: the program's status is its own.
+bool start(const std::vector<std::string>& argv, const std::string& cwd, int in_fd, int out_fd,
+           const std::string& stdout_path, Started& started, std::string& error) {
   if (argv.empty() || argv[0].empty()) {
     error = "no program given";
-    return -1;
+    return false;
   }
   // Program, arguments, folder and output file are GBK here; the system gets its own names.
   std::optional<std::vector<std::string>> exec = fsname::exec_args(argv);
@@ -53,15 +112,35 @@ int spawn(const std::vector<std::string>& argv, const std::string& cwd, int in_f
   std::optional<std::string> output = fsname::to_fs(stdout_path);
   if (!exec || !program || !folder || !output) {
     error = std::strerror(EILSEQ);
-    return -1;
+    return false;
   }
+  std::vector<char*> args;
+  for (const std::string& a : *exec) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // The guard starts with the signals it takes blocked, so that none reaches it before it is
+  // ready for it (the program may stop its group at once).
+  sigset_t taken, before;
+  sigemptyset(&taken);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&taken, signal);
+  pthread_sigmask(SIG_BLOCK, &taken, &before);
+  const pid_t caller = ::getpid();
+  const pid_t guard = ::fork();
+  if (guard == 0) guard_group(caller);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (guard < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::setpgid(guard, guard);  // the group is there before the program joins it
+
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                       POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setpgroup(&attr, guard);
   sigset_t none, defaults;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
@@ -83,48 +162,35 @@ int spawn(const std::vector<std::string>& argv, const std::string& cwd, int in_f
     posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
   }
 
-  std::vector<char*> args;
-  for (const std::string& a : *exec) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, program->c_str(), &actions, &attr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
     error = std::strerror(rc);
-    return -1;
+    ::kill(-guard, SIGKILL);
+    wait_status(guard);
+    return false;
   }
-  return pid;
+  started = {guard, pid};
+  return true;
 }
 
-void kill_group(int pid) {
-  if (pid > 0) ::kill(-pid, SIGKILL);
-}
-
-// The raw wait status of the reaped child.
-int wait_status(int pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+// Ends whatever is left in the group, the guard too, and reaps the guard and the program; the
+// program's raw wait status.
+int end_all(const Started& started) {
+  ::kill(-started.guard, SIGKILL);
+  const int status = wait_status(started.program);
+  wait_status(started.guard);
   return status;
 }
 
-int wait_exit(int pid) {
-  int status = wait_status(pid);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// True when the child has ended. It is left a zombie, so its process group id stays ours until
-// `wait_exit` reaps it and the group can still be killed safely.
-bool ended_now(int pid) {
-  siginfo_t info{};
-  if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-  return info.si_pid == pid;
-}
-
-int ms_left(long long deadline) {
-  long long left = deadline - now_ms();
-  return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+// A program past its limit is asked to stop (SIGTERM to its group); one that has not ended within
+// kStopGraceMs is killed with all it started.
+void stop(const Started& started) {
+  ::kill(-started.guard, SIGTERM);
+  const long long deadline = now_ms() + kStopGraceMs;
+  while (!ended_now(started.program) && ms_left(deadline) > 0) ::usleep(5000);
 }
 
 }  // namespace
@@ -189,20 +255,34 @@ std::string find_program(const std::string& name) {
   return {};
 }
 
-RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
-                      long long limit_ms, const std::string& stdout_file,
-                      const LineObserver& on_line) {
+namespace {
+
+// Whatever is in the pipe now, without waiting for more (a process the program left, outside its
+// group, may hold it open), and no further than the output's stop.
+void take_what_is_there(int fd, OutputKeeper& kept) {
+  char buf[65536];
+  for (pollfd p{fd, POLLIN, 0}; kept.total() <= kOutputStop && ::poll(&p, 1, 0) > 0;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got <= 0) break;
+    kept.add(buf, static_cast<size_t>(got));
+  }
+}
+
+// The program's output is captured when `capture`, else it goes where ours goes.
+RunResult run(const std::vector<std::string>& argv, const std::string& cwd, long long limit_ms,
+              bool capture, const std::string& stdout_file, const LineObserver& on_line) {
   RunResult result;
   Pipe out;
-  if (!out.open()) {
+  if (capture && !out.open()) {
     result.output = std::strerror(errno);
     return result;
   }
   std::string error;
-  int pid = spawn(argv, cwd, -1, out.fd[1], stdout_file, error);
-  ::close(out.fd[1]);
+  Started started;
+  const bool ok = start(argv, cwd, -1, out.fd[1], stdout_file, started, error);
+  if (out.fd[1] >= 0) ::close(out.fd[1]);
   out.fd[1] = -1;
-  if (pid < 0) {
+  if (!ok) {
     out.close_all();
     result.output = error;
     return result;
@@ -212,25 +292,25 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
   const long long deadline = now_ms() + limit_ms;
   OutputKeeper kept(on_line);
   char buf[65536];
-  bool eof = false;
+  bool eof = !capture;
   bool ended = false;
-  // Read until the output closes and the child is gone: a grandchild holding the pipe open does
-  // not keep us past the limit.
-  while (!(eof && ended)) {
-    if (!ended) ended = ended_now(pid);
+  // The run is over when the program itself has ended: a process it left holding the output
+  // open does not hold the build.
+  while (!(ended = ended_now(started.program))) {
+    const int wait = ms_left(deadline);
+    if (wait == 0) {
+      result.timed_out = true;
+      break;
+    }
     if (eof) {
-      if (ended) break;
-      if (ms_left(deadline) == 0) break;
-      ::usleep(2000);
+      ::usleep(static_cast<useconds_t>(std::min(wait, capture ? 2 : 20)) * 1000);
       continue;
     }
     pollfd p{out.fd[0], POLLIN, 0};
-    int wait = ms_left(deadline);
-    if (wait == 0) break;
-    int n = ::poll(&p, 1, std::min(wait, 50));
+    const int n = ::poll(&p, 1, std::min(wait, 50));
     if (n < 0 && errno != EINTR) break;
     if (n <= 0) continue;
-    ssize_t got = ::read(out.fd[0], buf, sizeof buf);
+    const ssize_t got = ::read(out.fd[0], buf, sizeof buf);
     if (got > 0) {
       kept.add(buf, static_cast<size_t>(got));
       if (kept.total() > kOutputStop) {
@@ -241,19 +321,32 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
       eof = true;
     }
   }
+  if (!ended) stop(started);
+  // Whatever the program left running in its group goes with it.
+  ::kill(-started.guard, SIGKILL);
+  if (!eof && !result.flooded) take_what_is_there(out.fd[0], kept);
   out.close_all();
   kept.end();
   result.output = kept.text();
-  if (!result.flooded && !ended && !ended_now(pid)) result.timed_out = true;
-  // Whatever the program left running in its group goes with it.
-  kill_group(pid);
-  // The child had ended before the group was killed, so a signal in its status is its own.
-  int status = wait_status(pid);
-  if (!result.timed_out && !result.flooded) {
+  const int status = end_all(started);
+  if (ended) {
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return result;
+}
+
+}  // namespace
+
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+                      long long limit_ms, const std::string& stdout_file,
+                      const LineObserver& on_line) {
+  return run(argv, cwd, limit_ms, true, stdout_file, on_line);
+}
+
+RunResult run_program_showing_output(const std::vector<std::string>& argv, const std::string& cwd,
+                                     long long limit_ms) {
+  return run(argv, cwd, limit_ms, false, {}, {});
 }
 
 ChildProcess::~ChildProcess() { kill_now(); }
@@ -266,14 +359,17 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const std::string
     out.close_all();
     return false;
   }
-  pid_ = spawn(argv, cwd, in.fd[0], out.fd[1], {}, error_);
+  Started started;
+  const bool ok = proc::start(argv, cwd, in.fd[0], out.fd[1], {}, started, error_);
   ::close(in.fd[0]);
   ::close(out.fd[1]);
-  if (pid_ < 0) {
+  if (!ok) {
     ::close(in.fd[1]);
     ::close(out.fd[0]);
     return false;
   }
+  guard_ = started.guard;
+  pid_ = started.program;
   in_fd_ = in.fd[1];
   out_fd_ = out.fd[0];
   return true;
@@ -331,19 +427,12 @@ void ChildProcess::finish(int grace_ms) {
     std::string drain;
     if (!read_some(drain, 20)) ::usleep(2000);
   }
-  kill_group(pid_);
-  wait_exit(pid_);
-  pid_ = -1;
-  if (out_fd_ >= 0) ::close(out_fd_);
-  out_fd_ = -1;
+  kill_now();
 }
 
 void ChildProcess::kill_now() {
-  if (pid_ > 0) {
-    kill_group(pid_);
-    wait_exit(pid_);
-    pid_ = -1;
-  }
+  if (pid_ > 0) end_all({guard_, pid_});
+  pid_ = guard_ = -1;
   if (in_fd_ >= 0) ::close(in_fd_);
   if (out_fd_ >= 0) ::close(out_fd_);
   in_fd_ = out_fd_ = -1;

@@ -139,26 +139,33 @@ TEST_F(Board, FailuresLeaveNoHexNotEvenAStaleOne)
     EXPECT_FALSE(fs::exists("2.hex"));
 }
 
+// Stopped by the limit, whether the build ends on the stop's SIGTERM or ignores it (then it is
+// killed a little later with all it started).
 TEST_F(Board, BuildPastTheLimitIsStoppedWithItsChildren)
 {
-    std::string tool = script("slow.sh", "echo half > 2.hex; sleep 30 & echo $! > child.pid; wait");
-    auto started = std::chrono::steady_clock::now();
-    // Long enough for a loaded machine to get the script as far as its child.
-    EXPECT_EQ(build_board_project(settings(tool + "\n"), 2s), kTimedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    EXPECT_FALSE(fs::exists("2.hex"));
-    const std::string pid_text = slurp("child.pid");
-    ASSERT_FALSE(pid_text.empty()) << "the script never started its child";
-    const std::string proc = "/proc/" + std::to_string(std::stoi(pid_text)) + "/stat";
-    // Gone, or a zombie waiting for whoever adopted it; a signalled process may take a moment to end,
-    // far less than the 30 s it would sleep.
-    auto running = [&] {
-        std::string stat = slurp(proc);
-        return stat.find("(sleep) ") != std::string::npos && stat.find(") Z ") == std::string::npos;
-    };
-    for (auto waited = 0ms; running() && waited < 5s; waited += 20ms)
-        std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(running()) << "the build's own child still runs: " << slurp(proc);
+    for (const char *shield : {"", "trap '' TERM; "}) {
+        SCOPED_TRACE(shield);
+        fs::remove("child.pid");
+        std::string tool = script("slow.sh", std::string(shield) + "echo half > 2.hex; sleep 30 & echo $! > child.pid; wait");
+        auto started = std::chrono::steady_clock::now();
+        // Long enough for a loaded machine to get the script as far as its child.
+        EXPECT_EQ(build_board_project(settings(tool + "\n"), 2s), kTimedOut);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+        EXPECT_FALSE(fs::exists("2.hex"));
+        const std::string pid_text = slurp("child.pid");
+        ASSERT_FALSE(pid_text.empty()) << "the script never started its child";
+        const std::string proc = "/proc/" + std::to_string(std::stoi(pid_text)) + "/stat";
+        // Gone, or a zombie waiting for whoever adopted it; a signalled process may take a moment to
+        // end, far less than the 30 s it would sleep.
+        auto running = [&] {
+            std::string stat = slurp(proc);
+            return stat.find("(sleep) ") != std::string::npos && stat.find(") Z ") == std::string::npos;
+        };
+        for (auto waited = 0ms; running() && waited < 5s; waited += 20ms)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(running()) << "the build's own child still runs: " << slurp(proc);
+        if (running()) kill(std::stoi(pid_text), SIGKILL);
+    }
 }
 
 // Whether the process runs (a zombie waiting for whoever adopted it has ended).
@@ -170,36 +177,42 @@ bool running(pid_t pid)
 }
 
 // A launcher ended from outside, even killed outright, takes its build with it: the build has a
-// process group of its own, which a signal to the launcher never reached.
+// process group of its own, which a signal to the launcher never reached. So does one whose build
+// sent its own group a SIGTERM first (as a build tool stopping its jobs does): the guard that ends
+// the group is not stopped by it.
 TEST_F(Board, AKilledLauncherEndsItsBuild)
 {
-    std::string tool = script("long.sh", "echo $$ > build.pid; sleep 30 & echo $! > child.pid; wait");
-    std::string path = settings(tool + "\n");
-    for (int signal : {SIGKILL, SIGTERM, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
-        fs::remove("build.pid");
-        fs::remove("child.pid");
-        std::fflush(nullptr);
-        const pid_t launcher = fork();
-        ASSERT_GE(launcher, 0);
-        if (launcher == 0) {
-            build_board_project(path, 60s);
-            _exit(0);
+    const std::string builds[] = {"", "trap '' TERM; kill -TERM 0; "};
+    for (const std::string &first : builds)
+        for (int signal : {SIGKILL, SIGTERM, SIGINT}) {
+            SCOPED_TRACE(first + strsignal(signal));
+            std::string tool = script("long.sh", first + "echo $$ > build.pid; sleep 30 & echo $! > child.pid; wait");
+            std::string path = settings(tool + "\n");
+            fs::remove("build.pid");
+            fs::remove("child.pid");
+            std::fflush(nullptr);
+            const pid_t launcher = fork();
+            ASSERT_GE(launcher, 0);
+            if (launcher == 0) {
+                alarm(60);
+                build_board_project(path, 60s);
+                _exit(0);
+            }
+            for (auto waited = 0ms; slurp("child.pid").empty() && waited < 10s; waited += 10ms)
+                std::this_thread::sleep_for(10ms);
+            const std::string build = slurp("build.pid"), child = slurp("child.pid");
+            kill(launcher, signal);
+            int status = 0;
+            waitpid(launcher, &status, 0);
+            ASSERT_FALSE(child.empty()) << "the build never started its child";
+            const pid_t pids[] = {std::stoi(build), std::stoi(child)};
+            for (pid_t pid : pids) {
+                for (auto waited = 0ms; running(pid) && waited < 5s; waited += 20ms)
+                    std::this_thread::sleep_for(20ms);
+                EXPECT_FALSE(running(pid)) << "still runs without its launcher: " << pid;
+                if (running(pid)) kill(pid, SIGKILL);
+            }
         }
-        for (auto waited = 0ms; slurp("child.pid").empty() && waited < 10s; waited += 10ms)
-            std::this_thread::sleep_for(10ms);
-        const std::string build = slurp("build.pid"), child = slurp("child.pid");
-        kill(launcher, signal);
-        int status = 0;
-        waitpid(launcher, &status, 0);
-        ASSERT_FALSE(child.empty()) << "the build never started its child";
-        const pid_t pids[] = {std::stoi(build), std::stoi(child)};
-        for (pid_t pid : pids) {
-            for (auto waited = 0ms; running(pid) && waited < 5s; waited += 20ms)
-                std::this_thread::sleep_for(20ms);
-            EXPECT_FALSE(running(pid)) << "still runs without its launcher: " << pid;
-        }
-    }
 }
 
 std::string too_large(const std::string &path)
