@@ -53,11 +53,13 @@ void show_port_state(int open)
 
 void open_selected_port()
 {
+    // The click flipped the toggle; it offers to open until a port is open, also while the user
+    // reads why none could be.
+    show_port_state(0);
     int port = control_int(RING_SELECT_COM);
     if (OpenComConfig(port, "", control_int(RING_BAUD_RATE), 0, 8, 1, queue_size, queue_size) < 0) {
         MessageBoxA(nullptr, "您好,串口打开失败,请检查串口是否存在或是否占用,谢谢!!!!", "brivale-串口打开失败提示!",
                     MB_OK | MB_ICONWARNING);
-        show_port_state(0);
         return;
     }
     FlushInQ(port);

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <unistd.h>
 #include <deque>
+#include <functional>
 #include <map>
+#include <utility>
 #include <variant>
 #include <optional>
 
@@ -45,6 +47,7 @@ public:
     std::vector<PopupRecord> shown;
     std::vector<OpenRecord> opens;
     bool openSucceeds = true;
+    std::function<void()> whileUp;  // runs as the next pop-up comes, before its answer is taken
 
     // The next answer when it fits this pop-up; otherwise the test fails naming the pop-up.
     template <class T>
@@ -68,7 +71,7 @@ public:
     int messageBox(const std::string &text, const std::string &caption, unsigned style) override
     {
         shown.push_back({"MessageBoxA", caption, text, style, ""});
-        shown.back().windowsShown = windowsOnScreen();
+        cameUp();
         auto *a = next<BoxAnswer>("MessageBoxA", caption, text);
         if (a) return a->result;
         // The safe way out: no, cancel, or the only button.
@@ -82,7 +85,7 @@ public:
     void messagePopup(const std::string &title, const std::string &message) override
     {
         shown.push_back({"MessagePopup", title, message, 0, ""});
-        shown.back().windowsShown = windowsOnScreen();
+        cameUp();
         next<PopupOk>("MessagePopup", title, message);
     }
 
@@ -90,7 +93,7 @@ public:
     {
         shown.push_back({"FileSelectPopup", request.title, request.fileSpec + "|" + request.typeList,
                          static_cast<unsigned>(request.button), request.directory});
-        shown.back().windowsShown = windowsOnScreen();
+        cameUp();
         auto *a = next<FileAnswer>("FileSelectPopup", request.title, request.fileSpec);
         if (!a) return 0;
         if (a->result == 0 && !request.allowCancel) {
@@ -108,7 +111,7 @@ public:
         std::string all;
         for (auto &l : labels) all += (all.empty() ? "" : "|") + l;
         shown.push_back({"PopupMenu", "", all, 0, ""});
-        shown.back().windowsShown = windowsOnScreen();
+        cameUp();
         auto *a = next<MenuAnswer>("PopupMenu", "", all);
         if (!a || a->none) return -1;
         for (std::size_t i = 0; i < labels.size(); ++i)
@@ -132,6 +135,13 @@ public:
     }
 
 private:
+    // The pop-up just recorded is up: what is on screen goes with its record.
+    void cameUp()
+    {
+        shown.back().windowsShown = windowsOnScreen();
+        if (auto look = std::exchange(whileUp, nullptr)) look();
+    }
+
     Answer current;
 };
 
@@ -222,7 +232,12 @@ void answerFileSelect(int result, const std::string &path) { driver().answers.pu
 void answerPopupMenu(const std::string &label) { driver().answers.push_back(MenuAnswer{label, false}); }
 void answerPopupMenuNone() { driver().answers.push_back(MenuAnswer{"", true}); }
 int pendingAnswers() { return static_cast<int>(driver().answers.size()); }
-void clearAnswers() { driver().answers.clear(); }
+void clearAnswers()
+{
+    driver().answers.clear();
+    driver().whileUp = nullptr;
+}
+void whileNextPopupIsUp(std::function<void()> look) { driver().whileUp = std::move(look); }
 
 const std::vector<PopupRecord> &popups() { return driver().shown; }
 const std::vector<OpenRecord> &opened() { return driver().opens; }

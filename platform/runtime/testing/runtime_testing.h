@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ void answerFileSelect(int result, const std::string &path);
 void answerPopupMenu(const std::string &label);       // pick the line with this label
 void answerPopupMenuNone();                           // leave the pop-up menu without a pick
 int pendingAnswers();
-void clearAnswers();
+void clearAnswers();  // and the look below
+// Runs look when the next blocking pop-up comes up, before its answer is taken: what the program
+// shows while the user reads it.
+void whileNextPopupIsUp(std::function<void()> look);
 
 // ---- what was shown and opened -----------------------------------------------------------------
 struct PopupRecord {

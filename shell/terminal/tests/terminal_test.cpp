@@ -257,10 +257,20 @@ TEST_F(TerminalTest, FailuresAreToldAndChangeNothing) {
   EXPECT_EQ(rt_test::popups()[0].style, MB_OK | MB_ICONWARNING);
   EXPECT_EQ(board1.received(), "");
 
-  // A port that cannot be opened.
+  // A port that cannot be opened. While the user reads why, the button offers to open as before
+  // the click, on screen.
   ASSERT_TRUE(rt_test::pickRingItem(coma, RING_SELECT_COM, "COM3"));
+  rt_test::processEvents();
+  const QImage offering = rt_test::shownOnScreen(coma, BTN_COM_STATUE);
+  ASSERT_FALSE(offering.isNull());
+  QImage while_told;
+  rt_test::whileNextPopupIsUp([&] {
+    rt_test::processEvents();
+    while_told = rt_test::shownOnScreen(coma, BTN_COM_STATUE);
+  });
   rt_test::answerMessageBox(IDOK);
   ASSERT_TRUE(rt_test::click(coma, BTN_COM_STATUE));
+  EXPECT_TRUE(while_told == offering) << "the button read otherwise while the failure was told";
   ASSERT_EQ(rt_test::popups().size(), 2u);
   EXPECT_EQ(rt_test::popups()[1].text, "您好,串口打开失败,请检查串口是否存在或是否占用,谢谢!!!!");
   EXPECT_EQ(rt_test::popups()[1].title, "brivale-串口打开失败提示!");
