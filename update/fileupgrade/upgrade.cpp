@@ -81,9 +81,9 @@ Outcome read_source(const char *path, IniText store)
     FILE *file = fsname::fopen_regular(path, &size);
     if (!file)
         return Outcome::CannotRead;
-    if (size > zelkor_largest_file_size) {
+    if (size > largest_upgraded_file) {
         std::fclose(file);
-        return Outcome::NotOlderFormat;
+        return Outcome::TooLarge;
     }
     CheckedLines source{LineFile_New(LineFile_ReadFromFile, file)};
     int rc = source.lines ? Ini_ReadGeneric(store, read_checked_line, &source) : INI_ERR_NO_MEMORY;
@@ -202,6 +202,8 @@ const char *failure_message(Outcome outcome)
         return "您好！此文件的内容无法完整读取，没有升级，文件没有改动，谢谢！";
     case Outcome::CannotWrite:
         return "您好！升级后的文件无法写入，文件没有改动，谢谢！";
+    case Outcome::TooLarge:
+        return "您好！此文件超过16MB，太大，无法升级，文件没有改动，谢谢！";
     case Outcome::Upgraded:
     case Outcome::AlreadyNewest:
         break;

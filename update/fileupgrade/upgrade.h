@@ -16,7 +16,14 @@ enum class Outcome {
     CutShort,        // the file does not end with the blank line that closes its last section
     ItemUnreadable,  // the reader library could not deliver an item whole
     CannotWrite,
+    TooLarge,        // over largest_upgraded_file: refused unread
 };
+
+// The upgrade holds the file three times over as stores (its own, the reader library's and the new
+// one), some 6 times its size for a usual project and up to 25 times for one of tiny items; a
+// larger file than this (far more than any 8051 program needs) is refused, so that it takes a few
+// hundred megabytes at most.
+inline constexpr long long largest_upgraded_file = 16LL * 1024 * 1024;
 
 // The version mark of a store as a whole number: 0 when missing or not a whole number. When not 0
 // it first tells the user that the file needs no upgrade.

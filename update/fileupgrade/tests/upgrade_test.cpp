@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,6 +36,12 @@ std::string temp_dir()
     }();
     return dir;
 }
+
+// The folder goes when the tests are over.
+class RemoveTempDir : public ::testing::Environment {
+    void TearDown() override { std::filesystem::remove_all(temp_dir()); }
+};
+const auto *const remove_temp_dir = ::testing::AddGlobalTestEnvironment(new RemoveTempDir);
 
 // Paths are GBK, as the program holds them.
 std::string file_bytes(const std::string &path)
@@ -297,12 +306,12 @@ TEST(UpgradeFile, UnreadableAndUnwritableFilesAreReported)
     ::mkdir(folder.c_str(), 0700);
     EXPECT_EQ(fileupgrade::upgrade_file(folder.c_str()), fileupgrade::Outcome::CannotRead);
 
-    // Larger than any file of the format: refused unread (sparse, so nothing is written).
+    // Larger than the upgrade takes: refused unread (sparse, so nothing is written).
     std::string huge = temp_dir() + "/huge_sparse.vlx";
     std::ofstream(huge).close();
-    std::filesystem::resize_file(huge, static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
-    EXPECT_EQ(fileupgrade::upgrade_file(huge.c_str()), fileupgrade::Outcome::NotOlderFormat);
-    EXPECT_EQ(std::filesystem::file_size(huge), static_cast<std::uintmax_t>(zelkor_largest_file_size) + 1);
+    std::filesystem::resize_file(huge, static_cast<std::uintmax_t>(fileupgrade::largest_upgraded_file) + 1);
+    EXPECT_EQ(fileupgrade::upgrade_file(huge.c_str()), fileupgrade::Outcome::TooLarge);
+    EXPECT_EQ(std::filesystem::file_size(huge), static_cast<std::uintmax_t>(fileupgrade::largest_upgraded_file) + 1);
     std::filesystem::remove(huge);
 
     // A file that cannot be replaced: read-only for an ordinary user, immutable for root.
@@ -322,6 +331,70 @@ TEST(UpgradeFile, UnreadableAndUnwritableFilesAreReported)
     else
         ::chmod(dir.c_str(), 0700);
     EXPECT_EQ(file_bytes(path), before);
+}
+
+// A library file of the older format about `size` bytes long (never more), of the items that cost
+// the store most for their size: ten of ten bytes in each section.
+void write_tiny_items(const std::string &path, long long size)
+{
+    std::string text = "[/]\r\nabc = 1\r\n\r\n";
+    for (int section = 1;; ++section) {
+        std::string next = "[s" + std::to_string(section) + "]\r\n";
+        for (int item = 0; item < 10; ++item)
+            next += "item" + std::to_string(item) + " = vvvvvvvvvv\r\n";
+        next += "\r\n";
+        if (static_cast<long long>(text.size() + next.size()) > size)
+            break;
+        text += next;
+    }
+    write_bytes(path, text);
+}
+
+// The upgrade of path in a child process whose address space cannot grow past ceiling bytes: the
+// outcome's number, or -1 when the child ended otherwise (out of memory) or ran past 2 minutes.
+int upgrade_under_ceiling(const std::string &path, rlim_t ceiling)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{ceiling, ceiling};
+        if (::setrlimit(RLIMIT_AS, &limit) == 0)
+            ::execl(FILEUPGRADE_CHILD, FILEUPGRADE_CHILD, path.c_str(), static_cast<char *>(nullptr));
+        ::_exit(101);
+    }
+    if (child < 0)
+        return -1;
+    int status = 0;
+    for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 1200) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        ::usleep(100 * 1000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the upgrade holds is bounded: a file of the largest size it takes, of the items costliest
+// to hold, is upgraded within 768 MB of address space, and a larger one is refused with its
+// message within the same ceiling (unbounded, 64 MB of such items took about 1.5 GB).
+TEST(UpgradeFile, MemoryIsBoundedBySizeRefusal)
+{
+    const rlim_t ceiling = 768ULL << 20;
+    const std::string largest = temp_dir() + "/largest.vlxlib";
+    write_tiny_items(largest, fileupgrade::largest_upgraded_file);
+    EXPECT_GT(std::filesystem::file_size(largest), static_cast<std::uintmax_t>(fileupgrade::largest_upgraded_file) - 200);
+    EXPECT_EQ(upgrade_under_ceiling(largest, ceiling), static_cast<int>(fileupgrade::Outcome::Upgraded));
+    std::filesystem::remove(largest);
+
+    const std::string larger = temp_dir() + "/larger.vlxlib";
+    write_tiny_items(larger, 4 * fileupgrade::largest_upgraded_file);
+    const std::string before = file_bytes(larger);
+    EXPECT_EQ(upgrade_under_ceiling(larger, ceiling), static_cast<int>(fileupgrade::Outcome::TooLarge));
+    EXPECT_TRUE(file_bytes(larger) == before) << "left as it was";
+    std::filesystem::remove(larger);
+    EXPECT_STREQ(fileupgrade::failure_message(fileupgrade::Outcome::TooLarge),
+                 "您好！此文件超过16MB，太大，无法升级，文件没有改动，谢谢！");
 }
 
 }  // namespace
