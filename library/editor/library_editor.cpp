@@ -15,6 +15,7 @@
 #include "shell/busy.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
+#include "store/files/project_files.h"
 
 char editor_library_path[editor_library_path_size] = "";
 
@@ -79,13 +80,16 @@ bool choose_library_file(const char *title, int button, const char *refusal_titl
 {
     char path[MAX_PATHNAME_LEN] = "";
     std::string folder = library_editor::userlib_dir() + "/";
-    if (FileSelectPopup(folder.c_str(), "zelkor.vlxlib", "*.vlxlib", title, button, 0, 0, 1, 1, path) ==
-        VAL_NO_FILE_SELECTED)
-        return false;
+    const int chosen = FileSelectPopup(folder.c_str(), "zelkor.vlxlib", "*.vlxlib", title, button, 0, 0, 1, 1, path);
+    if (chosen == VAL_NO_FILE_SELECTED) return false;
     if (std::strlen(path) >= sizeof editor_library_path) {
         MessageBoxA(nullptr, "您好！文件路径太长，请选择一个较短的路径！", refusal_title, MB_OK | MB_ICONWARNING);
         return false;
     }
+    // A new library takes the chosen file's place at once: one that is there goes only when the
+    // user agrees.
+    if (button == VAL_SAVE_BUTTON && chosen == VAL_EXISTING_FILE_SELECTED && !replace_confirmed(path, refusal_title))
+        return false;
     std::strcpy(editor_library_path, path);
     return true;
 }

@@ -157,7 +157,10 @@ TEST_F(LibraryEditorTest, BlocksMadeInANewLibraryAreSavedAndShownAgainAfterReope
 {
     const fs::path path = userlib / "leds.vlxlib";
     { std::ofstream(path) << "an older file of that name"; }
-    newLibrary(path);
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
+    rt_test::answerMessageBox(IDYES);  // to replace it
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL_GROUP));
+    rt_test::processEvents();
     EXPECT_FALSE(fs::exists(path)) << "the chosen file is replaced; the new library reaches the disk with a save";
     EXPECT_FALSE(dimmed(PROGPAN_BTN_PSW));
     EXPECT_FALSE(dimmed(PROGPAN_BTN_HELP));
@@ -570,6 +573,44 @@ TEST_F(LibraryEditorTest, ALibraryPathTooLongToKeepIsRefusedAndNothingIsWritten)
         EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW));
         EXPECT_EQ(files(), before);
     }
+}
+
+// A new library named as a file that is there (an earlier library, or a program) asks first, with
+// the question of Save As: No leaves the file as it was and opens no library; Yes makes it the new,
+// empty library.
+TEST_F(LibraryEditorTest, ANewLibraryNamedAsAnExistingFileAsksFirst)
+{
+    const fs::path earlier = userlib / "旧库.vlxlib";
+    writeLibrary(earlier, 2);
+    const fs::path program = work / "流水灯.vlx";
+    std::ofstream(fsname::path(program.string()), std::ios::binary) << "[130]\r\nzelkor_control_NO = \"13\"\r\n\r\n";
+    for (const fs::path &chosen : {earlier, program}) {
+        SCOPED_TRACE(chosen.string());
+        const std::string before = readBytes(chosen);
+        rt_test::clearRecords();
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, chosen.string());
+        rt_test::answerMessageBox(IDNO);
+        ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL_GROUP));
+        rt_test::processEvents();
+        ASSERT_EQ(rt_test::popups().size(), 2u);  // the file pop-up, then the question
+        EXPECT_EQ(rt_test::popups()[1].text, "您好！此文件已存在，确定要替换吗？");
+        EXPECT_EQ(rt_test::popups()[1].title, "brivale-保存库文件提示");
+        EXPECT_EQ(rt_test::popups()[1].style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING));
+        EXPECT_EQ(readBytes(chosen), before);
+        EXPECT_TRUE(dimmed(PROGPAN_BTN_PSW)) << "no library is open";
+        ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "新库"));
+        EXPECT_EQ(readBytes(chosen), before);
+    }
+
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, earlier.string());
+    rt_test::answerMessageBox(IDYES);
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL_GROUP));
+    rt_test::processEvents();
+    EXPECT_FALSE(dimmed(PROGPAN_BTN_PSW));
+    ASSERT_TRUE(rt_test::typeText(editor(), PROGPAN_STR_CTRL_NAME, "新库"));
+    const library::LibraryStore made = readBack(earlier);
+    EXPECT_EQ(made.get("0", library::item_name), "新库");
+    EXPECT_EQ(library::block_count(made), 0);
 }
 
 // Random bytes or a library cut short would read as an empty or partial library; the first edit
