@@ -137,6 +137,7 @@ class Translator {
       }
       if (cast_close_.count(i)) emit(")");
       if (cast_open_.count(i)) emit("(char)(");
+      if (promote_at_.count(i)) emit("+");
       // helpers go before the first declaration that is compiled whatever is defined
       if (significant(t) && depth_ == 0 &&
           (first_construct_ == kNone || (!construct_unconditional_ && cond_depth_ == 0))) {
@@ -167,6 +168,8 @@ class Translator {
     use.own_putchar = facts_.own_putchar;
     use.bdata = placement_.next_bdata_byte() > 0x20;
     use.interrupts = facts_.interrupts;
+    use.keil_printf = keil_printf_;
+    use.keil_sprintf = keil_sprintf_;
     use.calls = facts_.calls;
     use.defined = facts_.defined;
     const Supplied supplied = supplied_functions(use);
@@ -270,16 +273,23 @@ class Translator {
       emit(fixed);
       return;
     }
-    emit(translate_fragment(line));
+    emit(translate_fragment(line, line_at_[i]));
   }
 
-  // Keyword renames and atomic bit tests inside a directive (a macro body).
-  std::string translate_fragment(const std::string& text) {
+  // Keyword renames, atomic bit tests and printf calls inside a directive (a macro body).
+  std::string translate_fragment(const std::string& text, int line) {
     std::vector<Token> t = lex(text, false);
     std::string out;
+    std::set<size_t> widen;
     for (size_t k = 0; k < t.size(); ++k) {
+      if (widen.count(k)) out += "+";
       if (t[k].kind != Kind::Ident) {
         out += t[k].text;
+        continue;
+      }
+      if ((t[k].text == "printf" || t[k].text == "sprintf") && keil::text_at(t, keil::next_significant(t, k + 1)) == "(") {
+        const FormatCall call = read_format_call(t, k, t[k].text == "sprintf");
+        out += run_time_format(t, k, call, line, widen);
         continue;
       }
       if (t[k].text == "_testbit_") {
@@ -394,7 +404,13 @@ class Translator {
         bit_parameters_.push_back(toks_[name].text);
     }
     if (!bit_name(w).empty() || local_bit(w)) complement_as_not();
-    if (w == "printf" || w == "sprintf") mark_format(i, w == "sprintf");
+    if (w == "printf" || w == "sprintf") {
+      const std::string name = mark_format(i, w == "sprintf");
+      if (name != w) {
+        emit(name, Kind::Ident);
+        return i + 1;
+      }
+    }
     if ((w == "scanf" || w == "sscanf") && !facts_.defined.count(w) &&
         text_at(next_significant(i + 1)) == "(")
       refuse(line_at_[i], "无法翻译“" + w +
@@ -458,7 +474,9 @@ class Translator {
     return -1;
   }
 
-  void mark_format(size_t i, bool second_argument) {
+  // Returns the name the call is written with.
+  std::string mark_format(size_t i, bool second_argument) {
+    const std::string& name = toks_[i].text;
     const FormatCall call = read_format_call(toks_, i, second_argument);
     format_at_.insert(call.literals.begin(), call.literals.end());
     format_elsewhere_ = format_elsewhere_ || call.elsewhere;
@@ -473,6 +491,45 @@ class Translator {
       cast_open_.insert(first);
       cast_close_.insert(after);
     }
+    if (!call.elsewhere) return name;
+    return run_time_format(toks_, i, call, line_at_[i], promote_at_);
+  }
+
+  // A format that is not written at the call (or a call in a macro body, which no literal
+  // rewriting reaches) is read when it runs, by a supplied printf that knows Keil's conversions.
+  // It takes each argument as SDCC passes it, a char as int: an argument cast to a byte type,
+  // which SDCC passes as one byte, is widened (its first token goes into `widen`). Returns the
+  // name the call is written with.
+  std::string run_time_format(const std::vector<Token>& toks, size_t i, const FormatCall& call, int line,
+                              std::set<size_t>& widen) {
+    const std::string& name = toks[i].text;
+    if (facts_.defined.count(name)) return name;
+    if (!call.arguments_read) {
+      refuse(line, "无法翻译" + name + "的调用：格式不是写在括号里的字符串，参数又没有在本语句内结束，无法确定各参数的大小");
+      return name;
+    }
+    for (size_t first : call.arguments)
+      if (byte_cast_at(toks, first)) widen.insert(first);
+    const bool to_text = name == "sprintf";
+    (to_text ? keil_sprintf_ : keil_printf_) = true;
+    format_elsewhere_ = true;
+    return to_text ? "__brivale_sprintf" : "__brivale_printf";
+  }
+
+  // `(unsigned char)x`, `((uchar)x)`: an argument SDCC passes as one byte.
+  bool byte_cast_at(const std::vector<Token>& toks, size_t k) const {
+    if (keil::text_at(toks, k) != "(") return false;
+    k = keil::next_significant(toks, k + 1);
+    if (keil::text_at(toks, k) == "(") return byte_cast_at(toks, k);
+    bool byte = false;
+    for (; k < toks.size() && toks[k].kind == Kind::Ident; k = keil::next_significant(toks, k + 1)) {
+      const std::string& w = toks[k].text;
+      if (facts_.byte_types.count(w))
+        byte = true;
+      else if (w != "signed" && w != "unsigned" && w != "const" && w != "volatile")
+        return false;
+    }
+    return byte && keil::text_at(toks, k) == ")";
   }
 
   // Keil complements a bit with `~`; SDCC widens the bit to int first, so `LED=~LED` would
@@ -687,6 +744,7 @@ class Translator {
   std::set<std::string> testbits_;
   std::set<size_t> format_at_;
   std::set<size_t> cast_open_, cast_close_;  // `(char)(` before, `)` before these tokens
+  std::set<size_t> promote_at_;               // `+` before these tokens: a char argument as int
   std::map<size_t, std::string> replace_at_;  // input tokens written otherwise
   size_t first_construct_ = kNone;
   bool construct_unconditional_ = false;
@@ -705,6 +763,7 @@ class Translator {
   bool float_printf_ = false;
   bool format_elsewhere_ = false;  // a printf format that is not a string literal
   bool sized_gets_ = false;        // Keil's gets(s, n)
+  bool keil_printf_ = false, keil_sprintf_ = false;  // calls whose format is read when they run
   ProgramFacts facts_;  // what is known before the rewrites; sfrs grows with `sfr` lines
 };
 

@@ -101,6 +101,8 @@ FormatCall read_format_call(const std::vector<Token>& toks, size_t i, bool secon
     if (s == ")" || s == "]") --parens;
     if (first == kNone && significant(toks[k])) first = k;
   }
+  for (size_t k = call.elsewhere ? 1 : 0; k < args.size(); ++k) call.arguments.push_back(args[k].first);
+  call.arguments_read = true;
   size_t n = 0;
   for (const Conversion& c : convs) {
     n += static_cast<size_t>(c.arguments);

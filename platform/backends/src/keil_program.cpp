@@ -26,6 +26,20 @@ std::vector<std::string> declared_names(const std::vector<Token>& toks, size_t k
 
 namespace {
 
+// Whether token k brings a floating value into the program: a float type, a floating constant
+// (`1.5`, `.5`, `2e3`) or a library function that gives one.
+bool makes_float(const std::vector<Token>& toks, size_t k) {
+  const Token& t = toks[k];
+  if (t.kind == Kind::Ident)
+    return t.text == "float" || t.text == "double" || t.text == "atof" || t.text == "strtod";
+  if (t.kind == Kind::Punct && t.text == "." && k + 1 < toks.size() && toks[k + 1].kind == Kind::Number)
+    return k == 0 || toks[k - 1].kind != Kind::Ident;  // `.5`, not a member `s.5`
+  if (t.kind != Kind::Number) return false;
+  const std::string n = lower(t.text);
+  const bool hex = n.rfind("0x", 0) == 0;
+  return n.find('.') != std::string::npos || (hex ? n.find('p') : n.find('e')) != std::string::npos;
+}
+
 class ProgramReader {
  public:
   ProgramReader(const std::vector<Token>& toks, const std::vector<int>& line_at)
@@ -44,6 +58,7 @@ class ProgramReader {
     f.own_putchar = user_putchar_;
     f.interrupts = interrupts_;
     f.uses_float = uses_float_;
+    f.byte_types = byte_types_;
     f.calls = std::move(calls_);
     f.defined = std::move(defined_);
     f.byte_order = std::move(dropped_);
@@ -69,8 +84,10 @@ class ProgramReader {
         if (chip.code_bytes > chip_.code_bytes || (chip.code_bytes > 0 && chip_.name == "8052"))
           chip_ = chip;
         if (name == "stdio.h") wants_putchar_ = true;
-        for (const Token& w : lex(t.text, false))
-          if (w.kind == Kind::Ident && (w.text == "float" || w.text == "double")) uses_float_ = true;
+        if (name == "math.h" || name == "float.h") uses_float_ = true;  // their names are floats
+        const std::vector<Token> words = lex(t.text, false);
+        for (size_t w = 0; w < words.size(); ++w)
+          if (makes_float(words, w)) uses_float_ = true;
         if (directive_word(t.text) == "define") type_macro(t.text);
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
@@ -80,7 +97,7 @@ class ProgramReader {
       }
       if (t.kind == Kind::Ident && text_at(next_significant(k + 1)) == "(") calls_.insert(t.text);
       if (t.kind == Kind::Ident && t.text == "typedef") type_definition(k);
-      if (t.kind == Kind::Ident && (t.text == "float" || t.text == "double")) uses_float_ = true;
+      if (makes_float(toks_, k)) uses_float_ = true;
       if (t.kind == Kind::Ident && wide_types_.count(t.text))
         for (std::string& name : declared_names(toks_, k)) wide_variables_.insert(std::move(name));
       if (t.kind == Kind::Punct && t.text == "{" && depth == 1) function_body(k);

@@ -22,7 +22,8 @@ struct ProgramFacts {
   bool stdio = false;                               // <stdio.h> is included
   bool own_putchar = false;                         // putchar is named at file level
   bool interrupts = false;                          // an interrupt routine is defined
-  bool uses_float = false;                          // `float` or `double` stands anywhere
+  bool uses_float = false;                          // a float type, constant or function
+  std::set<std::string, std::less<>> byte_types;    // char and the names made for it
   std::set<std::string, std::less<>> calls;         // names followed by `(`
   std::set<std::string, std::less<>> defined;       // functions with a body
   std::vector<Refusal> byte_order;                  // warnings: multi-byte values taken by bytes

@@ -38,6 +38,49 @@ constexpr const char* kGets =
     "char *__brivale_gets(char *s,int n){int i=0;char c;if(n<1)return s;"
     "while(i<n-1){c=getchar();if(c=='\\n')break;s[i++]=c;}s[i]=0;return s;}\n";
 
+// Keil's printf and sprintf for a format that is not written at the call (a macro, an array in
+// code memory, a pointer): the format is read as it runs and each conversion printed on its own
+// by SDCC's, its argument taken as SDCC passes it (a char as int), a `b` conversion's cut to its
+// byte as Keil reads it, `*` widths written into the conversion. Its variables are on the
+// stack: the internal RAM's fixed part is small beside the printf routine's own.
+constexpr const char* kKeilFormatPrototypes[] = {"int __brivale_printf(const char *f,...);",
+                                                 "int __brivale_sprintf(char *to,const char *f,...);"};
+constexpr const char* kKeilFormat = R"(#include <stdarg.h>
+#include <stdio.h>
+static int __brivale_format(char *to,const char *f,va_list ap) __reentrant{
+char spec[16],c,size;unsigned char k,m,e;int n=0,v;
+while((c=*f++)!=0){
+if(c!='%'||*f=='%'){if(c=='%')f++;if(to)to[n]=c;else putchar(c);n++;continue;}
+spec[0]='%';k=1;size=0;
+while((c=*f)=='-'||c=='+'||c==' '||c=='#'||c=='.'||c=='*'||(c>='0'&&c<='9')){
+f++;
+if(c!='*'){if(k<12)spec[k++]=c;continue;}
+v=va_arg(ap,int);
+if(v<0){if(spec[k-1]=='.'){k--;continue;}if(k<12)spec[k++]='-';v=-v;}
+m=k;do{if(k<12)spec[k++]='0'+v%10;v/=10;}while(v);
+for(e=k-1;m<e;m++,e--){size=spec[m];spec[m]=spec[e];spec[e]=size;}
+size=0;}
+if(c=='b'||c=='B'||c=='l'||c=='L'){size=c|0x20;c=*++f;}
+if(c==0)break;
+f++;
+if(size=='l')spec[k++]='l';
+spec[k++]=c;spec[k]=0;
+if(c=='s'||c=='p')v=to?sprintf(to+n,spec,va_arg(ap,char *)):printf(spec,va_arg(ap,char *));
+else if(c=='f'||c=='e'||c=='E'||c=='g'||c=='G')v=to?sprintf(to+n,spec,va_arg(ap,float)):printf(spec,va_arg(ap,float));
+else if(size=='l')v=to?sprintf(to+n,spec,va_arg(ap,long)):printf(spec,va_arg(ap,long));
+else{v=va_arg(ap,int);if(size=='b'){if(c=='d'||c=='i'||c=='c')v=(signed char)v;else v&=0xFF;}
+v=to?sprintf(to+n,spec,v):printf(spec,v);}
+n+=v;}
+if(to)to[n]=0;
+return n;}
+)";
+constexpr const char* kKeilPrintf =
+    "int __brivale_printf(const char *f,...){int n;va_list ap;va_start(ap,f);n=__brivale_format(0,f,ap);"
+    "va_end(ap);return n;}\n";
+constexpr const char* kKeilSprintf =
+    "int __brivale_sprintf(char *to,const char *f,...){int n;va_list ap;va_start(ap,f);"
+    "n=__brivale_format(to,f,ap);va_end(ap);return n;}\n";
+
 // Keeps SDCC's bit variables above the bdata bytes, which lie at the bottom of the bit area.
 constexpr const char* kBdataGuard = "__bit __brivale_bdata_guard;\n";
 
@@ -55,11 +98,16 @@ Supplied supplied_functions(const LibraryUse& use) {
   const bool getchar_needed = (use.calls.count("getchar") || use.sized_gets) && !use.defined.count("getchar");
   const bool getkey_needed = (getchar_needed || use.calls.count("_getkey")) && !use.defined.count("_getkey");
   if (getkey_needed && use.calls.count("_getkey")) s.declarations += "char _getkey(void);";
-  const bool putchar_needed = (use.stdio || getchar_needed) && !use.own_putchar;
+  if (use.keil_printf) s.declarations += kKeilFormatPrototypes[0];
+  if (use.keil_sprintf) s.declarations += kKeilFormatPrototypes[1];
+  const bool putchar_needed = (use.stdio || getchar_needed || use.keil_printf) && !use.own_putchar;
   if (putchar_needed) s.definitions += use.interrupts ? kInterruptPutchar : kPutchar;
   if (getkey_needed) s.definitions += use.interrupts ? kInterruptGetkey : kGetkey;
   if (getchar_needed) s.definitions += kGetchar;
   if (use.sized_gets) s.definitions += kGets;
+  if (use.keil_printf || use.keil_sprintf) s.definitions += kKeilFormat;
+  if (use.keil_printf) s.definitions += kKeilPrintf;
+  if (use.keil_sprintf) s.definitions += kKeilSprintf;
   if (!s.definitions.empty())
     s.definitions = kSerialRegisters + std::string(use.interrupts ? kInterruptSerialRegisters : "") + s.definitions;
   if (use.bdata) s.definitions += kBdataGuard;

@@ -426,7 +426,8 @@ TEST(KeilDialect, KeilsSizedGetsIsSuppliedUnlessTheProgramHasOne) {
 }
 
 // printf is built with float support when a format may print a float: a literal one with %f,
-// or one not written at the call in a program that has floats.
+// or one not written at the call in a program that has floats (a float type, a floating
+// constant, a function of <math.h> or atof).
 TEST(KeilDialect, FormatsNotWrittenAtTheCallPrintFloatsWhenTheProgramHasThem) {
   const struct {
     const char* program;
@@ -437,9 +438,51 @@ TEST(KeilDialect, FormatsNotWrittenAtTheCallPrintFloatsWhenTheProgramHasThem) {
       {"#define REAL float\nREAL r;\nvoid m(char *p){ printf(p, r); }", true},
       {"code char fmt[] = \"%d\";\nvoid m(void){ printf(fmt, 1); }", false},
       {"void m(void){ float f = 1; printf(\"%d\", (int)f); }", false},
+      // a float the program makes without naming the type
+      {"void m(char *p){ printf(p, 1.5); }", true},
+      {"void m(char *p){ printf(p, .5); }", true},
+      {"#define BIG 2e3\nvoid m(char *p){ printf(p, BIG); }", true},
+      {"void m(char *p){ printf(p, 0x1p3); }", true},
+      {"#include <math.h>\nvoid m(char *p, int n){ printf(p, sqrt(n)); }", true},
+      {"void m(char *p, char *s){ printf(p, atof(s)); }", true},
+      {"void m(char *p){ printf(p, 15, 0x1E, 7UL, s.x); }", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(brivale::keil::translate(c.program).float_printf, c.floats) << c.program;
+}
+
+// A printf or sprintf whose format is not written at the call goes to the supplied one that reads
+// Keil's conversions as it runs; an argument cast to a byte type is passed as int like any
+// char. Where the call's end cannot be read, it is refused by name.
+TEST(KeilDialect, FormatsNotWrittenAtTheCallAreReadWhenTheyRun) {
+  const struct {
+    const char *program, *written;
+  } cases[] = {
+      {"#define FMT \"%bu\"\nvoid m(unsigned char a){ printf(FMT, a); }", "__brivale_printf(FMT, a);"},
+      {"typedef unsigned char u8;\nvoid m(char *p, u8 a){ printf(p, (u8)a, ((unsigned char)a), (int)a, (char *)p); }",
+       "__brivale_printf(p, +(u8)a, +((unsigned char)a), (int)a, (char *)p);"},
+      {"#define uchar unsigned char\ncode char f[] = \"%bx\";\nvoid m(char *b){ sprintf(b, f, (uchar)1); }",
+       "__brivale_sprintf(b, f, +(uchar)1);"},
+      {"void m(char *b){ sprintf(b, \"%bu\", (unsigned char)1); printf(\"%bd\", 2); }",
+       "sprintf(b, \"%bu\", (char)((unsigned char)1)); printf(\"%d\", 2);"},
+      {"int printf(char *f, ...) { return 0; }\nvoid m(char *p){ printf(p, (char)1); }", "printf(p, (char)1);"},
+      // a call in a macro body, whatever its format
+      {"#define SHOW(x) printf(\"%bu|\", (unsigned char)(x))\n",
+       "#define SHOW(x) __brivale_printf(\"%bu|\", +(unsigned char)(x))\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = to_sdcc(c.program);
+    EXPECT_NE(out.find(c.written), std::string::npos) << c.program << "\n" << out;
+  }
+  const std::string supplied = to_sdcc("void m(char *p, char *b){ printf(p); sprintf(b, p); }");
+  EXPECT_EQ(supplied.rfind("int __brivale_printf(const char *f,...);int __brivale_sprintf(char *to,const char *f,...);", 0),
+            0u) << supplied;
+  EXPECT_NE(supplied.find("int putchar(int c){"), std::string::npos);
+  const brivale::keil::Translation open = brivale::keil::translate("void m(char *p){ printf(p,\n#ifdef X\n1\n#endif\n); }");
+  ASSERT_EQ(open.refusals.size(), 1u);
+  EXPECT_EQ(open.refusals[0].line, 1);
+  EXPECT_NE(open.refusals[0].text.find("无法翻译printf的调用"), std::string::npos);
+  EXPECT_TRUE(brivale::keil::translate("#define SHOW(x) printf(\"%f\", x)\nvoid m(void){ SHOW(1.5); }").float_printf);
 }
 
 // The chip of the register header the program includes, and its program memory.

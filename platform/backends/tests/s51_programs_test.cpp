@@ -506,6 +506,60 @@ TEST(S51Programs, SuppliedSerialFunctionsWorkWithTheSerialInterruptOffAndOn) {
   EXPECT_GT(r.ports[2], 0);  // the routine took the bytes that came while getchar did not wait
 }
 
+// Keil's byte conversions in formats that are not written at the call: in a macro, in a code
+// array, behind a pointer (and into sprintf), and in a call in a macro body, with char arguments
+// as Keil passes them, also cast.
+TEST(S51Programs, ByteConversionsThroughAFormatNotWrittenAtTheCall) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial +
+                                       "#include <stdio.h>\n"
+                                       "#define FMT \"%bu:%bu|\"\n"
+                                       "#define uchar unsigned char\n"
+                                       "#define SHOW(v) printf(\"<%bd %bu>\", (signed char)(v), v)\n"
+                                       "code char cf[] = \"%bu %bd %bx %bc %d %ld|\";\n"
+                                       "void main(void){\n"
+                                       "uchar a = 12, b = 34, x = 0xc8; signed char m = -5; char z = 'Z';\n"
+                                       "char buf[16]; char *p = \"[%5bd][%-*bu]\";\n"
+                                       "serial_init(); TI=1;\n"
+                                       "printf(FMT, a, b);\n"
+                                       "printf(cf, (uchar)200, m, x, z, -300, 70000L);\n"
+                                       "sprintf(buf, p, m, 4, ((unsigned char)b));\n"
+                                       "printf(\"%s|\", buf);\n"
+                                       "SHOW(m);\n"
+                                       "p = \"%bx%%%bd\\n\"; printf(p, (char)0xff, (signed char)-1);\n"
+                                       "while(1);\n"
+                                       "}\n");
+  auto r = brivale::s51::run_hex(hex, 0.2);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "12:34|200 -5 c8 Z -300 70000|[   -5][34  ]|<-5 251>ff%-1\r\n");
+}
+
+// A float that reaches a format not written at the call from a constant or a math function
+// prints as a float, also where the program never says float or double.
+TEST(S51Programs, FloatsFromConstantsAndMathFunctionsThroughAFormatNotWrittenAtTheCall) {
+  const struct {
+    const char *head, *call, *printed;
+  } cases[] = {
+      {"", "printf(f, 1.5); printf(f, .25); printf(f, 2e1);", "1.50|0.25|20.00|"},
+      {"#include <math.h>\n", "printf(f, sqrt(n));", "1.41|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    TempFolder dir;
+    std::string hex = build_hex(dir, kSerial + "#include <stdio.h>\n" + c.head +
+                                         "code char f[] = \"%.2f|\";\n"
+                                         "void main(void){\n"
+                                         "int n = 2;\n"
+                                         "serial_init(); TI=1;\n" +
+                                         c.call +
+                                         "\nwhile(1);\n"
+                                         "}\n");
+    auto r = brivale::s51::run_hex(hex, 0.2);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.uart, c.printed);
+  }
+}
+
 // Reads up to '.' through getchar, counting into P1, then one more through _getkey, and sends
 // that one plus one.
 const std::string kEchoMain =
