@@ -156,4 +156,20 @@ TEST(Runner, AProgramThatIgnoresTheStopIsKilledWithAllItStarted) {
   EXPECT_TRUE(ends_within(pid_in(child_pid), 2s)) << "still runs past the limit: " << stat_of(pid_in(child_pid));
 }
 
+// The system tells the guard when the thread that started it ends, too: a program started from a
+// thread that has ended since runs on while its caller does.
+TEST(Runner, AProgramStartedFromAThreadThatHasEndedRunsOn) {
+  brivale::proc::ChildProcess cat;
+  bool started = false;
+  std::thread([&] { started = cat.start({brivale::proc::find_program("cat")}, ""); }).join();
+  ASSERT_TRUE(started) << cat.error();
+  std::this_thread::sleep_for(200ms);  // time for a guard that took the thread's end for ours
+  EXPECT_TRUE(cat.write("ping\n"));
+  std::string echoed;
+  for (auto waited = 0ms; echoed != "ping\n" && cat.read_some(echoed, 50) && waited < 5s; waited += 50ms) {
+  }
+  EXPECT_EQ(echoed, "ping\n");
+  cat.finish(1000);
+}
+
 }  // namespace
