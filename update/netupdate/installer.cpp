@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -49,28 +50,80 @@ bool write_all(int fd, const char *bytes, std::size_t size)
     return true;
 }
 
-// Only async-signal-safe calls between fork and exec: the updater has threads.
-[[noreturn]] void exec_in_child(int copy, int report, pid_t parent)
+// The guard and the installer are copies of a process with threads: only async-signal-safe calls
+// until the exec, and in the guard throughout.
+
+void default_signals(const sigset_t &blocked)
 {
-    ::setpgid(0, 0);
-    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
-        ::_exit(127);
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
         ::sigaction(signal, &plain, nullptr);
+    ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
+[[noreturn]] void tell_and_end(int report, int error)
+{
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+}
+
+[[noreturn]] void exec_installer(int copy, int report)
+{
     sigset_t none;
     sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    default_signals(none);
     // An installer that is a script is read by its interpreter through /dev/fd: the copy stays
     // open across the exec for that.
     ::fcntl(copy, F_SETFD, 0);
     char name[] = "brivale.exe";
     char *const arguments[] = {name, nullptr};
     ::syscall(SYS_execveat, copy, "", arguments, environ, AT_EMPTY_PATH);
-    const int error = errno;
-    (void)!::write(report, &error, sizeof error);
-    ::_exit(127);
+    tell_and_end(report, errno);
+}
+
+// Ends the group, the installer and all it started, with a little time to leave things tidy.
+[[noreturn]] void end_group(pid_t installer)
+{
+    ::kill(0, SIGTERM);
+    for (int waited = 0; waited < 100 && ::waitpid(installer, nullptr, WNOHANG) == 0; ++waited) {
+        const timespec pause{0, 20 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::kill(0, SIGKILL);
+    ::_exit(128 + SIGTERM);
+}
+
+// The first child: in a process group of its own with the installer, it ends that group when the
+// updater's thread ends (its death signal) or the updater asks for it (SIGTERM), and otherwise ends
+// as the installer did. What the installer leaves running after its own end (a program it
+// starts) is the installer's business.
+[[noreturn]] void guard(int copy, int report, pid_t updater)
+{
+    ::setpgid(0, 0);
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, SIGTERM);
+    sigaddset(&wake, SIGCHLD);
+    default_signals(wake);
+    if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != updater)
+        tell_and_end(report, ECHILD);
+    const pid_t installer = ::fork();
+    if (installer == 0)
+        exec_installer(copy, report);
+    if (installer < 0)
+        tell_and_end(report, errno);
+    ::close(report);
+    for (;;) {
+        int signal = 0;
+        if (::sigwait(&wake, &signal) != 0)
+            continue;
+        if (signal == SIGTERM)
+            end_group(installer);
+        int status = 0;
+        if (::waitpid(installer, &status, WNOHANG) == installer)
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
 }
 
 // True once the installer has ended (and been reaped); a wait that fails counts as a failed end.
@@ -127,7 +180,7 @@ pid_t start_sealed(int copy)
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0)
-        exec_in_child(copy, report[1], parent);
+        guard(copy, report[1], parent);
     const int fork_error = errno;
     ::close(report[1]);
     if (child < 0) {
@@ -160,7 +213,7 @@ InstallEnd wait_installer(pid_t installer, const std::atomic<bool> *cancel)
             // The updater is ending, and what it started ends with it.
             ::kill(-installer, SIGTERM);
             bool gone = false;
-            for (int waited = 0; waited < 100 && !(gone = ended(installer, &status)); ++waited)
+            for (int waited = 0; waited < 250 && !(gone = ended(installer, &status)); ++waited)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (!gone) {
                 ::kill(-installer, SIGKILL);

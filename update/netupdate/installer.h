@@ -19,8 +19,9 @@ struct SealedCopy {
 SealedCopy seal_copy(int source, long long max_bytes);
 
 // Starts the copy as a program, with no arguments and no shell, in a process group of its own that
-// is ended when the thread that started it ends. The process id, or -1 (errno says why) when it
-// could not be started at all (not a program, no interpreter, no memory).
+// is ended when the thread that started it ends. The id of the process to wait for (a guard that
+// ends as the installer does), or -1 (errno says why) when the installer could not be started at
+// all (not a program, no interpreter, no memory).
 pid_t start_sealed(int copy);
 
 enum class InstallEnd {

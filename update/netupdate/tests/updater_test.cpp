@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/file.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -788,6 +790,59 @@ TEST_F(Updater, TrayMenuOpensTheSitesAndEndsTheProgram)
 }
 
 }  // namespace
+
+namespace {
+
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state = line.rfind(") ");
+    return !line.empty() && state != std::string::npos && line.compare(state + 2, 1, "Z") != 0;
+}
+
+pid_t pid_in(const std::string &path)
+{
+    pid_t pid = 0;
+    std::ifstream(path) >> pid;
+    return pid;
+}
+
+}  // namespace
+
+// An updater that is killed outright takes its installer with it, and what the installer started.
+TEST(Installer, EndsWithTheUpdaterAndAllItStarted)
+{
+    char pattern[] = "/tmp/netupdate_start_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string script = dir + "/installer.sh";
+    std::ofstream(script) << "#!/bin/sh\nsleep 60 &\necho $! > '" << dir << "/helper.pid'\necho $$ > '" << dir
+                          << "/installer.pid'\nwait\n";
+    const char *argv[] = {NETUPDATE_START_CHILD, script.c_str(), nullptr};
+    pid_t updater = 0;
+    ASSERT_EQ(::posix_spawn(&updater, argv[0], nullptr, nullptr, const_cast<char **>(argv), environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((pid_in(dir + "/helper.pid") == 0 || pid_in(dir + "/installer.pid") == 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const pid_t installer = pid_in(dir + "/installer.pid"), helper = pid_in(dir + "/helper.pid");
+    EXPECT_TRUE(installer > 0 && running(installer));
+    EXPECT_TRUE(helper > 0 && running(helper));
+    ::kill(updater, SIGKILL);
+    ::waitpid(updater, nullptr, 0);
+    const auto ending = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (((installer > 0 && running(installer)) || (helper > 0 && running(helper))) &&
+           std::chrono::steady_clock::now() < ending)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (pid_t left : {installer, helper})
+        if (left > 0 && running(left)) {
+            ADD_FAILURE() << left << " outlived the updater";
+            ::kill(left, SIGKILL);
+        }
+    fs::remove_all(dir);
+}
 
 // The icon the tray shows is shipped in the program directory, where the updater is started.
 TEST(TrayPicture, IsShippedAndDrawn)
