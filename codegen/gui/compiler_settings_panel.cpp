@@ -42,6 +42,16 @@ std::string field_text(int panel, int control)
 
 void warn(const char *text, const char *caption) { MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING); }
 
+// A browse pop-up starts in the folder of the program its field names, where the user keeps it;
+// with none named, at the old default (the home folder here).
+std::string browse_folder(int panel, int field)
+{
+    const std::string named = field_text(panel, field);
+    std::vector<char> folder(named.size() + 1, '\0');
+    SplitPath(named.c_str(), nullptr, folder.data(), nullptr);
+    return folder[0] != '\0' ? std::string(folder.data()) : std::string("c:\\Keil\\C51\\BIN");
+}
+
 // Generation can use no longer path: it is refused here rather than cut there.
 bool path_fits(const std::string &path)
 {
@@ -104,7 +114,7 @@ int zelkor_explilerpath_select_callback(int panel, int, int event, void *, int, 
 {
     if (event != EVENT_COMMIT) return 0;
     char chosen[MAX_PATHNAME_LEN] = "";
-    if (FileSelectPopup("c:\\Keil\\C51\\BIN", "compiler.exe", "*.exe;*.bat;*.com;*.*",
+    if (FileSelectPopup(browse_folder(panel, STR_EXCOMPILERPATH).c_str(), "compiler.exe", "*.exe;*.bat;*.com;*.*",
                         "brivale-请选择您的外部扩展编译器*.bat;*.exe;*.com等可执行文件", VAL_SELECT_BUTTON, 0, 0, 1, 1,
                         chosen) != VAL_NO_FILE_SELECTED)
         SetCtrlVal(panel, STR_EXCOMPILERPATH, chosen);
@@ -115,8 +125,8 @@ int zelkor_select_keilpath_compiler_callback(int panel, int, int event, void *, 
 {
     if (event != EVENT_COMMIT) return 0;
     char chosen[MAX_PATHNAME_LEN] = "";
-    if (FileSelectPopup("c:\\Keil\\C51\\BIN", "c51.exe", "*.exe", "brivale-请选择 \\keil\\bin\\c51.exe", VAL_SELECT_BUTTON,
-                        0, 0, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
+    if (FileSelectPopup(browse_folder(panel, STR_KEILPATH).c_str(), "c51.exe", "*.exe", "brivale-请选择 \\keil\\bin\\c51.exe",
+                        VAL_SELECT_BUTTON, 0, 0, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
         return 0;
     if (!path_fits(chosen)) return 0;
     if (!codegen_gui::put_keil_items({{"keil_directory", chosen}, {"zelkor_compiler_type", "0"}})) return 0;

@@ -100,6 +100,34 @@ TEST_F(CompilerSettingsTest, ExternalCompilerRoundTripsThroughTheSettingsFile)
     EXPECT_EQ(stored("zelkor_compiler_type"), "0");
 }
 
+// Each browse pop-up starts in the folder of the program its field names (the settings' one at
+// first, or one typed in); with none named, at the old default, which is the home folder here.
+TEST_F(CompilerSettingsTest, BrowsePopUpsStartInTheFolderOfTheProgramNamed)
+{
+    ASSERT_TRUE(startProgram());
+    ASSERT_TRUE(rt_test::pressShortcut(panel_handle(FRONPAN), "Ctrl+K"));
+    auto startedIn = [&](int button) {
+        rt_test::clearRecords();
+        rt_test::answerFileSelect(0, "");
+        EXPECT_TRUE(rt_test::click(comp(), button));
+        return rt_test::popups().empty() ? std::string("(no pop-up)") : rt_test::popups().back().directory;
+    };
+    EXPECT_EQ(startedIn(BTN_SEL_KEILPATH), "/usr/bin/") << "the shipped settings' compiler";
+    ASSERT_TRUE(rt_test::click(comp(), RADIOBTN_EXTERNCOMPIL));
+    const struct {
+        std::string named, folder;
+    } cases[] = {
+        {"/opt/工具链/build.sh", "/opt/工具链/"},
+        {"", "c:\\Keil\\C51\\BIN"},
+        {"build.sh", "c:\\Keil\\C51\\BIN"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(rt_test::typeText(comp(), STR_EXCOMPILERPATH, c.named));
+        EXPECT_EQ(startedIn(BTN_EXCOMPILERPATH), c.folder) << c.named;
+    }
+    ASSERT_TRUE(rt_test::click(comp(), BTN_SELECT_COMPLIERCA));
+}
+
 TEST_F(CompilerSettingsTest, ExternalSettingsNeedAMainFileNameAndThenAPath)
 {
     writeSettings("/opt/cc/old.sh", "1", "old.c");
