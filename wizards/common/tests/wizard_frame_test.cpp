@@ -189,7 +189,7 @@ TEST(WizardCopyProgram, CopiesItsCodeAndIsClosed)
 }
 
 // Runs the wizard program above (this test program, or a copy of it) to its end, in the folder
-// given or this one; its exit status.
+// given or this one; its exit status, -1 when it could not start or did not end.
 int runWizardProgram(const std::string &keepSeconds, std::string self = {}, const std::string &folder = {})
 {
     if (self.empty()) self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -208,8 +208,16 @@ int runWizardProgram(const std::string &keepSeconds, std::string self = {}, cons
     const int started = posix_spawn(&program, self.c_str(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) return -1;
+    // A minute at most: a wizard that hangs fails the test rather than holding it.
     int status = 0;
-    if (waitpid(program, &status, 0) != program) return -1;
+    pid_t ended = 0;
+    for (int waited = 0; (ended = waitpid(program, &status, WNOHANG)) == 0 && waited < 60000; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+    }
+    if (ended != program) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
