@@ -8,7 +8,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-webengine-dev
   libssl-dev libusb-1.0-0-dev
   sdcc sdcc-ucsim
-  fonts-wqy-microhei xvfb xauth
+  fonts-wqy-microhei xvfb xauth openbox x11-utils libxtst-dev
   qt6-translations-l10n
 )
 missing=()

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <QImage>
+
 
 #include "brivale_uir.h"
 #include "fs_name.h"
@@ -126,4 +128,24 @@ void ProgramTest::openThroughMenu(const fs::path &path)
 {
     rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, path.string());
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_open));
+}
+
+int blockButtonAt(int position)
+{
+    const int fronpan = panel_handle(FRONPAN);
+    for (int id = 1; id < 2000; ++id) {
+        int top = -1, width = -1;
+        GetCtrlAttribute(fronpan, id, ATTR_TOP, &top);
+        GetCtrlAttribute(fronpan, id, ATTR_WIDTH, &width);
+        if (top == 50 + 80 * position && width == 37) return id;
+    }
+    return 0;
+}
+
+bool allOneColour(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+    return true;
 }

@@ -11,6 +11,13 @@
 
 #include "ini.h"
 
+class QImage;
+
+// The button of the block at a place of the program column (from 0), 0 for none.
+int blockButtonAt(int position);
+// A picture control that shows no picture is all one colour.
+bool allOneColour(const QImage &image);
+
 struct FixtureBlock {
     std::string no, name, comment, id;
 };

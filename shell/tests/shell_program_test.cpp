@@ -1561,24 +1561,6 @@ Place cascaded(int panel, Place first, int step)
             std::max(first.left, std::min(first.left + step, left + width - panelInt(panel, ATTR_PANEL_WIDTH)))};
 }
 
-// The button of the block at a place of the column (from 0).
-int blockButtonAt(int position)
-{
-    const int fronpan = panel_handle(FRONPAN);
-    for (int id = 1; id < 2000; ++id)
-        if (ctrlInt(fronpan, id, ATTR_TOP) == 50 + 80 * position && ctrlInt(fronpan, id, ATTR_WIDTH) == 37) return id;
-    return 0;
-}
-
-// A picture control that shows no picture is all one colour.
-bool allOneColour(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
-    return true;
-}
-
 }  // namespace
 
 // An instance started while others run (Ctrl+O with a project open starts one) puts its windows a

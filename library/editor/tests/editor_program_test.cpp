@@ -759,3 +759,30 @@ TEST_F(LibraryEditorTest, TextsPutIntoTheFieldsAreOnScreenWhenTheLoopHasRun)
 }
 
 }  // namespace
+
+// Ctrl+E, pressed on the keyboard with the cursor put by a click into each text field of the
+// editor, goes back to the program, also when that click left another field typed in: leaving it
+// saves the block, which brings the busy window up and down, and a window manager gives that window
+// the keyboard when it is gone already.
+TEST_F(LibraryEditorTest, CtrlEGoesBackToTheProgramFromEveryTextField)
+{
+    newLibrary(userlib / "按键.vlxlib");
+    ASSERT_TRUE(rt_test::click(editor(), PROGPAN_BTN_NEW_CTRL));
+    const int fronpan = panel_handle(FRONPAN);
+    const int fields[] = {PROGPAN_TEXTBOX_FUNCEXPLAIN, PROGPAN_TEXTBOX_CTRL_CODES, PROGPAN_STR_CTRL_NAME,
+                          PROGPAN_STR_AD_URL, PROGPAN_STR_CTRL_TIPS};
+    int typed_in = PROGPAN_STR_CTRL_TIPS;
+    for (int field : fields) {
+        SCOPED_TRACE(field);
+        ASSERT_EQ(library_editor_shown, 1);
+        ASSERT_TRUE(rt_test::clickOnScreen(editor(), typed_in));
+        ASSERT_TRUE(rt_test::waitFor([] { return rt_test::keyboardIn(editor()); }));
+        ASSERT_TRUE(rt_test::pressKeysOnScreen("A"));
+        ASSERT_TRUE(rt_test::clickOnScreen(editor(), field));
+        rt_test::waitFor([] { return false; }, 300);  // the window system's late words arrive
+        ASSERT_TRUE(rt_test::pressKeysOnScreen("Ctrl+E"));
+        EXPECT_TRUE(rt_test::waitFor([] { return library_editor_shown == 0; })) << "Ctrl+E did nothing";
+        if (library_editor_shown == 0) ASSERT_TRUE(rt_test::chooseMenuItem(fronpan, MENUBAR_show_programe_panel));
+        typed_in = field;
+    }
+}

@@ -118,6 +118,31 @@ bool keyChoseMainMenuItem(const Panel &panel, QWidget *w, const QKeyEvent &key)
     return true;
 }
 
+// A key that Qt sent to a hidden window, given to the window that has the keyboard as Qt would
+// have: the focused widget may claim it, else a menu item of the window or of a main window is
+// chosen, else the widget takes it.
+void redirectKey(QWidget *window, const QKeyEvent &key)
+{
+    QWidget *w = window->focusWidget() ? window->focusWidget() : window;
+    Panel *panel = panelOfWidget(w);
+    const QKeySequence keys(key.keyCombination());
+    if (panel && (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.text());
+        claim.ignore();
+        QCoreApplication::sendEvent(w, &claim);
+        if (!claim.isAccepted()) {
+            for (const Panel *p = panel; p; p = enclosingPanel(*p))
+                for (int item : menuItemsWithShortcut(p->menuBar, keys))
+                    if (QAction *action = menuAction(p->menuBar, item); action && action->isEnabled()) {
+                        dispatchMenuItem(p->menuBar, item);
+                        return;
+                    }
+        }
+    }
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    QCoreApplication::sendEvent(w, &press);
+}
+
 QPoint canvasPoint(const Panel &panel, const QWidget *w, const QMouseEvent *m)
 {
     return panel.canvas->mapFrom(panel.window, w->mapTo(panel.window, m->position().toPoint()));
@@ -131,6 +156,13 @@ public:
     {
         auto *w = qobject_cast<QWidget *>(object);
         if (!w) return false;
+        // Qt's focus left on a hidden panel: the key goes where the keyboard is.
+        if (event->type() == QEvent::KeyPress && !w->window()->isVisible() && panelOfWidget(w)) {
+            if (QWidget *real = windowWithKeyboard(); real && real != w->window()) {
+                redirectKey(real, *static_cast<QKeyEvent *>(event));
+                return true;
+            }
+        }
         if (event->type() == QEvent::ShortcutOverride) {
             // Left unaccepted, the key reaches the shortcut.
             Panel *panel = panelOfWidget(w);
@@ -238,6 +270,7 @@ InputGate *gate()
         ensureApplication();
         g = new InputGate;
         qApp->installEventFilter(g);
+        watchKeyboardWindow();
     }
     return g;
 }

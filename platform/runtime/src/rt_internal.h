@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+class QWidget;
+
 namespace rt {
 
 QString toQ(const char *gbk);
@@ -28,6 +30,10 @@ void ensureApplication();
 // The application object of a program, with Qt's own texts in Chinese.
 void startApplication(int &argc, char **argv);
 bool onGuiThread();
+// The top-level widget the keyboard is in, as the window system has it (nullptr when none of
+// the program's): Qt's own word can name a hidden window (keyboard_window.cpp).
+QWidget *windowWithKeyboard();
+void watchKeyboardWindow();
 // On X: what the program holds on the clipboard as it ends stays there (clipboard_handover.cpp).
 void keepClipboardAfterExit();
 // True on a worker thread of a running application: calls into widgets must go to the GUI thread.

@@ -102,6 +102,21 @@ bool dragControl(int panel, int control, int dx, int dy, bool resize);
 std::string hoverTooltip(int panel, int control);
 int topPopup();                                       // handle of the top pop-up, 0 when none
 
+// ---- the window system's own input (screen_input.cpp) -----------------------------------------------
+// The user's keys and clicks as the window system delivers them: on X through the X server, so a
+// key goes to the window the window manager gave the keyboard, whatever window the test has in
+// mind; elsewhere through Qt's window system input to the window Qt has focused (a click makes its
+// window the active one first, as a window manager does). Run the loop (waitFor) to see them.
+bool onX();
+bool pressKeysOnScreen(const std::string &keys);  // "Ctrl+S"; false for keys it cannot press
+bool clickOnScreen(int panel, int control);       // the left button at the middle (control 0: panel)
+bool moveMouseOnScreen(int panel, int control);   // the pointer comes to the middle from beside it
+bool clickTitleOnScreen(int panel);               // the window's title bar (false without a frame)
+// Whether the window system has the panel's window hold the keyboard.
+bool keyboardIn(int panel);
+// Runs the event loop until done() holds, at most ms milliseconds; whether it held.
+bool waitFor(const std::function<bool()> &done, int ms = 5000);
+
 // ---- menus and toolbars as built -------------------------------------------------------------
 struct MenuItemRecord {
     std::string label;     // the text shown (GBK)
