@@ -14,9 +14,12 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace netupdate {
@@ -70,24 +73,61 @@ bool cancelled(const CheckContext &context) { return context.cancel && context.c
 
 enum class Fetched { Ok, Missing, BadSignature };
 
-// The version file as published: downloaded beside the program and signed by the maker.
-Fetched fetch_version_file(const CheckContext &context, const std::string &path)
+// The version file as published, signed by the maker: its bytes are checked and used as they came,
+// and kept beside the program under their downloaded name (a file there is never read again).
+Fetched fetch_version_file(const CheckContext &context, const std::string &path, std::string *contents)
 {
     std::string url = context.settings.server;
     while (!url.empty() && url.back() == '/')
         url.pop_back();
     url += remote_version_path;
-    if (download_to_file(url, path, version_file_limits, context.cancel) != DownloadResult::Done)
-        return Fetched::Missing;
-    std::string signature, contents;
+    std::string signature;
     Fetched fetched = Fetched::Ok;
-    if (download_to_memory(url + ".sig", &signature, signature_limits, context.cancel) != DownloadResult::Done)
+    if (download_to_memory(url, contents, version_file_limits, context.cancel) != DownloadResult::Done ||
+        download_to_memory(url + ".sig", &signature, signature_limits, context.cancel) != DownloadResult::Done)
         fetched = Fetched::Missing;
-    else if (!read_whole_file(path, &contents) || !signature_matches(context.settings.public_key, contents, signature))
+    else if (!signature_matches(context.settings.public_key, *contents, signature))
         fetched = Fetched::BadSignature;
+    else if (Ini_ReplaceOwnFile(path.c_str(), contents->data(), static_cast<long>(contents->size())) != 0)
+        fetched = Fetched::Missing;
     if (fetched != Fetched::Ok)
         fsname::unlink(path);  // never left where it could pass for a published one
     return fetched;
+}
+
+// A store of version file bytes held in memory.
+struct MemoryLines {
+    std::string_view rest;
+    LineFile lines = nullptr;
+};
+
+int read_memory(void *data, char *buffer, int size)
+{
+    auto *source = static_cast<MemoryLines *>(data);
+    const std::size_t n = std::min(source->rest.size(), static_cast<std::size_t>(size));
+    std::memcpy(buffer, source->rest.data(), n);
+    source->rest.remove_prefix(n);
+    return static_cast<int>(n);
+}
+
+int read_memory_line(void *data, char *line, int *end_of_input, int *line_number)
+{
+    LineFile lines = static_cast<MemoryLines *>(data)->lines;
+    const int rc = LineFile_Read(lines, line, INI_MAX_LINE_LENGTH + 1, end_of_input);
+    *line_number = LineFile_NumLinesRead(lines);
+    return rc;
+}
+
+Store store_of(const std::string &bytes)
+{
+    Store store(Ini_New(1));
+    MemoryLines source{bytes};
+    source.lines = LineFile_New(read_memory, &source);
+    if (store && source.lines)
+        Ini_ReadGeneric(store.get(), read_memory_line, &source);  // what cannot be read stays out
+    if (source.lines)
+        LineFile_Dispose(source.lines);
+    return store;
 }
 
 void tell_failure(const char *text) { MessageBoxA(nullptr, text, check_failure_title, MB_OK | MB_ICONWARNING); }
@@ -158,7 +198,7 @@ void put_back_installed_version(const std::string &path, const std::optional<std
 // file in memory while their digest is taken, and that copy is what starts: a file put at the
 // installer's name after the check is never run.
 CheckEnd fetch_and_install(const CheckContext &context, int folder, const std::string &address,
-                           std::optional<long long> size, const std::string &digest, const std::string &downloaded)
+                           std::optional<long long> size, const std::string &digest, const std::string &published)
 {
     const std::string dir = context.program_dir + "/";
     const DownloadLimits limits = installer_limits(size, context.unsized_installer_deadline);
@@ -209,10 +249,12 @@ CheckEnd fetch_and_install(const CheckContext &context, int folder, const std::s
         tell_install_failure();
         return CheckEnd::StartFailed;
     }
-    // A started installer makes the new version the installed one, unless it reports failure.
+    // A started installer makes the new version, as it was checked, the installed one, unless it
+    // reports failure.
     const std::string installed = dir + local_version_file;
     const std::optional<std::string> before = installed_version_bytes(installed);
-    fsname::rename(downloaded, installed);
+    if (Ini_ReplaceOwnFile(installed.c_str(), published.data(), static_cast<long>(published.size())) == 0)
+        fsname::unlink(dir + remote_version_file);
     switch (wait_installer(installer, context.cancel)) {
     case InstallEnd::Succeeded:
         return CheckEnd::Started;
@@ -246,7 +288,8 @@ CheckEnd run_version_check(const CheckContext &context)
     if (context.settings.server.empty() || !valid_public_key(context.settings.public_key))
         return CheckEnd::NotConfigured;
 
-    switch (fetch_version_file(context, downloaded)) {
+    std::string published;
+    switch (fetch_version_file(context, downloaded, &published)) {
     case Fetched::Ok:
         break;
     case Fetched::Missing:
@@ -255,7 +298,7 @@ CheckEnd run_version_check(const CheckContext &context)
         tell_failure(signature_failure_text);
         return CheckEnd::BadSignature;
     }
-    Store remote = read_store(downloaded);
+    Store remote = store_of(published);
     double offered = version_number(remote.get());
     std::string address = version_value(remote.get(), installer_address_item);
     std::string message = version_value(remote.get(), message_item);
@@ -276,7 +319,7 @@ CheckEnd run_version_check(const CheckContext &context)
         tell_download_failure();
         return CheckEnd::NoInstaller;
     }
-    const CheckEnd end = fetch_and_install(context, folder, address, size, digest, downloaded);
+    const CheckEnd end = fetch_and_install(context, folder, address, size, digest, published);
     ::close(folder);
     return end;
 }

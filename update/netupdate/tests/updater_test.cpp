@@ -506,6 +506,37 @@ TEST_F(Updater, InstallerSwappedAfterItsCheckNeverRuns)
     EXPECT_EQ(file_bytes(installer), other) << "the name was taken over while the check ran";
 }
 
+// What the check uses of the version file, and what becomes the installed one, are the bytes whose
+// signature was checked: a forged version file put at its downloaded name over and over is never
+// read.
+TEST_F(Updater, VersionFileSwappedAfterItsCheckIsNeverUsed)
+{
+    const std::string forged_path = dir + "/forged.dll";
+    ASSERT_EQ(netupdate::write_version_file(forged_path, {"9", server->base() + "/forged", "", "forged", ""}), 0);
+    const std::string forged = file_bytes(forged_path);
+    const std::string name = dir + "/" + netupdate::remote_version_file;
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string spare = dir + "/spare.dll";
+        while (!stop) {
+            std::ofstream(spare, std::ios::binary) << forged;
+            std::error_code ignored;
+            fs::rename(spare, name, ignored);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(install_checked(), CheckEnd::Started) << round;
+        ASSERT_FALSE(boxes().empty()) << round;
+        EXPECT_EQ(boxes()[0].text, "新版本修正了串口问题") << round;
+        EXPECT_EQ(runs(), "checked 0\n") << round;
+        EXPECT_EQ(file_bytes(dir + "/version.dll"), version_file) << round;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(std::count(server->requested().begin(), server->requested().end(), "/forged"), 0);
+}
+
 // The download folder is the updater's own: a folder put elsewhere in its place (a link to a
 // program) while the installer comes is neither written through nor opened, let alone started.
 TEST_F(Updater, DownloadFolderReplacedByALinkIsNeitherUsedNorOpened)
