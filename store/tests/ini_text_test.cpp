@@ -3,6 +3,7 @@
 #include "ini.h"
 #include "private_mounts.h"
 #include "store_test_util.h"
+#include "test_child.h"
 
 #include <gtest/gtest.h>
 
@@ -485,10 +486,15 @@ TEST(IniFile, TemporaryNameSkipsNamesInUse)
 }
 
 // A save of path in a child process, cut off by the file size limit partway through writing its
-// temporary: it dies there (kill) or stays there alive (kept), until the test kills it.
+// temporary: it dies there (kill) or stays there alive (kept), until the test kills it or its
+// minute is up. The store starts no threads, so this process may be forked.
 pid_t cut_off_save(const std::string &path, bool kept)
 {
     int ready[2];
+    if (!test_child::single_threaded()) {
+        ADD_FAILURE() << "a process with threads is not forked";
+        return -1;
+    }
     if (pipe(ready) != 0)
         return -1;
     pid_t child = fork();
@@ -504,6 +510,7 @@ pid_t cut_off_save(const std::string &path, bool kept)
         close(ready[0]);
         return child;
     }
+    alarm(60);
     static int signal_to;
     signal_to = ready[1];
     struct rlimit none {0, 0}, small {8192, 8192};
@@ -566,10 +573,15 @@ template <class Check>
 std::optional<std::string> on_a_file_system_without_attributes(const TempDir &dir, Check check)
 {
     int out[2];
+    if (!test_child::single_threaded()) {
+        ADD_FAILURE() << "a process with threads is not forked";
+        return std::nullopt;
+    }
     if (pipe(out) != 0)
         return std::nullopt;
     pid_t child = fork();
     if (child == 0) {
+        alarm(120);
         close(out[0]);
         if (!private_mounts::enter() || !private_mounts::lay_without_attributes(dir.file("").c_str()))
             _exit(2);

@@ -26,6 +26,7 @@
 #include "keil_dialect.h"
 #include "private_mounts.h"
 #include "test_support.h"
+#include "test_child.h"
 
 namespace {
 
@@ -325,9 +326,15 @@ TEST(KeilBackend, HexIsWrittenThroughALinkAndKeepsTheFilesMode) {
 std::optional<std::string> on_a_disk_of_its_own(const std::string& folder, bool (*lay)(const char*),
                                                 std::function<std::string()> work) {
   int out[2];
+  // The back ends start no threads, so this process may be forked; each child has its deadline.
+  if (!test_child::single_threaded()) {
+    ADD_FAILURE() << "a process with threads is not forked";
+    return std::nullopt;
+  }
   if (::pipe(out) != 0) return std::nullopt;
   pid_t child = ::fork();
   if (child == 0) {
+    ::alarm(120);
     ::close(out[0]);
     if (!private_mounts::enter() || !lay(folder.c_str())) _exit(2);
     const std::string said = work();
@@ -395,6 +402,7 @@ TEST(HexWrite, TheTemporaryOfAnInterruptedWriteIsRemovedByTheNextOne) {
           write_file(dir.file("b.hex.backup"), "the user's\n");
           pid_t cut = ::fork();
           if (cut == 0) {
+            ::alarm(60);
             struct rlimit small {4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &small);
             brivale::backends::write_file_atomically(hex, std::string(1 << 16, ':'));

@@ -1,4 +1,5 @@
 #include "zelkor_brivale_board.h"
+#include "test_child.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,8 @@ TEST_F(Board, AKilledLauncherEndsItsBuild)
             fs::remove("build.pid");
             fs::remove("child.pid");
             std::fflush(nullptr);
+            // The board library starts no threads, so this process may be forked.
+            ASSERT_TRUE(test_child::single_threaded());
             const pid_t launcher = fork();
             ASSERT_GE(launcher, 0);
             if (launcher == 0) {

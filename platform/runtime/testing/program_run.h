@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "test_child.h"
+
 extern char **environ;
 
 namespace program_run {
@@ -27,19 +29,25 @@ struct ProgramRun {
 };
 
 // Runs program in folder (its current directory too) with the probe at probe_path; extra is added
-// to the environment; in_child (when given) runs in the child first, which ends with 125 when it
-// fails. Everything the child needs is made before the fork: programs run side by side, from threads.
-template <class InChild>
-ProgramRun run(const std::filesystem::path &folder, const std::string &program, const std::string &probe_path,
-               const std::string &extra, InChild in_child)
+// to the environment. With through_role, this test program is started in its place to play that
+// role (a test_child role, which gets the program's path and the probe's environment entry, does
+// its part and becomes the program with that entry, or ends with 125 when its part fails). Everything the child needs is made before the fork, and
+// it calls nothing but the system until the exec: programs run side by side, from threads.
+inline ProgramRun run(const std::filesystem::path &folder, const std::string &program, const std::string &probe_path,
+                      const std::string &extra = {}, const std::string &through_role = {})
 {
     const std::string path = (folder / program).string();
     std::vector<std::string> environment;
     for (char **e = environ; *e; ++e) environment.emplace_back(*e);
     if (!extra.empty()) environment.push_back(extra);
-    environment.push_back("LD_PRELOAD=" + probe_path);
+    // The probe is preloaded into the program alone: it takes itself out of what the program starts.
+    const std::string preload = "LD_PRELOAD=" + probe_path;
+    if (through_role.empty()) environment.push_back(preload);
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     environment.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    if (!through_role.empty())
+        for (const std::string &e : test_child::role_environment(through_role, {path, preload})) environment.push_back(e);
+    const std::string started = through_role.empty() ? path : test_child::self;
     std::vector<char *> envp;
     for (std::string &e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -53,9 +61,8 @@ ProgramRun run(const std::filesystem::path &folder, const std::string &program, 
         ::dup2(out[1], 1);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 2);
-        if (!in_child()) _exit(125);
         if (::chdir(folder.c_str()) != 0) _exit(126);
-        ::execve(path.c_str(), argv, envp.data());
+        ::execve(started.c_str(), argv, envp.data());
         _exit(127);
     }
     ::close(out[1]);
@@ -80,12 +87,6 @@ ProgramRun run(const std::filesystem::path &folder, const std::string &program, 
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.peak_kb = usage.ru_maxrss;
     return result;
-}
-
-inline ProgramRun run(const std::filesystem::path &folder, const std::string &program, const std::string &probe_path,
-                      const std::string &extra = {})
-{
-    return run(folder, program, probe_path, extra, [] { return true; });
 }
 
 }  // namespace program_run

@@ -73,19 +73,49 @@ const int installed = [] {
 
 Register::Register(const char *name, Role role) { roles()[name] = role; }
 
-Child::Child(const std::string &role, const std::vector<std::string> &args, int deadline_seconds)
-    : deadline_ms_(now_ms() + deadline_seconds * 1000LL)
+bool single_threaded()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status) return false;
+    char line[256];
+    int threads = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+    std::fclose(status);
+    return threads == 1;
+}
+
+std::vector<std::string> role_environment(const std::string &role, const std::vector<std::string> &args)
 {
     std::string joined;
     for (std::size_t i = 0; i < args.size(); ++i) joined += (i ? std::string(1, separator) : "") + args[i];
+    return {std::string(role_variable) + "=" + role, std::string(args_variable) + "=" + joined};
+}
+
+void become(const std::string &program, const std::vector<std::string> &entries)
+{
+    ::unsetenv(role_variable);
+    ::unsetenv(args_variable);
+    for (const std::string &entry : entries) {
+        const auto equals = entry.find('=');
+        if (equals != std::string::npos) ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    std::fflush(nullptr);
+    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    ::execv(program.c_str(), argv);
+    std::_Exit(127);
+}
+
+Child::Child(const std::string &role, const std::vector<std::string> &args, int deadline_seconds)
+    : deadline_ms_(now_ms() + deadline_seconds * 1000LL)
+{
     std::vector<std::string> environment;
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
         if (entry.rfind(std::string(role_variable) + "=", 0) != 0 && entry.rfind(std::string(args_variable) + "=", 0) != 0)
             environment.push_back(entry);
     }
-    environment.push_back(std::string(role_variable) + "=" + role);
-    environment.push_back(std::string(args_variable) + "=" + joined);
+    for (const std::string &e : role_environment(role, args)) environment.push_back(e);
     std::vector<char *> envp;
     for (std::string &e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -99,6 +129,8 @@ Child::Child(const std::string &role, const std::vector<std::string> &args, int 
     if (posix_spawn(&pid_, "/proc/self/exe", nullptr, &attributes, argv, envp.data()) != 0) pid_ = -1;
     posix_spawnattr_destroy(&attributes);
 }
+
+pid_t Child::pid() const { return pid_; }
 
 Child::~Child()
 {

@@ -12,6 +12,18 @@
 
 namespace test_child {
 
+// Whether this process runs one thread. Only such a process may be forked without exec, and then
+// with a deadline for the child (alarm()).
+bool single_threaded();
+
+// The environment entries that make this test program play role (with args) when started.
+std::vector<std::string> role_environment(const std::string &role, const std::vector<std::string> &args);
+// The program that plays a role: this test program.
+inline constexpr const char *self = "/proc/self/exe";
+// Inside a role: becomes program (argv: program alone), with this environment less the role's and
+// with the entries ("NAME=value") added.
+[[noreturn]] void become(const std::string &program, const std::vector<std::string> &entries = {});
+
 // A role's work; what it returns is the child's exit code.
 using Role = int (*)(const std::vector<std::string> &args);
 
@@ -30,6 +42,7 @@ public:
     Child &operator=(const Child &) = delete;
 
     bool running() const { return pid_ > 0 && !ended_; }
+    pid_t pid() const;
     // Waits for the end, at most until the deadline (then it is killed with its group). The exit
     // code; -1 when it ended by a signal (*signal tells which) or ran past its deadline.
     int wait(int *signal = nullptr);

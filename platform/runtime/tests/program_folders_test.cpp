@@ -21,6 +21,7 @@
 
 #include "private_mounts.h"
 #include "program_run.h"
+#include "test_child.h"
 
 namespace fs = std::filesystem;
 
@@ -34,22 +35,23 @@ using program_run::ProgramRun;
 bool hideBuildFolder() { return private_mounts::enter() && private_mounts::lay_over(BRIVALE_BIN_DIR, 4096, true); }
 
 // Whether this system lets a child hide the build's program folder.
-bool buildFolderCanBeHidden()
-{
-    pid_t pid = ::fork();
-    if (pid == 0) _exit(hideBuildFolder() && fs::is_empty(BRIVALE_BIN_DIR) ? 0 : 1);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+const test_child::Register hides_build_folder("hides-build-folder", [](const std::vector<std::string> &) {
+    return hideBuildFolder() && fs::is_empty(BRIVALE_BIN_DIR) ? 0 : 1;
+});
+bool buildFolderCanBeHidden() { return test_child::Child("hides-build-folder", {}).wait() == 0; }
+
+// args: a program, its environment entries. Runs it with the build's program folder hidden.
+const test_child::Register without_build_folder("without-build-folder", [](const std::vector<std::string> &args) {
+    if (args.empty() || !hideBuildFolder()) return 125;
+    test_child::become(args[0], {args.begin() + 1, args.end()});
+});
 
 // Runs program in folder (its current directory too) with the probe; with hideBuild, the build's
 // program folder is hidden from it. extra is added to the environment.
 ProgramRun runProgram(const fs::path &folder, const std::string &program, bool hideBuild = false,
                       const std::string &extra = {})
 {
-    return program_run::run(folder, program, BRIVALE_WINDOW_PROBE, extra,
-                            [hideBuild] { return !hideBuild || hideBuildFolder(); });
+    return program_run::run(folder, program, BRIVALE_WINDOW_PROBE, extra, hideBuild ? "without-build-folder" : "");
 }
 
 // Programs started from the copy by the programs (brivale starts the updater): ended by id.
