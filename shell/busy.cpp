@@ -7,7 +7,7 @@
 #include "project_file.h"
 #include "runtime.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "shell/panels.h"
 #include "shell/portals.h"
 #include "shell/startup.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 int palette_visible = 1;
 int library_editor_shown = 0;

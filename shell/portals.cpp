@@ -10,7 +10,7 @@
 #include "shell/column/block_events.h"
 #include "shell/panels.h"
 #include "skin.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 #if BRIVALE_HAVE_WEB
 #include "runtime_web.h"

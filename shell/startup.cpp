@@ -21,8 +21,8 @@
 #include "shell/portals.h"
 #include "skin.h"
 #include "skinclear.h"
-#include "store/files/instance_locks.h"
-#include "store/files/project_files.h"
+#include "shell/files/instance_locks.h"
+#include "shell/files/project_files.h"
 
 namespace {
 

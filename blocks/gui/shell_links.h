@@ -8,4 +8,4 @@
 #include "shell/column/block_events.h"
 #include "shell/column/program_list.h"
 #include "shell/column/rearrange.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"

@@ -8,7 +8,7 @@
 #include "codegen/gui/settings_file.h"
 #include "runtime.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "project_file.h"
 #include "runtime.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 int open_source_sum = 0;
 

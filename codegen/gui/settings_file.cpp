@@ -2,7 +2,7 @@
 
 #include "ini_access.h"
 #include "runtime.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace codegen_gui {
 

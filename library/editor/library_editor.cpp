@@ -15,7 +15,7 @@
 #include "shell/busy.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 char editor_library_path[editor_library_path_size] = "";
 

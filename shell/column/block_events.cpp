@@ -8,7 +8,7 @@
 #include "column_text.h"
 #include "program_list.h"
 #include "runtime.h"
-#include "store/files/renumber.h"
+#include "shell/column/renumber.h"
 
 int pic_panel_shown = 1;
 int last_focused_block = 0;

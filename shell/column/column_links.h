@@ -8,7 +8,7 @@
 #include "project_file.h"
 #include "shell/busy.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace column {
 

@@ -12,7 +12,7 @@
 #include "runtime.h"
 #include "shell/panels.h"
 #include "shell/paste/ticked_lines.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 int pairing_mode = 0;
 IniText pairing_store = nullptr;

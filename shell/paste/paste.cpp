@@ -22,7 +22,7 @@
 #include "shell/panels.h"
 #include "shell/startup.h"
 #include "ticked_lines.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace {
 

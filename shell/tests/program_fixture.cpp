@@ -18,7 +18,7 @@
 #include "shell/panels.h"
 #include "shell/portals.h"
 #include "shell/startup.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace fs = std::filesystem;
 

@@ -39,8 +39,8 @@
 #include "shell/portals.h"
 #include "shell/startup.h"
 #include "skin.h"
-#include "store/files/instance_locks.h"
-#include "store/files/project_files.h"
+#include "shell/files/instance_locks.h"
+#include "shell/files/project_files.h"
 #include "test_child.h"
 
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 #include "shell/column/program_list.h"
 #include "shell/panels.h"
 #include "shell/startup.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace bgui {
 

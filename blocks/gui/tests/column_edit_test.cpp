@@ -4,7 +4,7 @@
 #include "brivale_uir.h"
 #include "runtime.h"
 #include "runtime_testing.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 #include "project_file.h"
 
 namespace bgui {

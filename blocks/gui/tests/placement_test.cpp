@@ -15,7 +15,7 @@
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace bgui {
 namespace {

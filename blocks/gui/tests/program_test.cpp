@@ -13,7 +13,7 @@
 #include "runtime.h"
 #include "runtime_testing.h"
 #include "s51_sim.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace bgui {
 namespace {

@@ -15,7 +15,7 @@
 #include "runtime_testing.h"
 #include "s51_sim.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace fs = std::filesystem;
 using cg_test::B;

@@ -19,7 +19,7 @@
 #include "runtime_testing.h"
 #include "shell/menus.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace fs = std::filesystem;
 using cg_test::B;

@@ -30,7 +30,7 @@
 #include "runtime_testing.h"
 #include "shell/busy.h"
 #include "shell/panels.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -43,7 +43,7 @@
 #include "shell/panels.h"
 #include "shell/paste/block_clipboard.h"
 #include "shell/paste/paste.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "column_fixture.h"
 
 #include "rearrange.h"
-#include "store/files/renumber.h"
+#include "shell/column/renumber.h"
 
 namespace column_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "store/files/renumber.h"
+#include "shell/column/renumber.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "store/files/instance_locks.h"
+#include "shell/files/instance_locks.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "fs_name.h"
 #include "runtime.h"
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 namespace instance_locks {
 

@@ -1,4 +1,4 @@
-#include "store/files/project_files.h"
+#include "shell/files/project_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "fs_name.h"
 #include "project_file.h"
 #include "runtime.h"
-#include "store/files/instance_locks.h"
+#include "shell/files/instance_locks.h"
 #include "blocks/edit_modes.h"
 #include "shell/column/block_column.h"
 #include "shell/column/block_events.h"
