@@ -209,7 +209,9 @@ CheckEnd fetch_and_install(const CheckContext &context, int folder, const std::s
         return CheckEnd::NoInstaller;
     }
     const int download = fsname::openat(folder, buffer_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    SealedCopy copy = download >= 0 ? seal_copy(download, limits.max_bytes) : SealedCopy{};
+    // Checked as it lies first, so that a wrong one takes no memory; then copied and checked again.
+    const bool genuine = download >= 0 && !digest.empty() && descriptor_sha256(download, limits.max_bytes) == digest;
+    SealedCopy copy = genuine ? seal_copy(download, limits.max_bytes) : SealedCopy{};
     if (digest.empty() || copy.digest != digest) {
         if (download >= 0)
             ::close(download);

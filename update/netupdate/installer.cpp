@@ -139,33 +139,44 @@ bool ended(pid_t pid, int *status)
 
 }  // namespace
 
-SealedCopy seal_copy(int source, long long max_bytes)
+namespace {
+
+// The SHA-256 of what the open file holds, at most max_bytes, written on to copy unless that is -1;
+// "" when it cannot be read whole or is larger.
+std::string read_digest(int source, long long max_bytes, int copy)
 {
     struct stat file {};
-    if (::fstat(source, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size > max_bytes)
-        return {};
-    SealedCopy copy{new_memory_file(), {}};
-    if (copy.fd < 0)
+    if (::fstat(source, &file) != 0 || !S_ISREG(file.st_mode) || file.st_size > max_bytes ||
+        ::lseek(source, 0, SEEK_SET) != 0)
         return {};
     Sha256 digest;
     std::array<char, 65536> chunk;
     long long total = 0;
-    bool ok = ::lseek(source, 0, SEEK_SET) == 0;
-    while (ok) {
+    for (;;) {
         const ssize_t got = ::read(source, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
+        if (got == 0)
+            return digest.hex();
         total += got;
-        ok = total <= max_bytes && write_all(copy.fd, chunk.data(), static_cast<std::size_t>(got)) &&
-             digest.add(chunk.data(), static_cast<std::size_t>(got));
+        if (got < 0 || total > max_bytes || !digest.add(chunk.data(), static_cast<std::size_t>(got)) ||
+            (copy >= 0 && !write_all(copy, chunk.data(), static_cast<std::size_t>(got))))
+            return {};
     }
-    ok = ok && ::fcntl(copy.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
-    copy.digest = ok ? digest.hex() : std::string();
-    if (copy.digest.empty()) {
+}
+
+}  // namespace
+
+std::string descriptor_sha256(int source, long long max_bytes) { return read_digest(source, max_bytes, -1); }
+
+SealedCopy seal_copy(int source, long long max_bytes)
+{
+    SealedCopy copy{new_memory_file(), {}};
+    if (copy.fd < 0)
+        return {};
+    copy.digest = read_digest(source, max_bytes, copy.fd);
+    if (copy.digest.empty() ||
+        ::fcntl(copy.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         ::close(copy.fd);
         return {};
     }

@@ -10,6 +10,10 @@
 
 namespace netupdate {
 
+// The SHA-256 of what an open file holds (lowercase hexadecimal); "" when it cannot be read or is
+// larger than max_bytes.
+std::string descriptor_sha256(int source, long long max_bytes);
+
 // A sealed copy of a file's bytes and their SHA-256 (lowercase hexadecimal).
 struct SealedCopy {
     int fd = -1;  // -1: the file could not be read, was larger than allowed, or no copy could be made
