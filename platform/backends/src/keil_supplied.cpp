@@ -98,9 +98,15 @@ Supplied supplied_functions(const LibraryUse& use) {
   const bool getchar_needed = (use.calls.count("getchar") || use.sized_gets) && !use.defined.count("getchar");
   const bool getkey_needed = (getchar_needed || use.calls.count("_getkey")) && !use.defined.count("_getkey");
   if (getkey_needed && use.calls.count("_getkey")) s.declarations += "char _getkey(void);";
+  // called without <stdio.h>, which Keil takes with a warning: declared before the first call
+  if (getchar_needed && use.calls.count("getchar") && !use.stdio) s.declarations += "int getchar(void);";
+  const bool bare_putchar = use.calls.count("putchar") && !use.stdio && !use.own_putchar;
+  if (bare_putchar) s.declarations += "int putchar(int c);";
   if (use.keil_printf) s.declarations += kKeilFormatPrototypes[0];
   if (use.keil_sprintf) s.declarations += kKeilFormatPrototypes[1];
-  const bool putchar_needed = (use.stdio || getchar_needed || use.keil_printf) && !use.own_putchar;
+  // the run-time format reader links printf, and printf putchar, also for sprintf alone
+  const bool putchar_needed =
+      (use.stdio || getchar_needed || use.keil_printf || use.keil_sprintf || bare_putchar) && !use.own_putchar;
   if (putchar_needed) s.definitions += use.interrupts ? kInterruptPutchar : kPutchar;
   if (getkey_needed) s.definitions += use.interrupts ? kInterruptGetkey : kGetkey;
   if (getchar_needed) s.definitions += kGetchar;

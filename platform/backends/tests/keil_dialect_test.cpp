@@ -88,7 +88,7 @@ const Case kCases[] = {
     {"char putchar(char c)\n{", "int putchar(int c)\n{"},
     {"extern unsigned char putchar(unsigned char);", "extern int  putchar(int );"},
     {"int putchar(int c);", "int putchar(int c);"},
-    {"void f(void){ putchar('a'); }", "void f(void){ putchar('a'); }"},
+    {"int putchar(int);\nvoid f(void){ putchar('a'); }", "int putchar(int);\nvoid f(void){ putchar('a'); }"},
     // the serial text block's GBK bytes: the same bytes, without a conversion warning
     {"uchar code zelkor_com_array_name_1[4]={-42,-48,-50,-60};",
      "uchar __code zelkor_com_array_name_1[4]={214,208,206,196};"},
@@ -392,6 +392,10 @@ TEST(KeilDialect, SerialLibraryFunctionsFollowTheProgram) {
       {"#include <stdio.h>\nchar _getkey(void){ return 'x'; }\nvoid main(void){ getchar(); }",
        {"int getchar(void){"}, {"__brivale_RI;c=", "char _getkey(void);char _getkey"}},
       {"#include <stdio.h>\nint getchar(void){ return 1; }\nvoid main(void){ getchar(); }", {}, {"_getkey"}},
+      // without <stdio.h>: declared before the first call
+      {"void main(void){ putchar(getchar()); }",
+       {"int getchar(void);int putchar(int c);void main", "int putchar(int c){", "int getchar(void){"}, {}},
+      {"int putchar(int c){ return c; }\nvoid main(void){ putchar(1); }", {}, {"int putchar(int c);"}},
   };
   for (const Use& u : uses) {
     const std::string out = to_sdcc(u.program);

@@ -119,6 +119,24 @@ TEST(KeilSupplied, WhatTheProgramUsesWithoutWritingIt) {
   EXPECT_EQ(s.declarations, "char *__brivale_gets(char *s,int n);");
   EXPECT_NE(s.definitions.find("int getchar(void){"), std::string::npos);
   EXPECT_NE(s.definitions.find("__bit __brivale_bdata_guard;"), std::string::npos);
+
+  // Beside interrupt routines, the UART functions switch the serial interrupt off while they
+  // send or wait; without any, Keil's plain polling.
+  LibraryUse beside = reads;
+  beside.interrupts = true;
+  s = supplied_functions(beside);
+  EXPECT_NE(s.definitions.find("__sbit __at (0xAC) __brivale_ES;"), std::string::npos);
+  EXPECT_NE(s.definitions.find("if(__brivale_ES){__brivale_ES=0;__brivale_TI=0;"), std::string::npos);
+  EXPECT_NE(s.definitions.find("__bit es=__brivale_ES;__brivale_ES=0;while(!__brivale_RI);"), std::string::npos);
+  EXPECT_EQ(supplied_functions(reads).definitions.find("__brivale_ES"), std::string::npos);
+
+  LibraryUse formats;
+  formats.keil_sprintf = true;
+  s = supplied_functions(formats);
+  EXPECT_EQ(s.declarations, "int __brivale_sprintf(char *to,const char *f,...);");
+  EXPECT_NE(s.definitions.find("static int __brivale_format("), std::string::npos);
+  EXPECT_EQ(s.definitions.find("int __brivale_printf("), std::string::npos);
+  EXPECT_NE(s.definitions.find("int putchar("), std::string::npos);  // the reader links printf
 }
 
 TEST(KeilAddresses, RegisterAndBitAddresses) {

@@ -608,6 +608,16 @@ TEST(S51Programs, OwnGetcharAndGetkeyInKeilsFormAreThoseTheProgramReads) {
   }
 }
 
+// putchar and getchar called without <stdio.h> (Keil warns and builds): supplied all the same.
+TEST(S51Programs, SerialFunctionsCalledWithoutStdioAreSupplied) {
+  TempFolder dir;
+  std::string hex = build_hex(dir, kSerial + "void main(void){ char c; serial_init(); TI=1;\n"
+                                             "putchar('a'); c = getchar(); putchar(c + 1); while(1); }\n");
+  auto r = brivale::s51::run_hex(hex, 0.2, "xz");  // s51 may miss a lone byte of input
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.uart, "axy");
+}
+
 // Keil's gets(s, n) reads through getchar (echoed) up to the line feed, at most n-1 characters,
 // and ends the text with a zero: the byte after a buffer of n stays as it was.
 TEST(S51Programs, KeilsGetsReadsALineOfAtMostNMinusOneCharacters) {
