@@ -16,9 +16,16 @@ mkdir -p build-fuzz
 ) >"$fuzz_log" 2>&1 &
 fuzz_build_pid=$!
 
+# The tests get a temporary folder of their own, which they must leave empty: what one leaves there
+# is named and fails the run.
+suite_tmp=$(mktemp -d)
+trap 'rm -rf "$suite_tmp"' EXIT
 status=0
 if bash scripts/build.sh; then
-  ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 900 || status=1
+  TMPDIR=$suite_tmp ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 900 || status=1
+  if [ -n "$(ls -A "$suite_tmp")" ]; then
+    echo "the tests left these in their temporary folder:"; ls -A "$suite_tmp" | head -n 40; status=1
+  fi
 else
   echo "build failed"; status=1
 fi

@@ -62,8 +62,8 @@ TEST_F(SettingsStore, CompilerSettingsBuildAProgramAtOnce) {
   const std::string c_text = item("-1", "zelkor_control_name") + item("0", "zelkor_control_name") +
                              item("1", "zelkor_control_name") + "\n" + "\n" +
                              item("3", "zelkor_control_name") + "\n" + "\n\n}\n";
-  char tmpl[] = "/tmp/brivale-settings-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  std::string tmpl = ::testing::TempDir() + "brivale-settings-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   const std::string hex = std::string(tmpl) + "/zelkor.hex";
   std::vector<char> msg(10000, '\0');
   int status = 1;
@@ -72,7 +72,7 @@ TEST_F(SettingsStore, CompilerSettingsBuildAProgramAtOnce) {
   EXPECT_EQ(r, 0) << msg.data();
   EXPECT_FALSE(read_file(hex).empty());
   std::remove(hex.c_str());
-  ::rmdir(tmpl);
+  ::rmdir(tmpl.c_str());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 // GBK, like every path of the system.
 std::string program_directory()
 {
-    if (auto dir = fsname::executable_dir()) return *dir;
+    if (auto dir = fsname::program_dir()) return *dir;
     return ".";
 }
 

@@ -155,6 +155,8 @@ void BlocksGuiTest::SetUpTestSuite()
     rt_test::start();
     // Bitmaps and the skin are found relative to the current directory, as when the program runs.
     ASSERT_EQ(chdir(BRIVALE_PROGRAM_DIR), 0);
+    // The instance lock the start takes is this process's own, not one beside the test program.
+    rt_test::usePrivateProgramDirectory();
     static char name[] = "brivale";
     static char *argv[] = {name, nullptr};
     ASSERT_EQ(brivale_start_up(1, argv), 0);

@@ -1,5 +1,4 @@
-// Settings files that are no command file, through the launcher: in a test program of its own,
-// since its settings file (beside the program) differs from the other launcher tests'.
+// Settings files that are no command file, through the launcher.
 #include "launcher_fixture.h"
 
 #include <chrono>

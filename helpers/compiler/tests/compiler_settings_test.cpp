@@ -1,5 +1,4 @@
-// The board's settings file as another editor saves it: in a test program of its own, since its
-// settings file (beside the program) differs from the other launcher tests'.
+// The board's settings file as another editor saves it.
 #include "launcher_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The launcher's tests: each builds in a folder of its own through "./fake_build.sh" there, with
-// the board's settings beside the test program naming that script.
+// the board's settings in a program directory of its own naming that script.
 #pragma once
 
 #include "compiler_launcher.h"
@@ -39,16 +39,14 @@ inline std::string slurp(const fs::path &p)
 
 const char kImage[] = ":0300000002003BC0\n:00000001FF\n";
 
-// The settings are the same for every test of a program: tests run side by side.
+// Tests side by side, and runs of the suite side by side, each write settings of their own.
 class Launcher : public ::testing::Test {
 protected:
     void SetUp() override
     {
         rt_test::start();
-        fs::path settings = programDirectory() / "board_build.txt";
-        fs::path temp = settings.string() + "." + std::to_string(getpid());
-        std::ofstream(temp) << "# the test's fake board build\n./fake_build.sh\n";
-        fs::rename(temp, settings);
+        rt_test::usePrivateProgramDirectory();
+        std::ofstream(programDirectory() / "board_build.txt") << "# the test's fake board build\n./fake_build.sh\n";
         old = fs::current_path();
         dir = fs::temp_directory_path() / ("compiler_test_" + std::to_string(getpid()) + "_" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());

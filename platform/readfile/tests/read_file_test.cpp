@@ -19,8 +19,8 @@ namespace {
 std::string fixture_path(const char *name)
 {
     static const std::string dir = [] {
-        char pattern[] = "/tmp/read_file_test_XXXXXX";
-        return std::string(::mkdtemp(pattern));
+        std::string pattern = ::testing::TempDir() + "read_file_test_XXXXXX";
+        return std::string(::mkdtemp(pattern.data()));
     }();
     return dir + "/" + name;
 }

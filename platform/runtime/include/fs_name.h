@@ -102,6 +102,11 @@ std::optional<std::vector<Entry>> list_dir(const std::string &gbk, std::vector<s
 std::optional<std::string> current_dir();
 int change_dir(const std::string &gbk);
 std::optional<std::string> executable_dir();   // folder of the running executable, no final "/"
+// The program folder, where the data files and settings lie: the executable's, unless a test gave
+// the program another (set_program_dir; "" for the executable's again).
+std::optional<std::string> program_dir();
+void set_program_dir(const std::string &gbk);
+bool program_dir_is_set();
 std::optional<std::string> getenv(const char *name);  // nullopt also when unset
 std::optional<std::string> from_arg(const char *arg);  // a command-line argument, "\" kept
 

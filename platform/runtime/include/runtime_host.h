@@ -39,8 +39,9 @@ PopupHost *popupHost();
 void setClock(int year, int month, int day, int hour, int minute, int second);
 void clearClock();
 
-// The folder GetProjectDir reports; empty means the running executable's folder. Lets each test
-// of a whole program keep its data files in a folder of its own.
+// The folder GetProjectDir reports and the board library reads its settings from; empty means the
+// running executable's folder. Lets each test of a whole program keep its data files in a folder
+// of its own.
 void setProgramDirectory(const std::string &directory);
 
 }  // namespace rt

@@ -37,7 +37,6 @@ namespace rt {
 namespace {
 
 PopupHost *g_host = nullptr;
-std::string g_programDirectory;  // GBK; empty: the executable's folder
 std::optional<QDateTime> g_fixedClock;
 
 struct LoopState {
@@ -162,7 +161,7 @@ int InitCVIRTEEx(void *, char *argv[], void *)
     if (!rt::windowSystemComesUp(args)) return 0;
     rt::startApplication(argc, args.data());
     // Data files lie in the program folder: one GBK cannot name leaves the program nothing to load.
-    if (!rt::g_programDirectory.empty()) return 1;
+    if (fsname::program_dir_is_set()) return 1;
     std::error_code error;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error && !fsname::from_path(exe.parent_path())) {
@@ -240,17 +239,13 @@ int CVI_GetSystemTime(int *hours, int *minutes, int *seconds)
 // ---- files and paths ---------------------------------------------------------------------------
 
 
-void rt::setProgramDirectory(const std::string &directory) { rt::g_programDirectory = directory; }
+void rt::setProgramDirectory(const std::string &directory) { fsname::set_program_dir(directory); }
 
 int GetProjectDir(char *directory)
 {
     if (!directory) return -1;
-    if (!rt::g_programDirectory.empty()) {
-        rt::copyBounded(rt::g_programDirectory, directory, MAX_PATHNAME_LEN);
-        return 0;
-    }
     // A folder GBK cannot name was refused at start-up; nothing is made up for it here.
-    auto dir = fsname::executable_dir();
+    auto dir = fsname::program_dir();
     rt::copyBounded(dir.value_or(std::string()), directory, MAX_PATHNAME_LEN);
     return dir ? 0 : -1;
 }

@@ -363,6 +363,20 @@ std::optional<std::string> executable_dir()
     return from_path(exe.parent_path());
 }
 
+namespace {
+std::string g_program_dir;  // GBK; empty: the executable's folder
+}
+
+std::optional<std::string> program_dir()
+{
+    if (!g_program_dir.empty()) return g_program_dir;
+    return executable_dir();
+}
+
+void set_program_dir(const std::string &gbk) { g_program_dir = gbk; }
+
+bool program_dir_is_set() { return !g_program_dir.empty(); }
+
 std::optional<std::string> getenv(const char *name)
 {
     const char *value = name ? std::getenv(name) : nullptr;

@@ -126,8 +126,8 @@ class FsNameFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/fsname-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = ::testing::TempDir() + "fsname-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         root = tmpl;  // ASCII: the same in both forms
     }
     void TearDown() override { fs::remove_all(root); }

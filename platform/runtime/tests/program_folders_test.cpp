@@ -70,8 +70,8 @@ class ProgramFolders : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/brivale-folders-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        std::string tmpl = ::testing::TempDir() + "brivale-folders-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         root = tmpl;
         folder = root / fs::path(u8"我的程序 目录");
         fs::create_directories(folder);
@@ -208,8 +208,8 @@ TEST_F(ProgramFolders, TheProgramFolderHoldsTheUserLibraryFolder)
 // the system's words, and does not start with a name it cannot use.
 TEST(ProgramFolderOutsideGbk, TheProgramSaysSoAndDoesNotStart)
 {
-    char tmpl[] = "/tmp/brivale-folders-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string tmpl = ::testing::TempDir() + "brivale-folders-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     const fs::path root = tmpl;
     const fs::path folder = root / fs::path(u8"程序\U00020000");
     fs::create_directories(folder);

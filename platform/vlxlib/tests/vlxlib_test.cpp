@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 class Lister : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vlxlib-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    std::string tmpl = ::testing::TempDir() + "vlxlib-XXXXXX";
+    dir_ = mkdtemp(tmpl.data());
   }
   void TearDown() override { fs::remove_all(dir_); }
   void touch(const fs::path& rel) {

@@ -31,8 +31,8 @@ using Sections = std::map<std::string, Items>;
 std::string temp_dir()
 {
     static const std::string dir = [] {
-        char pattern[] = "/tmp/fileupgrade_test_XXXXXX";
-        return std::string(::mkdtemp(pattern));
+        std::string pattern = ::testing::TempDir() + "fileupgrade_test_XXXXXX";
+        return std::string(::mkdtemp(pattern.data()));
     }();
     return dir;
 }
