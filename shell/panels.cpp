@@ -1,5 +1,6 @@
 #include "shell/panels.h"
 
+#include <algorithm>
 #include <map>
 
 #include "brivale_uir.h"
@@ -99,4 +100,27 @@ int panel_load_order(const int **ids)
 {
     *ids = load_order;
     return static_cast<int>(std::size(load_order));
+}
+
+namespace {
+int g_instance_offset = 0;
+}  // namespace
+
+void set_instance_offset(int offset) { g_instance_offset = offset; }
+
+int instance_offset() { return g_instance_offset; }
+
+void place_for_instance(int panel)
+{
+    if (g_instance_offset == 0) return;
+    int screen_top = 0, screen_left = 0, screen_height = 0, screen_width = 0;
+    int top = 0, left = 0, height = 0, width = 0;
+    if (GetPanelMonitorGeometry(panel, &screen_top, &screen_left, &screen_height, &screen_width) < 0) return;
+    GetPanelAttribute(panel, ATTR_PANEL_TOP, &top);
+    GetPanelAttribute(panel, ATTR_PANEL_LEFT, &left);
+    GetPanelAttribute(panel, ATTR_PANEL_HEIGHT, &height);
+    GetPanelAttribute(panel, ATTR_PANEL_WIDTH, &width);
+    const int new_top = std::max(top, std::min(top + g_instance_offset, screen_top + screen_height - height));
+    const int new_left = std::max(left, std::min(left + g_instance_offset, screen_left + screen_width - width));
+    SetPanelPos(panel, new_top, new_left);
 }

@@ -27,3 +27,11 @@ void discard_panels_at_exit();
 
 // The resource ids in load order (for tests and for the clean-up).
 int panel_load_order(const int **ids);
+
+// A further instance's windows sit this many pixels further right and down than the first one's
+// (0 for the first), so they do not cover them.
+void set_instance_offset(int offset);
+int instance_offset();
+// Moves a window of this instance, not shown yet, by the instance's offset, as far as the screen
+// has room; every window the instance loads goes through it.
+void place_for_instance(int panel);

@@ -33,25 +33,8 @@ constexpr std::size_t skin_name_limit = 100;
 constexpr int cascade_steps = 8;  // then the cascade starts again where the first windows are
 constexpr int cascade_step = 30;
 
-int instance_offset = 0;
 // Where this instance put its program panel, for the panel loaded anew (close, paste).
 int program_panel_top = 0, program_panel_left = 0;
-
-// Moves a window not shown yet by this instance's cascade offset, as far as the screen has room.
-void place_for_instance(int panel)
-{
-    if (instance_offset == 0) return;
-    int screen_top = 0, screen_left = 0, screen_height = 0, screen_width = 0;
-    int top = 0, left = 0, height = 0, width = 0;
-    if (GetPanelMonitorGeometry(panel, &screen_top, &screen_left, &screen_height, &screen_width) < 0) return;
-    GetPanelAttribute(panel, ATTR_PANEL_TOP, &top);
-    GetPanelAttribute(panel, ATTR_PANEL_LEFT, &left);
-    GetPanelAttribute(panel, ATTR_PANEL_HEIGHT, &height);
-    GetPanelAttribute(panel, ATTR_PANEL_WIDTH, &width);
-    const int new_top = std::max(top, std::min(top + instance_offset, screen_top + screen_height - height));
-    const int new_left = std::max(left, std::min(left + instance_offset, screen_left + screen_width - width));
-    SetPanelPos(panel, new_top, new_left);
-}
 
 void apply_skin_from_file()
 {
@@ -160,7 +143,7 @@ void Zelkor_Refresh_FrontPanel()
 {
     int fronpan = panel_handle(FRONPAN);
     bind_program_panel(fronpan);
-    if (instance_offset != 0) SetPanelPos(fronpan, program_panel_top, program_panel_left);
+    if (instance_offset() != 0) SetPanelPos(fronpan, program_panel_top, program_panel_left);
     // Its buttons are new: the first one to get the focus shows its picture, whatever its id.
     last_focused_block = 0;
     build_program_toolbar(fronpan);
@@ -179,9 +162,11 @@ int brivale_start_up(int argc, char *argv[])
     if (load_all_panels() < 0) return -1;
     load_settings_store();
     int fronpan = panel_handle(FRONPAN);
-    instance_offset = instance_locks::claim_slot() % cascade_steps * cascade_step;
-    place_for_instance(fronpan);
-    place_for_instance(panel_handle(controlpan_id));
+    set_instance_offset(instance_locks::claim_slot() % cascade_steps * cascade_step);
+    // Every window of the instance, the palette, the library panel and the editor as the main one.
+    const int *ids = nullptr;
+    const int panels = panel_load_order(&ids);
+    for (int i = 0; i < panels; ++i) place_for_instance(panel_handle(ids[i]));
     GetPanelAttribute(fronpan, ATTR_PANEL_TOP, &program_panel_top);
     GetPanelAttribute(fronpan, ATTR_PANEL_LEFT, &program_panel_left);
     bind_program_panel(fronpan);
@@ -223,7 +208,7 @@ void brivale_shut_down()
     discard_panels_at_exit();
     Skinclear();
     instance_locks::release_slot();
-    instance_offset = 0;
+    set_instance_offset(0);
 }
 
 int brivale_main(int argc, char *argv[])

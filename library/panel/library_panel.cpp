@@ -60,6 +60,7 @@ int fresh_panel() {
   DiscardPanel(panel_handle(FUNC_PAN));
   const int panel = LoadPanel(0, "brivale.uir", FUNC_PAN);
   set_panel_handle(FUNC_PAN, panel);
+  if (panel >= 0) place_for_instance(panel);
   return panel;
 }
 

@@ -1581,6 +1581,12 @@ TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
     int top = 0, left = 0, height = 0, width = 0;
     ASSERT_EQ(GetPanelMonitorGeometry(panel_handle(PANEL_PIC), &top, &left, &height, &width), 0);
     planned.push_back({20, left + width - panelInt(panel_handle(PANEL_PIC), ATTR_PANEL_WIDTH)});
+    // The library panel, loaded anew whenever it lists the libraries.
+    ASSERT_TRUE(rt_test::click(panel_handle(controlpan_id), BTN_USER_LIB));
+    const Place library_unmoved = placeOf(panel_handle(FUNC_PAN));
+    const int fresh_library = LoadPanel(0, "brivale.uir", FUNC_PAN);
+    const Place library_planned = placeOf(fresh_library);
+    DiscardPanel(fresh_library);
     endProgram();
 
     struct Case {
@@ -1605,6 +1611,14 @@ TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
             const Place now = placeOf(panel_handle(windows[i]));
             EXPECT_TRUE(now.top != unmoved[i].top || now.left != unmoved[i].left) << windows[i] << " sits on the first";
         }
+        ASSERT_TRUE(rt_test::click(panel_handle(controlpan_id), BTN_USER_LIB));
+        const int library = panel_handle(FUNC_PAN);
+        const Place expected = c.step == 0 ? library_unmoved : cascaded(library, library_planned, c.step);
+        EXPECT_EQ(placeOf(library).top, expected.top) << "library panel";
+        EXPECT_EQ(placeOf(library).left, expected.left) << "library panel";
+        if (c.step > 0)
+            EXPECT_TRUE(placeOf(library).top != library_unmoved.top || placeOf(library).left != library_unmoved.left)
+                << "the library panel sits on the first instance's";
         endProgram();
     }
 
@@ -1657,6 +1671,25 @@ TEST_F(ProgramTest, TheParameterPictureIsClearedOnCloseAndRedrawnInANewSkin)
     openThroughMenu(project);
     SetActiveCtrl(panel_handle(FRONPAN), blockButtonAt(1));
     EXPECT_FALSE(allOneColour(rt_test::grabControl(pic, PICTURE)));
+}
+
+// A dialog wider than the parameter picture (the timer interrupt's, 520 pixels) is shown whole,
+// made smaller: what the picture paints is the dialog's own picture scaled to fit, its left part
+// (the interrupt time) included.
+TEST_F(ProgramTest, TheParameterPictureShowsAWideDialogWhole)
+{
+    const fs::path project = writeProject("定时.vlx", {{"28", "timer interrupt start", "定时中断", "16"}});
+    ASSERT_TRUE(startProgram());
+    openThroughMenu(project);
+    const int pic = panel_handle(PANEL_PIC);
+    const int dialog = panel_handle(PANEL_T_S);
+    ASSERT_GT(panelInt(dialog, ATTR_PANEL_WIDTH), ctrlInt(pic, PICTURE, ATTR_WIDTH));
+    SetCtrlVal(dialog, PANEL_T_S_STR_INT_TIME, 50000);
+    SetActiveCtrl(panel_handle(FRONPAN), blockButtonAt(0));
+    rt_test::processEvents();
+    const QImage shown = rt_test::shownOnScreen(pic, PICTURE);
+    ASSERT_FALSE(allOneColour(shown)) << "the block's picture is not shown";
+    EXPECT_TRUE(rt_test::showsWholeScaled(shown, rt_test::grabControl(dialog, 0)));
 }
 
 // The pop-ups choosing a project to open and a HEX to write start in the open project's folder,

@@ -486,6 +486,29 @@ QPixmap markerImage(int image)
     return pm;
 }
 
+// A picture larger than its control is shown whole, scaled down to fit with its shape kept (a
+// dialog wider than the parameter picture showed only its middle); a smaller one at its own size.
+class PictureBox : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        const QPixmap shown = pixmap();
+        if (movie() || shown.isNull()) return QLabel::paintEvent(e);
+        QFrame::paintEvent(e);
+        const QRect room = contentsRect();
+        QSize size = shown.deviceIndependentSize().toSize();
+        if (size.width() > room.width() || size.height() > room.height()) size.scale(room.size(), Qt::KeepAspectRatio);
+        QRect at(QPoint(0, 0), size);
+        at.moveCenter(room.center());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(at, shown);
+    }
+};
+
 QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
 
 {
@@ -541,10 +564,14 @@ QWidget *makeWidget(int style, QWidget *canvas, int handle, int id, Control &c)
         });
         return t;
     }
-    case CTRL_TEXT_MSG:
-    case CTRL_PICTURE: {
+    case CTRL_TEXT_MSG: {
         auto *l = new QLabel(canvas);
-        l->setAlignment(style == CTRL_PICTURE ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    }
+    case CTRL_PICTURE: {
+        auto *l = new PictureBox(canvas);
+        l->setAlignment(Qt::AlignCenter);
         return l;
     }
     case CTRL_RING: {

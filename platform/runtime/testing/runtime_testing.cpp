@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 #include <deque>
@@ -930,6 +932,12 @@ std::vector<CutText> cutTexts(int panel)
 
 QImage grabControl(int panel, int control)
 {
+    if (control == 0) {
+        auto p = rt::findPanel(panel);
+        if (!p) return {};
+        rt::settlePanel(*p);
+        return p->window->grab().toImage();
+    }
     auto c = rt::findCtrl(panel, control);
     if (!c || !c->widget) return {};
     if (auto p = rt::findPanel(panel)) rt::settlePanel(*p);
@@ -988,6 +996,36 @@ QImage shownOnScreen(int panel, int control)
     return ::testing::AssertionFailure() << "control " << control << ": " << differ
                                          << " pixels on screen differ from its drawing, the first at (" << first.x()
                                          << ", " << first.y() << ")";
+}
+
+::testing::AssertionResult showsWholeScaled(const QImage &shownImage, const QImage &wholeImage)
+{
+    const QImage shown = shownImage.convertToFormat(QImage::Format_RGB32);
+    const QImage whole = wholeImage.convertToFormat(QImage::Format_RGB32);
+    if (shown.isNull() || whole.isNull()) return ::testing::AssertionFailure() << "no picture";
+    QSize size = whole.size();
+    if (size.width() > shown.width() || size.height() > shown.height()) size.scale(shown.size(), Qt::KeepAspectRatio);
+    const QImage expected = whole.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPoint at((shown.width() - size.width()) / 2, (shown.height() - size.height()) / 2);
+    // Mean difference of the colours (0 to 765 a pixel) over the whole and over each side quarter.
+    const int quarter = std::max(1, size.width() / 4);
+    double all = 0, left = 0, right = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = expected.pixel(x, y), b = shown.pixel(at.x() + x, at.y() + y);
+            const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            all += d;
+            if (x < quarter) left += d;
+            if (x >= size.width() - quarter) right += d;
+        }
+    all /= double(size.width()) * size.height();
+    left /= double(quarter) * size.height();
+    right /= double(quarter) * size.height();
+    constexpr double bound = 12.0;  // what smoothing alone leaves
+    if (all < bound && left < bound && right < bound) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the picture is not the whole one made " << size.width() << "x"
+                                         << size.height() << ": colours differ by " << all << " a pixel, " << left
+                                         << " in the left quarter, " << right << " in the right one";
 }
 
 bool grabPanel(int panel, const std::string &pngPath)

@@ -185,7 +185,7 @@ std::vector<CutText> cutTexts(int panel);
 int textWidthIn(int panel, int control, const std::string &text);
 
 // ---- pictures ----------------------------------------------------------------------------------
-// The control as drawn (an empty image for no such control).
+// The control as drawn, control 0 the whole panel's window (an empty image for no such control).
 QImage grabControl(int panel, int control);
 // How a picture button without its picture breaks a text into lines for a face of room pixels.
 QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int room);
@@ -196,6 +196,9 @@ QString wrappedButtonText(const QString &text, const QFontMetrics &metrics, int 
 // The pixels the window shows of the control once the loop has run (what the screen shows, not
 // drawn afresh); an empty image for no such control or one not on screen.
 QImage shownOnScreen(int panel, int control);
+// Whether a picture as shown (shownOnScreen) is the whole of another, centred and scaled down to
+// fit with its shape kept when larger: its colours, overall and in its left and right quarters.
+::testing::AssertionResult showsWholeScaled(const QImage &shown, const QImage &whole);
 // Writes the panel as drawn (it need not be shown) to a PNG file; false on failure.
 bool grabPanel(int panel, const std::string &pngPath);
 // Whether a picture written by grabPanel shows the panel: it has the window's size, and inside

@@ -662,6 +662,39 @@ TEST_F(Panels, PictureOfANeverShownPanelAndScreenshot)
     EXPECT_TRUE(varied);
 }
 
+// A panel's picture in a picture control narrower than the panel is shown whole, scaled down to
+// fit with its shape kept: as painted into the window, it is the panel's picture made smaller, its
+// left edge (a value written there) included.
+TEST_F(Panels, APictureWiderThanItsControlIsShownWholeScaledToFit)
+{
+    const int wide = NewPanel(0, "宽面板", 100, 100, 536, 520);
+    // Fields down both sides, the left one holding a value, as a dialog's are.
+    for (int left : {10, 400}) {
+        const int field = NewCtrl(wide, CTRL_TEXT_BOX, "", 20, left);
+        SetCtrlAttribute(wide, field, ATTR_WIDTH, 110);
+        SetCtrlAttribute(wide, field, ATTR_HEIGHT, 500);
+        if (left == 10) SetCtrlVal(wide, field, "50000");
+    }
+    DisplayPanel(wide);
+    const int shows = NewPanel(0, "图", 100, 700, 400, 420);
+    const int pic = NewCtrl(shows, CTRL_PICTURE, "", 8, 8);
+    SetCtrlAttribute(shows, pic, ATTR_WIDTH, 404);
+    SetCtrlAttribute(shows, pic, ATTR_HEIGHT, 350);
+    DisplayPanel(shows);
+    rt_test::processEvents();
+    int bitmap = 0;
+    ASSERT_EQ(GetScaledPanelDisplayBitmap(wide, VAL_VISIBLE_AREA, 0, 0, 536, 520, &bitmap), 0);
+    ASSERT_EQ(SetCtrlBitmap(shows, pic, 0, bitmap), 0);
+    DiscardBitmap(bitmap);
+    rt_test::processEvents();
+
+    const QImage shown = rt_test::shownOnScreen(shows, pic);
+    ASSERT_EQ(shown.size(), QSize(404, 350));
+    EXPECT_TRUE(rt_test::showsWholeScaled(shown, rt_test::grabControl(wide, 0)));
+    DiscardPanel(wide);
+    DiscardPanel(shows);
+}
+
 // A picture given to a button made in the same turn stays: the button's own look, applied when
 // the turn is done, does not put its own (empty) picture back.
 TEST_F(Panels, BitmapOfAButtonMadeInTheSameTurnStays)
