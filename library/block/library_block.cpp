@@ -205,6 +205,7 @@ void insert_block(int control) {
 
   const int panel = LoadPanel(0, "brivale.uir", PANEL_LIBG);
   if (panel >= 0) {
+    place_for_instance(panel);
     build_panel(panel, block, nullptr);
     InstallPopup(panel);
   } else {

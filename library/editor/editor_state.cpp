@@ -52,6 +52,7 @@ int reload_panel()
     DiscardPanel(panel_handle(PROGPAN));
     int panel = LoadPanel(0, "brivale.uir", PROGPAN);
     set_panel_handle(PROGPAN, panel);
+    place_for_instance(panel);
     bind_library_editor_menu_bar(panel);
     DisplayPanel(panel);
     return panel;

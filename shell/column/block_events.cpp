@@ -181,6 +181,7 @@ ShownDialog fill_block_dialog(int section_number) {
   if (type->number == blocks::library_block_type) {
     shown.panel = LoadPanel(0, "brivale.uir", dialog->panel_resource_id);
     shown.fresh = shown.panel >= 0;
+    if (shown.fresh) place_for_instance(shown.panel);
   } else {
     shown.panel = panel_handle(dialog->panel_resource_id);
     const std::string comment =

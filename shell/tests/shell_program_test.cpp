@@ -1632,6 +1632,18 @@ TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
     ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_ZelkorCloseFile));
     EXPECT_EQ(placeOf(panel_handle(FRONPAN)).top, before.top);
     EXPECT_EQ(placeOf(panel_handle(FRONPAN)).left, before.left);
+
+    // So does the library editor, loaded again for each new library.
+    const int fresh_editor = LoadPanel(0, "brivale.uir", PROGPAN);
+    const Place editor_planned = placeOf(fresh_editor);
+    DiscardPanel(fresh_editor);
+    ASSERT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_show_programe_panel));
+    rt_test::answerFileSelect(VAL_NO_FILE_SELECTED, "");
+    ASSERT_TRUE(rt_test::click(panel_handle(PROGPAN), PROGPAN_BTN_NEW_CTRL_GROUP));
+    const Place editor_expected = cascaded(panel_handle(PROGPAN), editor_planned, 30);
+    EXPECT_EQ(placeOf(panel_handle(PROGPAN)).top, editor_expected.top) << "library editor";
+    EXPECT_EQ(placeOf(panel_handle(PROGPAN)).left, editor_expected.left) << "library editor";
+    show_programe_panelcallback(1, MENUBAR_show_programe_panel, nullptr, panel_handle(PROGPAN));
 }
 
 // The parameter picture shows nothing once the project is closed, and the block it shows is drawn
