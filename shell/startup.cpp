@@ -38,13 +38,9 @@ int program_panel_top = 0, program_panel_left = 0;
 
 void apply_skin_from_file()
 {
-    char bytes[skin_name_limit] = {};
-    std::size_t size = 0;
-    if (FILE *file = fsname::fopen_regular("skin.txt")) {
-        size = std::fread(bytes, 1, sizeof bytes, file);
-        std::fclose(file);
-    }
-    SkinApply(skin_name_from_bytes(bytes, size).c_str(), 1, "", 1, 0, 0);
+    const std::optional<fsname::RegularBytes> read = fsname::read_regular("skin.txt", skin_name_limit);
+    const std::string bytes = read ? read->bytes : std::string();
+    SkinApply(skin_name_from_bytes(bytes.data(), bytes.size()).c_str(), 1, "", 1, 0, 0);
 }
 
 void place_picture_panel()

@@ -27,20 +27,11 @@ enum class Read { ok, missing, too_large };
 // launcher, a device never ends), read no further than a command can be long.
 Read read_settings(const std::string &path, std::string &text)
 {
-    off_t size = 0;
-    std::FILE *file = fsname::fopen_regular(path, &size);
-    if (!file) return Read::missing;
-    if (size > kSettingsLimit) {
-        std::fclose(file);
-        return Read::too_large;
-    }
-    text.assign(static_cast<std::size_t>(kSettingsLimit) + 1, '\0');
-    const std::size_t got = std::fread(text.data(), 1, text.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return Read::missing;
-    text.resize(got);
-    return got > static_cast<std::size_t>(kSettingsLimit) ? Read::too_large : Read::ok;
+    std::optional<fsname::RegularBytes> read = fsname::read_regular(path, static_cast<std::size_t>(kSettingsLimit));
+    if (!read) return Read::missing;
+    if (read->more) return Read::too_large;
+    text = std::move(read->bytes);
+    return Read::ok;
 }
 
 void remove_hex()

@@ -300,24 +300,13 @@ PictureRead read_picture(const std::string &url)
     // The sheet's own text names the file, relative to the current directory, as Qt would.
     const std::optional<std::string> gbk = fsname::from_qt(QString::fromUtf8(url.data(), static_cast<qsizetype>(url.size())));
     if (!gbk) return {Sheet::names_refused, std::nullopt};
-    off_t size = 0;
-    std::FILE *file = fsname::fopen_regular(*gbk, &size);
-    if (!file) {
+    const std::optional<fsname::RegularBytes> read = fsname::read_regular(*gbk, SKIN_PICTURE_LIMIT);
+    if (!read) {
         if (errno == EINVAL || errno == EISDIR || errno == EILSEQ) return {Sheet::names_refused, std::nullopt};
-        return {};
+        return {};  // missing, or unreadable now: shows nothing
     }
-    QByteArray bytes;
-    bool fits = size <= SKIN_PICTURE_LIMIT;
-    if (fits) {
-        bytes.resize(SKIN_PICTURE_LIMIT + 1);
-        const std::size_t got = std::fread(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), file);
-        fits = got <= static_cast<std::size_t>(SKIN_PICTURE_LIMIT);
-        bytes.resize(static_cast<qsizetype>(got));
-        if (std::ferror(file)) bytes.clear();  // unreadable now: shows nothing, as a missing one
-    }
-    std::fclose(file);
-    if (!fits) return {Sheet::names_refused, std::nullopt};
-    return {std::nullopt, bytes};
+    if (read->more) return {Sheet::names_refused, std::nullopt};
+    return {std::nullopt, QByteArray(read->bytes.data(), static_cast<qsizetype>(read->bytes.size()))};
 }
 
 bool inside_program(const std::string &url) { return url.front() == ':' || starts_with(url, "qrc:"); }

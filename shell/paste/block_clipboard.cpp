@@ -1,13 +1,12 @@
 #include "block_clipboard.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "digest.h"
 #include "ini_access.h"
 #include "project_file.h"
 
@@ -105,12 +104,12 @@ StoredItems items_as_stored(IniText from, const std::string &section) {
 }
 
 // Each text with its length before it, so that no two different blocks give the same bytes.
-void add_text(EVP_MD_CTX *context, const std::string &text) {
+void add_text(digest::Sha256 &sha, const std::string &text) {
   const std::uint64_t size = text.size();
   unsigned char length[8];
   for (int b = 0; b < 8; ++b) length[b] = static_cast<unsigned char>(size >> (8 * b));
-  EVP_DigestUpdate(context, length, sizeof length);
-  EVP_DigestUpdate(context, text.data(), text.size());
+  sha.add(length, sizeof length);
+  sha.add(text.data(), text.size());
 }
 
 }  // namespace
@@ -125,28 +124,18 @@ std::vector<StoredItems> take_copied_blocks(IniText source, const std::vector<in
 
 std::string blocks_check(const std::vector<StoredItems> &blocks) {
   const std::string button_id = shifted_name("zelkor_control_ID");
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return {};
+  digest::Sha256 sha;
   for (const StoredItems &block : blocks) {
     StoredItems items = block;
     std::erase_if(items, [&](const auto &item) { return item.first == button_id; });
     std::sort(items.begin(), items.end());
-    add_text(context.get(), std::to_string(items.size()));
+    add_text(sha, std::to_string(items.size()));
     for (const auto &[name, value] : items) {
-      add_text(context.get(), name);
-      add_text(context.get(), value);
+      add_text(sha, name);
+      add_text(sha, value);
     }
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int k = 0; k < length; ++k) {
-    text += digits[digest[k] >> 4];
-    text += digits[digest[k] & 15];
-  }
-  return text;
+  return sha.hex();
 }
 
 int block_count(IniText store) {

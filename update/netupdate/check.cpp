@@ -174,15 +174,11 @@ void show_folder(const std::string &name, int folder)
 // is none or it is no small regular file (the update is then offered again all the same).
 std::optional<std::string> installed_version_bytes(const std::string &path)
 {
-    off_t size = 0;
-    std::FILE *file = fsname::fopen_regular(path, &size);
-    if (!file)
+    std::optional<fsname::RegularBytes> read =
+        fsname::read_regular(path, static_cast<std::size_t>(version_file_limits.max_bytes));
+    if (!read || read->more)
         return std::nullopt;
-    const bool small = size >= 0 && size <= version_file_limits.max_bytes;
-    std::string bytes(small ? static_cast<std::size_t>(size) : 0, '\0');
-    const bool whole = small && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    std::fclose(file);
-    return whole ? std::optional<std::string>(bytes) : std::nullopt;
+    return std::move(read->bytes);
 }
 
 // The installed version stays the one it was: the update is offered again.

@@ -1,5 +1,6 @@
 #include "release.h"
 
+#include "digest.h"
 #include "version_file.h"
 
 #include <openssl/bio.h>
@@ -20,12 +21,7 @@ bool describe(EVP_PKEY *pkey, SigningKey *key)
     std::size_t length = sizeof raw;
     if (EVP_PKEY_get_raw_public_key(pkey, raw, &length) != 1 || length != sizeof raw)
         return false;
-    static const char digits[] = "0123456789abcdef";
-    key->public_hex.clear();
-    for (unsigned char b : raw) {
-        key->public_hex += digits[b >> 4];
-        key->public_hex += digits[b & 15];
-    }
+    key->public_hex = digest::hex(raw, sizeof raw);
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), BIO_free);
     if (!bio || PEM_write_bio_PrivateKey(bio.get(), pkey, nullptr, nullptr, 0, nullptr, nullptr) != 1)
         return false;

@@ -66,33 +66,6 @@ bool signature_matches(std::string_view key_hex, std::string_view data, std::str
                             reinterpret_cast<const unsigned char *>(data.data()), data.size()) == 1;
 }
 
-Sha256::Sha256() : context_(EVP_MD_CTX_new(), EVP_MD_CTX_free)
-{
-    ok_ = context_ && EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) == 1;
-}
-
-bool Sha256::add(const void *bytes, std::size_t size)
-{
-    ok_ = ok_ && EVP_DigestUpdate(context_.get(), bytes, size) == 1;
-    return ok_;
-}
-
-std::string Sha256::hex()
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ok_ || EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
-        return {};
-    ok_ = false;  // finished
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 15];
-    }
-    return hex;
-}
-
 std::string file_sha256(const std::string &path)
 {
     std::FILE *file = fsname::fopen(path, "rb");

@@ -2,12 +2,11 @@
 // an Ed25519 signature made with the maker's key, and names the SHA-256 digest of the installer.
 #pragma once
 
-#include <openssl/evp.h>
-
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "digest.h"
 
 namespace netupdate {
 
@@ -17,19 +16,7 @@ bool valid_public_key(std::string_view key_hex);
 // True when signature (64 bytes) is the key's signature of data.
 bool signature_matches(std::string_view key_hex, std::string_view data, std::string_view signature);
 
-// SHA-256 of bytes given a piece at a time.
-class Sha256 {
-public:
-    Sha256();
-    // False once anything failed.
-    bool add(const void *bytes, std::size_t size);
-    // Lowercase hexadecimal; "" when anything failed.
-    std::string hex();
-
-private:
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX *)> context_;
-    bool ok_;
-};
+using digest::Sha256;
 
 // Lowercase hexadecimal SHA-256 of a file's contents; "" when it cannot be read.
 std::string file_sha256(const std::string &path);

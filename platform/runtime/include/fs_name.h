@@ -60,6 +60,14 @@ int open(const std::string &gbk, int flags, mode_t mode = 0);
 // (errno EINVAL, EISDIR for a folder) as a missing file is, without being opened for reading.
 // *size receives the size of the file opened.
 std::FILE *fopen_regular(const std::string &gbk, off_t *size = nullptr);
+// The bytes of a regular file opened as fopen_regular opens it, no more than limit of them; more:
+// the file holds more than that (its size said so, or a byte past the limit was there). nullopt
+// when it cannot be opened (errno as fopen_regular sets it) or a read fails.
+struct RegularBytes {
+    std::string bytes;
+    bool more = false;
+};
+std::optional<RegularBytes> read_regular(const std::string &gbk, std::size_t limit);
 int stat(const std::string &gbk, struct stat *st);
 int lstat(const std::string &gbk, struct stat *st);
 int access(const std::string &gbk, int mode);

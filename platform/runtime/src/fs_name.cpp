@@ -8,6 +8,7 @@
 #include "charsets.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +194,31 @@ std::FILE *fopen_regular(const std::string &gbk, off_t *size)
     }
     if (size) *size = st.st_size;
     return file;
+}
+
+std::optional<RegularBytes> read_regular(const std::string &gbk, std::size_t limit)
+{
+    off_t size = 0;
+    std::FILE *file = fopen_regular(gbk, &size);
+    if (!file) return std::nullopt;
+    RegularBytes read;
+    // Grown only as the bytes come: the limit may be far above what the file holds.
+    char chunk[65536];
+    while (read.bytes.size() <= limit) {
+        const std::size_t want = std::min(sizeof chunk, limit - read.bytes.size() + 1);
+        const std::size_t got = std::fread(chunk, 1, want, file);
+        read.bytes.append(chunk, got);
+        if (got < want) break;
+    }
+    read.more = read.bytes.size() > limit || static_cast<std::uintmax_t>(size) > limit;
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        errno = EIO;
+        return std::nullopt;
+    }
+    if (read.bytes.size() > limit) read.bytes.resize(limit);
+    return read;
 }
 
 int open(const std::string &gbk, int flags, mode_t mode)

@@ -108,16 +108,9 @@ void restore(Control &c, const QJsonObject &v)
 // opened: a FIFO planted at the name would hold the program for good.
 std::optional<QJsonObject> readStateFile(const char *file)
 {
-    off_t size = 0;
-    std::FILE *f = fsname::fopen_regular(file, &size);
-    if (!f) return std::nullopt;
-    QByteArray bytes;
-    if (size <= kMaxStateFileBytes) {
-        bytes.resize(static_cast<qsizetype>(size));
-        bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, bytes.size(), f)));
-    }
-    std::fclose(f);
-    if (bytes.isEmpty()) return std::nullopt;
+    const std::optional<fsname::RegularBytes> read = fsname::read_regular(file, static_cast<std::size_t>(kMaxStateFileBytes));
+    if (!read || read->more || read->bytes.empty()) return std::nullopt;
+    const QByteArray bytes(read->bytes.data(), static_cast<qsizetype>(read->bytes.size()));
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;

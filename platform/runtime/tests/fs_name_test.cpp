@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +165,36 @@ TEST_F(FsNameFiles, CallsOnGbkPathsMakeAndFindTheUtf8Names)
 
     EXPECT_EQ(fsname::fopen("abc\x81", "rb"), nullptr);
     EXPECT_EQ(errno, EILSEQ);
+}
+
+// A regular file is read up to a limit, and a longer one says so, also when it is sparse and far
+// longer than any buffer; a FIFO without a writer, a folder and a missing file are refused unread.
+TEST_F(FsNameFiles, RegularFilesAreReadUpToALimit)
+{
+    const std::string file = root + "/读.txt";
+    struct Case {
+        std::size_t size, limit;
+        bool more;
+    } cases[] = {{0, 0, false}, {0, 5, false}, {5, 5, false}, {6, 5, true}, {5, 100, false},
+                 {200000, 200000, false}, {200001, 200000, true}, {std::size_t{1} << 40, 10, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+        std::string bytes;
+        for (std::size_t i = 0; i < std::min(c.size, std::size_t{300000}); ++i) bytes += static_cast<char>('a' + i % 26);
+        std::ofstream(disk(u8"读.txt"), std::ios::binary) << bytes;
+        if (c.size > bytes.size()) fs::resize_file(disk(u8"读.txt"), c.size);  // sparse
+        const std::optional<fsname::RegularBytes> read = fsname::read_regular(file, c.limit);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->more, c.more);
+        EXPECT_EQ(read->bytes, bytes.substr(0, c.limit));
+    }
+    ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
+    fs::create_directory(disk(u8"目录"));
+    for (const auto &[path, error] : {std::pair{root + "/fifo", EINVAL}, {root + "/目录", EISDIR}, {root + "/无", ENOENT}}) {
+        errno = 0;
+        EXPECT_FALSE(fsname::read_regular(path, 10)) << path;
+        EXPECT_EQ(errno, error) << path;
+    }
 }
 
 TEST_F(FsNameFiles, ListingsGiveGbkNamesAndSetApartNamesGbkCannotHold)
