@@ -102,9 +102,10 @@ void release_single_run()
     run_lock = -1;
 }
 
-// False when another updater holds the lock, or none can be had because something that is not
-// the updater's stands at its name. A lock file that cannot be made (a read-only program folder,
-// where no update could be stored anyway) does not keep the check from running.
+// False when another updater holds the lock, or none can be had: something that is not the
+// updater's stands at its name, or it cannot be opened for writing (a lock file left unwritable
+// would let updaters run side by side; in a read-only program folder no update could be stored
+// anyway).
 bool claim_single_run(const std::string &dir)
 {
     const std::string name = dir + "/" + netupdate_lock_file;
@@ -113,7 +114,7 @@ bool claim_single_run(const std::string &dir)
         run_lock = fsname::open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (run_lock < 0) {
             if (errno == EACCES || errno == EROFS || errno == EPERM)
-                return true;
+                return false;
             if (!netupdate::clear_own_name(name, S_IFREG))
                 return false;
             continue;

@@ -778,6 +778,25 @@ TEST_F(Updater, LockNameHoldingSomethingElse)
     fs::remove_all(lock);
 }
 
+// A lock file that cannot be written is no lock: no updater runs beside it (each would have run
+// without one, side by side).
+TEST_F(Updater, UnwritableLockFileKeepsEveryUpdaterOut)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    const std::string lock = dir + "/" + netupdate_lock_file;
+    std::ofstream(lock).close();
+    const bool root = ::geteuid() == 0;
+    if (root ? std::system(("chattr +i '" + lock + "' 2>/dev/null").c_str()) != 0 : ::chmod(lock.c_str(), 0444) != 0)
+        GTEST_SKIP() << "no unwritable files here";
+    EXPECT_EQ(netupdate_start(), 1);
+    rt_test::processEvents();
+    EXPECT_TRUE(server->requested().empty());
+    if (root)
+        EXPECT_EQ(std::system(("chattr -i '" + lock + "'").c_str()), 0);
+    fs::remove(lock);
+}
+
 // The downloaded version file and installer are the updater's own files: links put at their names
 // are replaced, and the user's file they led to keeps its contents.
 TEST_F(Updater, DownloadsReplaceLinksAtTheirNamesAndNeverWriteThroughThem)
