@@ -280,8 +280,10 @@ class Translator {
   std::string translate_fragment(const std::string& text, int line) {
     std::vector<Token> t = lex(text, false);
     std::string out;
-    std::set<size_t> widen;
+    std::set<size_t> widen, open, close;
     for (size_t k = 0; k < t.size(); ++k) {
+      if (close.count(k)) out += ")+0";
+      if (open.count(k)) out += "(";
       if (widen.count(k)) out += "+";
       if (t[k].kind != Kind::Ident) {
         out += t[k].text;
@@ -289,7 +291,15 @@ class Translator {
       }
       if ((t[k].text == "printf" || t[k].text == "sprintf") && keil::text_at(t, keil::next_significant(t, k + 1)) == "(") {
         const FormatCall call = read_format_call(t, k, t[k].text == "sprintf");
-        out += run_time_format(t, k, call, line, widen);
+        const std::string name = run_time_format(t, k, call, line, widen);
+        // what the macro's user passes may be cast to a byte type too: `(arg)+0` is an int then,
+        // and a pointer or a float stays what it is
+        if (name != t[k].text)
+          for (const auto& [first, after] : call.arguments) {
+            open.insert(first);
+            close.insert(after);
+          }
+        out += name;
         continue;
       }
       if (t[k].text == "_testbit_") {
@@ -508,7 +518,7 @@ class Translator {
       refuse(line, "无法翻译" + name + "的调用：格式不是写在括号里的字符串，参数又没有在本语句内结束，无法确定各参数的大小");
       return name;
     }
-    for (size_t first : call.arguments)
+    for (const auto& [first, after] : call.arguments)
       if (byte_cast_at(toks, first)) widen.insert(first);
     const bool to_text = name == "sprintf";
     (to_text ? keil_sprintf_ : keil_printf_) = true;

@@ -101,7 +101,7 @@ FormatCall read_format_call(const std::vector<Token>& toks, size_t i, bool secon
     if (s == ")" || s == "]") --parens;
     if (first == kNone && significant(toks[k])) first = k;
   }
-  for (size_t k = call.elsewhere ? 1 : 0; k < args.size(); ++k) call.arguments.push_back(args[k].first);
+  for (size_t k = call.elsewhere ? 1 : 0; k < args.size(); ++k) call.arguments.push_back(args[k]);
   call.arguments_read = true;
   size_t n = 0;
   for (const Conversion& c : convs) {

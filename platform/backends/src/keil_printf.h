@@ -37,8 +37,9 @@ struct FormatCall {
   // Arguments an unsigned `b` conversion takes: `(char)(` before the first token, `)` before
   // the second.
   std::vector<std::pair<size_t, size_t>> byte_casts;
-  // The first token of each argument after the format; complete once the call's end was read.
-  std::vector<size_t> arguments;
+  // Each argument after the format, by its first token and the token after it; complete once
+  // the call's end was read.
+  std::vector<std::pair<size_t, size_t>> arguments;
   bool arguments_read = false;
 };
 FormatCall read_format_call(const std::vector<Token>& toks, size_t i, bool second_argument);

@@ -472,7 +472,8 @@ TEST(KeilDialect, FormatsNotWrittenAtTheCallAreReadWhenTheyRun) {
       {"int printf(char *f, ...) { return 0; }\nvoid m(char *p){ printf(p, (char)1); }", "printf(p, (char)1);"},
       // a call in a macro body, whatever its format
       {"#define SHOW(x) printf(\"%bu|\", (unsigned char)(x))\n",
-       "#define SHOW(x) __brivale_printf(\"%bu|\", +(unsigned char)(x))\n"},
+       "#define SHOW(x) __brivale_printf(\"%bu|\", (+(unsigned char)(x))+0)\n"},
+      {"#define SHOW2(f, x, s) sprintf(b, f, x, s)\n", "#define SHOW2(f, x, s) __brivale_sprintf(b, f, (x)+0, (s)+0)\n"},
   };
   for (const auto& c : cases) {
     const std::string out = to_sdcc(c.program);

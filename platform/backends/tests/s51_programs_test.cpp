@@ -516,6 +516,7 @@ TEST(S51Programs, ByteConversionsThroughAFormatNotWrittenAtTheCall) {
                                        "#define FMT \"%bu:%bu|\"\n"
                                        "#define uchar unsigned char\n"
                                        "#define SHOW(v) printf(\"<%bd %bu>\", (signed char)(v), v)\n"
+                                       "#define SAY(f, s, v) printf(f, s, v)\n"
                                        "code char cf[] = \"%bu %bd %bx %bc %d %ld|\";\n"
                                        "void main(void){\n"
                                        "uchar a = 12, b = 34, x = 0xc8; signed char m = -5; char z = 'Z';\n"
@@ -525,13 +526,13 @@ TEST(S51Programs, ByteConversionsThroughAFormatNotWrittenAtTheCall) {
                                        "printf(cf, (uchar)200, m, x, z, -300, 70000L);\n"
                                        "sprintf(buf, p, m, 4, ((unsigned char)b));\n"
                                        "printf(\"%s|\", buf);\n"
-                                       "SHOW(m);\n"
+                                       "SHOW(m); SHOW((uchar)250); SAY(\"%s%bu\", \"=\", (uchar)7);\n"
                                        "p = \"%bx%%%bd\\n\"; printf(p, (char)0xff, (signed char)-1);\n"
                                        "while(1);\n"
                                        "}\n");
   auto r = brivale::s51::run_hex(hex, 0.2);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.uart, "12:34|200 -5 c8 Z -300 70000|[   -5][34  ]|<-5 251>ff%-1\r\n");
+  EXPECT_EQ(r.uart, "12:34|200 -5 c8 Z -300 70000|[   -5][34  ]|<-5 251><-6 250>=7ff%-1\r\n");
 }
 
 // A float that reaches a format not written at the call from a constant or a math function
