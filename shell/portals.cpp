@@ -33,13 +33,14 @@ void show_portal(int panel_id, const std::string &address)
 {
     int panel = panel_handle(panel_id);
     DisplayPanel(panel);
-    if (!address.empty()) navigate_browser(panel, browser_control, address);
+    navigate_browser(panel, browser_control, address);
 }
 
-std::string base_address_with(const char *path)
+// The address of a page of a portal site, or of the unset site's when none is set.
+std::string portal_address(const char *item, const char *path)
 {
-    std::string base = portal_setting(portal_base_item);
-    return base.empty() ? std::string() : base + path;
+    std::string base = portal_setting(item);
+    return (base.empty() ? std::string(unset_portal_site) : base) + path;
 }
 
 bool mouse_inside(int panel)
@@ -121,15 +122,15 @@ void load_busy_animation()
     navigate_browser(panel_handle(PANEL_WAIT), WEBBROWSER_WAIT, path);
 }
 
-void open_forum_window() { show_portal(PANEL_BBS, base_address_with("/forum/")); }
+void open_forum_window() { show_portal(PANEL_BBS, portal_address(portal_base_item, "/forum/")); }
 
-void open_market_window() { show_portal(PANEL_B2B, base_address_with("/market/")); }
+void open_market_window() { show_portal(PANEL_B2B, portal_address(portal_base_item, "/market/")); }
 
 void zelkor_bbs_menu_callback(int, int, void *, int) { open_forum_window(); }
 
 void zelkor_b2b_menu_callback(int, int, void *, int)
 {
-    show_portal(PANEL_B2B, portal_setting(portal_second_home_item));
+    show_portal(PANEL_B2B, portal_address(portal_second_home_item, ""));
 }
 
 void zelkor_change_skin_callback(int, int, void *, int)

@@ -7,12 +7,15 @@
 extern int banner_page_counter;  // the banner page shown last, 0 before the first
 extern int banner_browser;       // the banner browser's object handle, negative without one
 
-// Settings of the settings store naming the two web sites; both empty by default, and with an
-// empty address nothing is fetched.
+// Settings of the settings store naming the two web sites; both empty by default. With an empty
+// address the banner fetches nothing, and a portal window opened by the user goes to
+// unset_portal_site instead, whose name no name service knows: the window shows the browser's own
+// page that the site cannot be reached, as for a site that is down, not an empty window.
 inline constexpr const char *portal_settings_section = "zelkor_portal_settings";
 inline constexpr const char *portal_base_item = "zelkor_portal_base_address";
 inline constexpr const char *portal_second_home_item = "zelkor_portal_second_home";
 std::string portal_setting(const char *item);
+inline constexpr const char *unset_portal_site = "http://portal.invalid";  // .invalid: reserved, never a site
 
 // The page the banner shows after `counter`, and the counter kept afterwards (256 wraps to 0).
 struct BannerStep {

@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1520,6 +1523,70 @@ TEST_F(ProgramTest, PictureAndStartPanelsShowAndHide)
     EXPECT_EQ(panelInt(panel_handle(PANEL_BBS), ATTR_PANEL_VISIBLE), 1);
     ASSERT_TRUE(rt_test::pressCloseBox(panel_handle(PANEL_BBS)));
     EXPECT_EQ(panelInt(panel_handle(PANEL_BBS), ATTR_PANEL_VISIBLE), 0);
+}
+
+// A port of this machine where nothing listens.
+int closedPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    if (s >= 0) ::close(s);
+    return port;
+}
+
+// Dark pixels (words) the screen shows where the portal window's browser lies.
+int browserTextOnScreen(int panel)
+{
+    const QImage shown = rt_test::shownOnScreen(panel, 2);
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 128;
+    return dark;
+}
+
+// A portal window whose site cannot be reached (none is set, as shipped, or it does not answer)
+// shows the browser's own page saying so: words on the screen, not an empty grey window. The
+// engine draws only on a real display: this runs on an X server.
+TEST_F(ProgramTest, APortalWindowWithoutANetworkShowsTheBrowsersErrorPage)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "the browser engine draws on X only";
+    struct Way {
+        const char *what;
+        std::function<bool()> open;
+        int panel_id;
+    };
+    const Way ways[] = {
+        {"toolbar button 11, the forum", [] { return rt_test::pressToolbarButton(program_toolbar, 11); }, PANEL_BBS},
+        {"toolbar button 10, the market", [] { return rt_test::pressToolbarButton(program_toolbar, 10); }, PANEL_B2B},
+        {"menu item 29, the second site", [] { return rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_B2B); },
+         PANEL_B2B},
+    };
+    const std::string unreachable = "http://127.0.0.1:" + std::to_string(closedPort());
+    for (const bool set : {false, true}) {
+        if (set) {
+            putInSettingsFile(programDir() / "zelkor.dat", portal_settings_section, portal_base_item, unreachable);
+            putInSettingsFile(programDir() / "zelkor.dat", portal_settings_section, portal_second_home_item, unreachable + "/");
+        }
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(way.what) + (set ? ", a site that does not answer" : ", no site set"));
+            ASSERT_TRUE(startProgram());
+            ASSERT_TRUE(way.open());
+            const int panel = panel_handle(way.panel_id);
+            QElapsedTimer clock;
+            clock.start();
+            int words = 0;
+            while ((words = browserTextOnScreen(panel)) < 200 && clock.elapsed() < 30000) Delay(0.2);
+            EXPECT_GE(words, 200) << "the portal window shows no words";
+            endProgram();
+        }
+    }
 }
 
 // ---- further instances, the parameter picture, where file pop-ups start ----------------------------

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -89,6 +90,10 @@ const Engine &engine()
         if (!dladdr(reinterpret_cast<void *>(&engine), &self) || !self.dli_fname) return found;
         std::string dir = self.dli_fname;
         dir = dir.substr(0, dir.rfind('/') + 1);
+        // Run as root, the engine works only without its sandbox, and otherwise ends the whole
+        // program (unsaved work and all) at its first page.
+        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         void *module = dlopen((dir + "libbrivale_runtime_webview.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) return found;
         found.make = reinterpret_cast<QWidget *(*)(QWidget *)>(dlsym(module, "brivale_web_view_new"));

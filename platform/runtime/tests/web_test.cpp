@@ -11,6 +11,8 @@
 #include <QMovie>
 #include <QWebEngineView>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -192,6 +194,29 @@ TEST_F(Web, LocalPictureIsShownWithoutTheEngine)
     Shown page = waitForPage(30);
     if (!page.loaded) GTEST_SKIP() << "the browser engine loaded nothing within 30 s on this machine";
     EXPECT_EQ(page.title, "after-picture");
+}
+
+// Run as root without the variable that turns the engine's sandbox off, the engine ended the whole
+// program at its first page; the run-time turns the sandbox off itself then. In a child, which
+// an alarm ends.
+TEST_F(Web, AsRootAPageLoadsWithoutTheSandboxVariable)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root runs the engine without its sandbox";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the engine has threads of its own
+    EXPECT_EXIT(
+        {
+            ::alarm(60);
+            qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+            CAObjHandle browser = 0;
+            const bool asked = GetObjHandleFromActiveXCtrl(panel, WEB_AD, &browser) == 0 &&
+                               WebBrowser_Navigate(browser, page("as-root").c_str()) == 0;
+            const Shown shown = waitForPage(30);
+            std::fprintf(stderr, "loaded %d, title %s\n", shown.loaded, shown.title.c_str());
+            std::fflush(nullptr);
+            fs::remove_all(dir);  // no TearDown after _Exit
+            std::_Exit(asked && shown.loaded && shown.title == "as-root" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Web, OtherAddressesAndStaleHandlesFailSilently)
