@@ -23,18 +23,21 @@ void warn(const std::string &text, const char *caption)
     MessageBoxA(nullptr, text.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
-// The save pop-up; false when the user chose nothing (or a path the program cannot hold).
+// The save pop-up; false when the user chose nothing, a path the program cannot hold, or a file
+// that is there and may not be replaced (any file: a project typed as the target too).
 bool choose_hex_path()
 {
     char chosen[MAX_PATHNAME_LEN] = "";
-    if (select_file("zelkor.hex", "*.hex", "brivale-保存HEX文件：", VAL_SAVE_BUTTON, 1, 0, chosen) == VAL_NO_FILE_SELECTED)
-        return false;
+    const int selected = select_file("zelkor.hex", "*.hex", "brivale-保存HEX文件：", VAL_SAVE_BUTTON, 1, 0, chosen);
+    if (selected == VAL_NO_FILE_SELECTED) return false;
     if (std::strlen(chosen) >= static_cast<std::size_t>(selected_file_path_size)) {
         warn("您好，您选择的HEX文件路径超过" + std::to_string(selected_file_path_size - 1) +
                  "个字符，请选择一个较短的路径！",
              codegen::messages::refused_title);
         return false;
     }
+    if (selected == VAL_EXISTING_FILE_SELECTED && !replace_confirmed(chosen, codegen::messages::refused_title))
+        return false;
     std::strcpy(selected_file_path, chosen);
     return true;
 }

@@ -17,15 +17,25 @@ namespace {
 
 const char kBuildOutput[] = "2.hex";
 
-// Asks where the HEX image goes and copies it there; false when it could not be written.
+// Asks where the HEX image goes and copies it there; false when it could not be written. A file
+// that is there is replaced only when the user agrees; else the pop-up asks again (it has no
+// Cancel), in the folder just chosen.
 bool save_hex()
 {
     static char target[10000];
-    int chosen = FileSelectPopup("c:\\", "zelkor.hex", ".hex", "brivale-请选择保存HEX文件的路径", VAL_SAVE_BUTTON,
-                                 0, 0, 0, 1, target);
+    char folder[MAX_PATHNAME_LEN] = "c:\\";
+    for (;;) {
+        const int chosen = FileSelectPopup(folder, "zelkor.hex", ".hex", "brivale-请选择保存HEX文件的路径",
+                                           VAL_SAVE_BUTTON, 0, 0, 0, 1, target);
+        if (chosen == VAL_NO_FILE_SELECTED) return false;
+        if (chosen != VAL_EXISTING_FILE_SELECTED ||
+            MessageBoxA(nullptr, kReplaceText, kNoHexCaption, MB_YESNO | MB_ICONWARNING) == IDYES)
+            break;
+        SplitPath(target, nullptr, folder, nullptr);
+    }
     // An existing target is replaced by the copy itself, only once the new image is complete, so
     // a failed copy leaves the user's old file as it was.
-    if (chosen == VAL_NO_FILE_SELECTED || CVI_CopyFile(kBuildOutput, target) != 0) return false;
+    if (CVI_CopyFile(kBuildOutput, target) != 0) return false;
     CVI_DeleteFile(kBuildOutput);
     return true;
 }

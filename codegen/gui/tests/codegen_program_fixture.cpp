@@ -70,6 +70,9 @@ bool CodegenProgramTest::generateThroughMenu(const std::string &hexPath, int mes
 {
     if (hexPath.empty()) rt_test::answerFileSelect(VAL_NO_FILE_SELECTED, "");
     else rt_test::answerFileSelect(VAL_NEW_FILE_SELECTED, hexPath);
+    // A HEX of an earlier run is replaced: the user agrees to it.
+    long size = 0;
+    if (!hexPath.empty() && GetFileInfo(hexPath.c_str(), &size) == 1) rt_test::answerMessageBox(IDYES);
     if (messageAnswer != 0) rt_test::answerMessageBox(messageAnswer);
     const int wait = panel_handle(PANEL_WAIT);
     bool waitSeen = false;

@@ -24,7 +24,8 @@ protected:
     void writeLibrary(const std::string &name, const cg_test::Store &library);
 
     // Runs generation through the menu with the HEX pop-up answered by `hexPath` (empty: cancelled),
-    // and a message box that follows by `messageAnswer` (0: none expected).
+    // Yes to replacing a file already there, and a message box that follows by `messageAnswer` (0:
+    // none expected).
     // Returns whether the waiting panel was up, as the top pop-up, while generation ran.
     bool generateThroughMenu(const std::string &hexPath, int messageAnswer = 0);
 

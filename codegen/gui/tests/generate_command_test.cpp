@@ -140,6 +140,59 @@ TEST_F(CodegenProgramTest, CancelledHexPopupDoesNothingFromMenuShortcutOrToolbar
     EXPECT_FALSE(fs::exists(hexPath()));
 }
 
+// A file that is there is replaced by the HEX only when the user agrees, whatever its name; No is
+// as Cancel: nothing is generated, built or written.
+TEST_F(CodegenProgramTest, HexOntoAFileThatIsThereAsksAndNoLeavesItByteForByte)
+{
+    ASSERT_TRUE(startProgram());
+    openProject(small_program());
+    const std::string older_hex = ":00000001FF\r\nan older image, longer than the new one would leave it\r\n";
+    const fs::path other_project = work / "other.vlx";
+    std::ofstream(hexPath(), std::ios::binary) << older_hex;
+    fs::copy_file(work / "program.vlx", other_project);
+    const std::string project_bytes = readBytes(work / "program.vlx");
+    const struct {
+        const char *what;
+        fs::path target;
+        std::string bytes;
+    } targets[] = {
+        {"an earlier HEX", hexPath(), older_hex},
+        {"the open project", work / "program.vlx", project_bytes},
+        {"another project", other_project, project_bytes},
+    };
+    for (const auto &t : targets) {
+        rt_test::clearRecords();
+        std::strcpy(selected_file_path, "/kept/as/it/was.hex");
+        rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, t.target.string());
+        rt_test::answerMessageBox(IDNO);
+        EXPECT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_genarate)) << t.what;
+        EXPECT_EQ(rt_test::pendingAnswers(), 0) << t.what;
+        const rt_test::PopupRecord *question = last_popup("MessageBoxA");
+        ASSERT_NE(question, nullptr) << t.what << ": replaced without a question";
+        EXPECT_EQ(question->text, "您好！此文件已存在，确定要替换吗？") << t.what;
+        EXPECT_EQ(question->style, static_cast<unsigned>(MB_YESNO | MB_ICONWARNING)) << t.what;
+        EXPECT_EQ(readBytes(t.target), t.bytes) << t.what;
+        EXPECT_STREQ(selected_file_path, "/kept/as/it/was.hex") << t.what;
+        EXPECT_FALSE(visible(PANEL_WAIT)) << t.what;
+        EXPECT_FALSE(visible(PANEL_CTXT)) << t.what << ": generated after No";
+        EXPECT_FALSE(visible(PANEL_ERR)) << t.what;
+    }
+
+    rt_test::clearRecords();
+    rt_test::answerFileSelect(VAL_EXISTING_FILE_SELECTED, hexPath().string());
+    rt_test::answerMessageBox(IDYES);
+    EXPECT_TRUE(rt_test::chooseMenuItem(panel_handle(FRONPAN), MENUBAR_genarate));
+    EXPECT_EQ(rt_test::pendingAnswers(), 0);
+    ASSERT_NE(last_popup("MessageBoxA"), nullptr);
+    EXPECT_EQ(last_popup("MessageBoxA")->text, "您好！此文件已存在，确定要替换吗？");
+    const std::string image = readBytes(hexPath());
+    EXPECT_NE(image, older_hex);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image[0], ':');
+    EXPECT_EQ(image.find("older image"), std::string::npos);
+    EXPECT_TRUE(visible(PANEL_CTXT));
+}
+
 TEST_F(CodegenProgramTest, FailingBuildShowsTheCompilerErrorAtItsCTextLineAndWritesNoHex)
 {
     ASSERT_TRUE(startProgram());

@@ -27,6 +27,7 @@ TEST_F(Launcher, SavesTheBuiltHexAtTheChosenPathAndRemoves2Hex)
         if (c.targetExists) std::ofstream(target) << "an older, longer image that must be gone entirely\n";
         else fs::remove(target);
         rt_test::answerFileSelect(1, target.string());
+        if (c.targetExists) rt_test::answerMessageBox(IDYES);
         EXPECT_EQ(runLauncher(), 0) << c.what;
         EXPECT_EQ(slurp(target), kImage) << c.what;
         EXPECT_FALSE(fs::exists("2.hex")) << c.what;
@@ -35,8 +36,48 @@ TEST_F(Launcher, SavesTheBuiltHexAtTheChosenPathAndRemoves2Hex)
         EXPECT_EQ(picks[0].title, "brivale-请选择保存HEX文件的路径");
         EXPECT_EQ(picks[0].text, "zelkor.hex|.hex");
         EXPECT_EQ(picks[0].style, unsigned(VAL_SAVE_BUTTON));
-        EXPECT_TRUE(shown("MessageBoxA").empty()) << c.what;
+        EXPECT_EQ(shown("MessageBoxA").size(), c.targetExists ? 1u : 0u) << c.what;
         EXPECT_EQ(rt_test::pendingAnswers(), 0);
+    }
+}
+
+// A file that is there is replaced only on Yes; No asks for the path again, in the folder just
+// chosen, and leaves the file as it was.
+TEST_F(Launcher, ExistingTargetIsReplacedOnlyWhenTheUserAgrees)
+{
+    const std::string older = "an older, longer image that must stay byte for byte\r\n\x01\xff";
+    const fs::path folder = dir / "out";
+    const fs::path existing = folder / "zelkor.hex";
+    fs::create_directories(folder);
+    struct Case { const char *what; int answer; };
+    for (Case c : {Case{"No, then a new name", IDNO}, Case{"Yes", IDYES}}) {
+        rt_test::clearRecords();
+        fakeBuild(std::string("printf '") + kImage + "' > 2.hex");
+        std::ofstream(existing, std::ios::binary) << older;
+        const fs::path fresh = folder / "other.hex";
+        fs::remove(fresh);
+        rt_test::answerFileSelect(1, existing.string());
+        rt_test::answerMessageBox(c.answer);
+        if (c.answer == IDNO) rt_test::answerFileSelect(1, fresh.string());
+        EXPECT_EQ(runLauncher(), 0) << c.what;
+        EXPECT_EQ(rt_test::pendingAnswers(), 0) << c.what;
+        auto boxes = shown("MessageBoxA");
+        ASSERT_EQ(boxes.size(), 1u) << c.what << ": replaced without a question";
+        EXPECT_EQ(boxes[0].text, kReplaceText);
+        EXPECT_EQ(boxes[0].title, kNoHexCaption);
+        EXPECT_EQ(boxes[0].style, unsigned(MB_YESNO | MB_ICONWARNING));
+        auto picks = shown("FileSelectPopup");
+        if (c.answer == IDNO) {
+            EXPECT_EQ(slurp(existing), older) << c.what;
+            EXPECT_EQ(slurp(fresh), kImage) << c.what;
+            ASSERT_EQ(picks.size(), 2u) << c.what;
+            EXPECT_EQ(picks[1].directory, folder.string() + "/") << c.what;
+        } else {
+            EXPECT_EQ(slurp(existing), kImage) << c.what;
+            EXPECT_EQ(picks.size(), 1u) << c.what;
+        }
+        EXPECT_EQ(picks[0].directory, "c:\\") << c.what << ": the first pop-up starts where it always did";
+        EXPECT_FALSE(fs::exists("2.hex")) << c.what;
     }
 }
 
