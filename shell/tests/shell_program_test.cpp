@@ -1713,6 +1713,75 @@ TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
     show_programe_panelcallback(1, MENUBAR_show_programe_panel, nullptr, panel_handle(PROGPAN));
 }
 
+// However many instances run before it, a further instance's windows stay on the screen: each is
+// moved right and down by its cascade step where the screen has room, and where it has not, by as
+// much as it has: up to the screen's edge, never back and never beyond. Measured against the
+// screen, so the steps must reach its edges.
+TEST_F(ProgramTest, CascadedWindowsStopAtTheScreensEdge)
+{
+    const fs::path lock_file = programDir() / "brivale_instances.lock";
+    const int windows[] = {FRONPAN, controlpan_id, PANEL_PIC};
+    struct Box {
+        int top, left, bottom, right;  // bottom and right: the first row and column past it
+    };
+    auto boxOf = [](int panel) {
+        const int top = panelInt(panel, ATTR_PANEL_TOP), left = panelInt(panel, ATTR_PANEL_LEFT);
+        return Box{top, left, top + panelInt(panel, ATTR_PANEL_HEIGHT), left + panelInt(panel, ATTR_PANEL_WIDTH)};
+    };
+    ASSERT_TRUE(startProgram());
+    // Where the first instance puts each window before it is shown: the main window and the palette
+    // where they are loaded, the picture at the screen's right.
+    std::vector<Box> first;
+    for (int id : {FRONPAN, controlpan_id}) {
+        const int fresh = LoadPanel(0, "brivale.uir", id);
+        first.push_back(boxOf(fresh));
+        DiscardPanel(fresh);
+    }
+    first.push_back(boxOf(panel_handle(PANEL_PIC)));
+    int top = 0, left = 0, height = 0, width = 0;
+    ASSERT_EQ(GetPanelMonitorGeometry(panel_handle(FRONPAN), &top, &left, &height, &width), 0);
+    const Box screen{top, left, top + height, left + width};
+    endProgram();
+
+    int held_back = 0;  // moves the screen's edge cut short
+    std::vector<int> held;
+    for (int before = 1; before <= 7; ++before) {
+        held.push_back(before - 1);
+        const int step = 30 * before;
+        SCOPED_TRACE(step);
+        OtherInstances others(lock_file, held);
+        ASSERT_TRUE(others.holding);
+        ASSERT_TRUE(startProgram());
+        for (std::size_t i = 0; i < std::size(windows); ++i) {
+            SCOPED_TRACE(windows[i]);
+            const Box was = first[i], now = boxOf(panel_handle(windows[i]));
+            struct Axis {
+                const char *name;
+                int moved, far_side_was, far_side, edge;
+            } axes[] = {{"down", now.top - was.top, was.bottom, now.bottom, screen.bottom},
+                        {"right", now.left - was.left, was.right, now.right, screen.right}};
+            EXPECT_EQ(now.bottom - now.top, was.bottom - was.top);
+            EXPECT_EQ(now.right - now.left, was.right - was.left);
+            for (const Axis &a : axes) {
+                SCOPED_TRACE(a.name);
+                EXPECT_GE(a.moved, 0) << "moved back";
+                EXPECT_LE(a.moved, step) << "moved past its step";
+                if (a.far_side_was <= a.edge) {
+                    EXPECT_LE(a.far_side, a.edge) << "moved off the screen";
+                }
+                if (a.moved < step) {
+                    ++held_back;
+                    // Short of its step only at the edge, or unmoved when it reached past the edge at first.
+                    EXPECT_TRUE(a.far_side == a.edge || (a.moved == 0 && a.far_side_was >= a.edge))
+                        << "stopped short of the edge at " << a.far_side << ", the edge at " << a.edge;
+                }
+            }
+        }
+        endProgram();
+    }
+    EXPECT_GT(held_back, 0) << "no step reached the screen's edge";
+}
+
 // The parameter picture shows nothing once the project is closed, and the block it shows is drawn
 // again in the new look after a skin change (as a fresh look at the block draws it).
 TEST_F(ProgramTest, TheParameterPictureIsClearedOnCloseAndRedrawnInANewSkin)

@@ -432,6 +432,46 @@ TEST_F(PasteTest, PastedSectionsKeepEveryItemAsStored) {
   EXPECT_NE(button(1), button(0));
 }
 
+// A block's button id is where the window that last saved the source placed its button, not what
+// the block holds: a source saved again by a window that gave the copied blocks other buttons still
+// holds the copied blocks, and they are pasted as they were.
+TEST_F(PasteTest, CopiedBlocksWhoseButtonsChangedInTheSourceArePasted) {
+  open_blocks("a", {serial_init, assign, com_send, set_io});
+  tick(1);
+  tick(2);
+  choose(MENUBAR_copy_items);
+  const std::string source = project_path;
+  std::vector<std::pair<std::string, std::string>> ids;  // the copied blocks' ids before and after
+  {
+    IniText store = Ini_New(1);
+    ASSERT_GE(zelkor_read_format_file(store, source.c_str()), 0);
+    for (int position = 0; position < 4; ++position) {
+      const std::string before = file_item(source, section_of(position), "zelkor_control_ID");
+      const std::string after = std::to_string(700 - position);
+      ASSERT_NE(before, after);
+      put_shifted(store, section_of(position), "zelkor_control_ID", after);
+      if (position == 1 || position == 2) ids.emplace_back(before, after);
+    }
+    ASSERT_EQ(Ini_WriteToFile(store, source.c_str()), 0);
+    Ini_Dispose(store);
+  }
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    ASSERT_EQ(file_item(source, section_of(static_cast<int>(k) + 1), "zelkor_control_ID"), ids[k].second);
+
+  switch_project("b.vlx");
+  open_blocks("b", {serial_init});
+  tick(0);
+  rt_test::clearRecords();
+  choose(MENUBAR_Save_Items);
+  rt_test::processEvents();
+  EXPECT_TRUE(message_boxes().empty()) << message_boxes().front().text;
+  EXPECT_EQ(block_comments(), (std::vector<std::string>{"b0", "a1", "a2"}));
+  EXPECT_EQ(count_item(), "3");
+  for (int k = 1; k <= 2; ++k)
+    for (const char* item : {"zelkor_control_NO", "zelkor_ctrl_cn_name", "zelkor_control_name"})
+      EXPECT_EQ(get(section_of(k), item), file_item(source, section_of(k), item)) << k << " " << item;
+}
+
 // Pasted into another project the blocks come from the source's file, read afresh: what the copy
 // checked in memory is what that file gives back, whatever the values hold.
 TEST_F(PasteTest, BlocksReadFromAnotherProjectsFilePassTheCopysCheck) {
