@@ -17,7 +17,7 @@ struct HttpResponse {
     // A body of this many 'x' bytes, written a piece at a time as the client takes it, sent
     // without a length (the end of the connection ends it) so that the client cannot tell in advance.
     long long streamed_bytes = 0;
-    std::function<void()> before_body;  // run on the server's thread as the answer starts
+    std::function<void()> before_body = {};  // run on the server's thread as the answer starts
 };
 
 class TestHttpServer : public QObject {
