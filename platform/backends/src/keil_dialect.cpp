@@ -289,7 +289,10 @@ class Translator {
         out += t[k].text;
         continue;
       }
-      if ((t[k].text == "printf" || t[k].text == "sprintf") && keil::text_at(t, keil::next_significant(t, k + 1)) == "(") {
+      const bool format_call = (t[k].text == "printf" || t[k].text == "sprintf") &&
+                               keil::text_at(t, keil::next_significant(t, k + 1)) == "(";
+      if (format_call) format_elsewhere_ = true;  // no literal rewriting reaches a macro body
+      if (format_call && facts_.byte_conversions) {
         const FormatCall call = read_format_call(t, k, t[k].text == "sprintf");
         const std::string name = run_time_format(t, k, call, line, widen);
         // what the macro's user passes may be cast to a byte type too: `(arg)+0` is an int then,
@@ -501,12 +504,13 @@ class Translator {
       cast_open_.insert(first);
       cast_close_.insert(after);
     }
-    if (!call.elsewhere) return name;
+    if (!call.elsewhere || !facts_.byte_conversions) return name;
     return run_time_format(toks_, i, call, line_at_[i], promote_at_);
   }
 
-  // A format that is not written at the call (or a call in a macro body, which no literal
-  // rewriting reaches) is read when it runs, by a supplied printf that knows Keil's conversions.
+  // In a program whose text holds a `%b` conversion, a format that is not written at the call
+  // (or a call in a macro body, which no literal rewriting reaches) is read when it runs, by a
+  // supplied printf that knows Keil's conversions; without one SDCC's prints what Keil's does.
   // It takes each argument as SDCC passes it, a char as int: an argument cast to a byte type,
   // which SDCC passes as one byte, is widened (its first token goes into `widen`). Returns the
   // name the call is written with.

@@ -1,5 +1,7 @@
 #include "keil_program.h"
 
+#include "keil_printf.h"
+
 namespace brivale::keil {
 
 std::vector<std::string> declared_names(const std::vector<Token>& toks, size_t k) {
@@ -27,6 +29,14 @@ std::vector<std::string> declared_names(const std::vector<Token>& toks, size_t k
 namespace {
 
 // Whether token k brings a floating value into the program: a float type, a floating constant
+// A string literal with Keil's `%bu`-like conversion: a printf format may hold it.
+bool byte_conversion(const Token& t) {
+  if (t.kind != Kind::String) return false;
+  for (const Conversion& c : conversions(t.text))
+    if (c.byte) return true;
+  return false;
+}
+
 // (`1.5`, `.5`, `2e3`) or a library function that gives one.
 bool makes_float(const std::vector<Token>& toks, size_t k) {
   const Token& t = toks[k];
@@ -59,6 +69,7 @@ class ProgramReader {
     f.interrupts = interrupts_;
     f.uses_float = uses_float_;
     f.byte_types = byte_types_;
+    f.byte_conversions = byte_conversions_;
     f.calls = std::move(calls_);
     f.defined = std::move(defined_);
     f.byte_order = std::move(dropped_);
@@ -86,8 +97,10 @@ class ProgramReader {
         if (name == "stdio.h") wants_putchar_ = true;
         if (name == "math.h" || name == "float.h") uses_float_ = true;  // their names are floats
         const std::vector<Token> words = lex(t.text, false);
-        for (size_t w = 0; w < words.size(); ++w)
+        for (size_t w = 0; w < words.size(); ++w) {
           if (makes_float(words, w)) uses_float_ = true;
+          if (byte_conversion(words[w])) byte_conversions_ = true;
+        }
         if (directive_word(t.text) == "define") type_macro(t.text);
       } else if (t.kind == Kind::Punct) {
         if (t.text == "{") ++depth;
@@ -98,6 +111,7 @@ class ProgramReader {
       if (t.kind == Kind::Ident && text_at(next_significant(k + 1)) == "(") calls_.insert(t.text);
       if (t.kind == Kind::Ident && t.text == "typedef") type_definition(k);
       if (makes_float(toks_, k)) uses_float_ = true;
+      if (byte_conversion(t)) byte_conversions_ = true;
       if (t.kind == Kind::Ident && wide_types_.count(t.text))
         for (std::string& name : declared_names(toks_, k)) wide_variables_.insert(std::move(name));
       if (t.kind == Kind::Punct && t.text == "{" && depth == 1) function_body(k);
@@ -232,6 +246,7 @@ class ProgramReader {
   bool user_putchar_ = false;
   bool interrupts_ = false;
   bool uses_float_ = false;
+  bool byte_conversions_ = false;
   std::set<std::string, std::less<>> calls_;
   std::set<std::string, std::less<>> defined_;
   std::vector<Refusal> dropped_;

@@ -24,6 +24,7 @@ struct ProgramFacts {
   bool interrupts = false;                          // an interrupt routine is defined
   bool uses_float = false;                          // a float type, constant or function
   std::set<std::string, std::less<>> byte_types;    // char and the names made for it
+  bool byte_conversions = false;                    // a string literal holds a `%b` conversion
   std::set<std::string, std::less<>> calls;         // names followed by `(`
   std::set<std::string, std::less<>> defined;       // functions with a body
   std::vector<Refusal> byte_order;                  // warnings: multi-byte values taken by bytes

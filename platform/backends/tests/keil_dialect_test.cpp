@@ -455,15 +455,15 @@ TEST(KeilDialect, FormatsNotWrittenAtTheCallPrintFloatsWhenTheProgramHasThem) {
     EXPECT_EQ(brivale::keil::translate(c.program).float_printf, c.floats) << c.program;
 }
 
-// A printf or sprintf whose format is not written at the call goes to the supplied one that reads
-// Keil's conversions as it runs; an argument cast to a byte type is passed as int like any
+// In a program that holds a `%b` conversion, a printf or sprintf whose format is not written at
+// the call goes to the supplied one that reads Keil's conversions as it runs; an argument cast to a byte type is passed as int like any
 // char. Where the call's end cannot be read, it is refused by name.
 TEST(KeilDialect, FormatsNotWrittenAtTheCallAreReadWhenTheyRun) {
   const struct {
     const char *program, *written;
   } cases[] = {
       {"#define FMT \"%bu\"\nvoid m(unsigned char a){ printf(FMT, a); }", "__brivale_printf(FMT, a);"},
-      {"typedef unsigned char u8;\nvoid m(char *p, u8 a){ printf(p, (u8)a, ((unsigned char)a), (int)a, (char *)p); }",
+      {"typedef unsigned char u8;\nchar *q = \"%bu\";\nvoid m(char *p, u8 a){ printf(p, (u8)a, ((unsigned char)a), (int)a, (char *)p); }",
        "__brivale_printf(p, +(u8)a, +((unsigned char)a), (int)a, (char *)p);"},
       {"#define uchar unsigned char\ncode char f[] = \"%bx\";\nvoid m(char *b){ sprintf(b, f, (uchar)1); }",
        "__brivale_sprintf(b, f, +(uchar)1);"},
@@ -473,17 +473,21 @@ TEST(KeilDialect, FormatsNotWrittenAtTheCallAreReadWhenTheyRun) {
       // a call in a macro body, whatever its format
       {"#define SHOW(x) printf(\"%bu|\", (unsigned char)(x))\n",
        "#define SHOW(x) __brivale_printf(\"%bu|\", (+(unsigned char)(x))+0)\n"},
-      {"#define SHOW2(f, x, s) sprintf(b, f, x, s)\n", "#define SHOW2(f, x, s) __brivale_sprintf(b, f, (x)+0, (s)+0)\n"},
+      {"#define SHOW2(f, x, s) sprintf(b, f, x, s)\nchar *q = \"%bx\";", "#define SHOW2(f, x, s) __brivale_sprintf(b, f, (x)+0, (s)+0)\n"},
+      // without a `%b` conversion anywhere SDCC's printf prints what Keil's does
+      {"void m(char *p, unsigned char a){ printf(p, (unsigned char)a); }\n#define S(x) printf(\"%u\", x)",
+       "void m(char *p, unsigned char a){ printf(p, (unsigned char)a); }\n#define S(x) printf(\"%u\", x)"},
   };
   for (const auto& c : cases) {
     const std::string out = to_sdcc(c.program);
     EXPECT_NE(out.find(c.written), std::string::npos) << c.program << "\n" << out;
   }
-  const std::string supplied = to_sdcc("void m(char *p, char *b){ printf(p); sprintf(b, p); }");
+  const std::string supplied = to_sdcc("void m(char *p, char *b){ printf(p); sprintf(b, p, \"%bu\"); }");
   EXPECT_EQ(supplied.rfind("int __brivale_printf(const char *f,...);int __brivale_sprintf(char *to,const char *f,...);", 0),
             0u) << supplied;
   EXPECT_NE(supplied.find("int putchar(int c){"), std::string::npos);
-  const brivale::keil::Translation open = brivale::keil::translate("void m(char *p){ printf(p,\n#ifdef X\n1\n#endif\n); }");
+  const brivale::keil::Translation open =
+      brivale::keil::translate("void m(char *p){ printf(p,\n#ifdef X\n1\n#endif\n\"%bd\"); }");
   ASSERT_EQ(open.refusals.size(), 1u);
   EXPECT_EQ(open.refusals[0].line, 1);
   EXPECT_NE(open.refusals[0].text.find("无法翻译printf的调用"), std::string::npos);
