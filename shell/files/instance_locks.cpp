@@ -34,17 +34,21 @@ int open_lock_file()
 {
     char path[MAX_PATHNAME_LEN];
     program_dir_path(lock_file, path, sizeof path);
-    const int fd = fsname::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    struct stat file {};
-    if (fd >= 0 && ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode)) {
-        // One made readable to others before: a reader's lock for reading would hold back the writers.
-        if ((file.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
-            ::close(fd);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = fsname::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        struct stat file {};
+        if (fd < 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+            if (fd >= 0) ::close(fd);
             return -1;
         }
-        return fd;
+        if ((file.st_mode & 077) == 0) return fd;
+        // One that others may open (as made before): a reader may hold a lock for reading in it
+        // already, which no change of its mode takes away. A new file takes its name.
+        struct stat named {};
+        const bool same = fsname::lstat(path, &named) == 0 && named.st_dev == file.st_dev && named.st_ino == file.st_ino;
+        ::close(fd);
+        if (same && fsname::unlink(path) != 0) return -1;
     }
-    if (fd >= 0) ::close(fd);
     return -1;
 }
 

@@ -191,10 +191,15 @@ const test_child::Register reader_locks("reader-locks", [](const std::vector<std
     const int file = ::open((dir / "brivale_instances.lock").c_str(), O_RDONLY);
     if (file >= 0) {
         ::flock(file, LOCK_EX | LOCK_NB);
-        struct flock all {};
-        all.l_type = F_RDLCK;
-        all.l_whence = SEEK_SET;
-        ::fcntl(file, F_OFD_SETLK, &all);
+        // Every byte it can: those the running instances hold for writing stay theirs.
+        for (int at = 0; at < 2048; ++at) {
+            struct flock byte {};
+            byte.l_type = F_RDLCK;
+            byte.l_whence = SEEK_SET;
+            byte.l_start = at;
+            byte.l_len = 1;
+            ::fcntl(file, F_OFD_SETLK, &byte);
+        }
     }
     std::ofstream(args[1]).close();
     for (;;) ::pause();
@@ -1199,12 +1204,15 @@ TEST_F(ProgramTest, TheSettingsLockIsHeldOnlyByWritersAndABusyOneIsToldAsBusy)
     const fs::path first = writeProject("first.vlx", three_blocks), second = writeProject("second.vlx", three_blocks);
     ASSERT_TRUE(startProgram());
     openThroughMenu(first);
-    rt_test::clearRecords();
-    {
-        const fs::path shared = work / "shared";  // where the reader may say that it is ready
-        fs::create_directory(shared);
-        fs::permissions(shared, fs::perms::all);
-        const fs::path ready = shared / "ready";
+    const fs::path shared = work / "shared";  // where the reader may say that it is ready
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    const fs::path lock_file = programDir() / "brivale_instances.lock";
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "a lock file others may read, as made before" : "the lock file as made now");
+        rt_test::clearRecords();
+        if (older) fs::permissions(lock_file, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+        const fs::path ready = shared / (older ? "older" : "now");
         test_child::Child reader("reader-locks", {programDir().string(), ready.string()});
         ASSERT_TRUE(startedAndReady(reader, ready));
         openThroughMenu(second);
@@ -1212,6 +1220,7 @@ TEST_F(ProgramTest, TheSettingsLockIsHeldOnlyByWritersAndABusyOneIsToldAsBusy)
             << rt_test::popups().back().text;
         ASSERT_EQ(rt_test::opened().size(), 1u);
         EXPECT_EQ(readItem(settings, "zelkor_section_file_open", "zelkor_key_file_open"), second.string());
+        EXPECT_EQ(fs::status(lock_file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
     }
 
     rt_test::clearRecords();

@@ -111,7 +111,8 @@ bool claim_single_run(const std::string &dir)
     const std::string name = dir + "/" + netupdate_lock_file;
     for (int attempt = 0; attempt < 5; ++attempt) {
         // The program's own file: a link, FIFO or folder at its name is never gone through.
-        run_lock = fsname::open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        // Only its owner may open it: a lock another user held would keep every check from running.
+        run_lock = fsname::open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (run_lock < 0) {
             if (errno == EACCES || errno == EROFS || errno == EPERM)
                 return false;
@@ -124,6 +125,16 @@ bool claim_single_run(const std::string &dir)
             release_single_run();
             if (!netupdate::clear_own_name(name, S_IFREG))
                 return false;
+            continue;
+        }
+        // One that others may open (as made before) may be held by a reader already, which no
+        // change of its mode takes away: a new file takes its name.
+        if ((held.st_mode & 077) != 0) {
+            const bool same =
+                fsname::lstat(name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+            release_single_run();
+            if (same && fsname::unlink(name) != 0)
+                return errno == EACCES || errno == EROFS || errno == EPERM;
             continue;
         }
         if (::flock(run_lock, LOCK_EX | LOCK_NB) != 0) {

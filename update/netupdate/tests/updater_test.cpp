@@ -4,6 +4,7 @@
 #include "release.h"
 #include "runtime.h"
 #include "runtime_testing.h"
+#include "test_child.h"
 #include "updater.h"
 #include "verify.h"
 #include "version_file.h"
@@ -706,7 +707,7 @@ TEST_F(Updater, SecondStartWhileOneRunsDoesNothing)
 {
     install_version("1.5");
     publish("1.6", "setup");
-    int other = ::open((dir + "/" + netupdate_lock_file).c_str(), O_RDWR | O_CREAT, 0644);
+    int other = ::open((dir + "/" + netupdate_lock_file).c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_EQ(netupdate_start(), 1);
@@ -716,6 +717,43 @@ TEST_F(Updater, SecondStartWhileOneRunsDoesNothing)
 
     rt_test::answerMessageBox(IDNO);
     EXPECT_EQ(run(), CheckEnd::Declined);
+}
+
+// args: lock file, ready file. A local user who may read the program folder but not write its files
+// (nobody, when the test runs as root) locks the updater's lock file as far as it may open it.
+const test_child::Register lock_reader("updater-lock-reader", [](const std::vector<std::string> &args) {
+    if (::getuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
+        return 100;
+    const int fd = ::open(args[0].c_str(), O_RDONLY);
+    if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        return 101;
+    std::ofstream(args[1]).close();
+    for (;;)
+        ::pause();
+});
+
+// Only a writer of the program's files can hold the updater's lock: a reader's lock, also on a lock
+// file that an older updater made readable to others, keeps no check from running. Before, the
+// reader's shared lock kept every updater out for as long as the reader liked.
+TEST_F(Updater, AReaderOfTheProgramFolderCannotHoldTheLock)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    const std::string lock = dir + "/" + netupdate_lock_file;
+    const int older = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(older, 0);
+    ASSERT_EQ(::fchmod(older, 0644), 0);
+    ::close(older);
+    const fs::path shared = fs::path(dir) / "shared";  // where the reader may say that it is ready
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    test_child::Child reader("updater-lock-reader", {lock, (shared / "ready").string()});
+    for (int waited = 0; waited < 30000 && reader.running() && !fs::exists(shared / "ready"); waited += 5)
+        ::usleep(5000);
+    ASSERT_TRUE(fs::exists(shared / "ready"));
+    rt_test::answerMessageBox(IDNO);
+    EXPECT_EQ(run(), CheckEnd::Declined);
+    EXPECT_EQ(fs::status(lock).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
 // The lock file is the program's own: a link put at its name is not followed, so nothing is made
