@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 #include "blocks/block_types.h"
@@ -147,6 +148,51 @@ int cancel_button(int type)
     return -1;
 }
 
+namespace {
+
+struct FreshText {
+    int panel;
+    int control;
+    bool box;
+    std::string text;
+};
+
+// The text fields of the block dialogs as the program showed them at start: a field keeps what an
+// earlier test put there, bytes without a form on screen too, which the next edit would ask about.
+std::vector<FreshText> &fresh_texts()
+{
+    static std::vector<FreshText> texts;
+    return texts;
+}
+
+void remember_fresh_texts()
+{
+    // Control numbers of a panel are small and dense; no dialog has this many.
+    const int control_limit = 200;
+    for (const blocks::BlockType &type : blocks::block_types()) {
+        const int panel = type.has_dialog() ? dialog(type.number) : -1;
+        if (panel < 0) continue;
+        for (int control = 1; control <= control_limit; ++control) {
+            int style = 0;
+            if (GetCtrlAttribute(panel, control, ATTR_CTRL_STYLE, &style) < 0) continue;
+            if (style != CTRL_STRING && style != CTRL_TEXT_BOX) continue;
+            std::vector<char> text(ZELKOR_VALUE_SIZE, '\0');
+            GetCtrlValStr(panel, control, text.data(), text.size());
+            fresh_texts().push_back({panel, control, style == CTRL_TEXT_BOX, text.data()});
+        }
+    }
+}
+
+void restore_fresh_texts()
+{
+    for (const FreshText &t : fresh_texts()) {
+        if (t.box) ResetTextBox(t.panel, t.control, t.text.c_str());
+        else SetCtrlVal(t.panel, t.control, t.text.c_str());
+    }
+}
+
+}  // namespace
+
 void BlocksGuiTest::SetUpTestSuite()
 {
     static bool started = false;
@@ -160,6 +206,7 @@ void BlocksGuiTest::SetUpTestSuite()
     static char name[] = "brivale";
     static char *argv[] = {name, nullptr};
     ASSERT_EQ(brivale_start_up(1, argv), 0);
+    remember_fresh_texts();
 }
 
 // Every test starts with no project open and an empty column.
@@ -169,6 +216,7 @@ void BlocksGuiTest::SetUp()
     rt_test::usePrivateProgramDirectory();
     rt_test::clearAnswers();
     while (int top = rt_test::topPopup()) HidePanel(top);
+    restore_fresh_texts();
     for (int i = 0; i < block_count(); ++i) DiscardCtrl(fronpan(), button_of(i));
     if (project_store) Ini_Dispose(project_store);
     project_store = nullptr;

@@ -1,4 +1,5 @@
-// The whole program started once per test program, and a fresh empty column for every test.
+// The whole program started once per test program, and a fresh empty column and block dialogs
+// whose text fields hold what they held at start for every test.
 #pragma once
 
 #include <gtest/gtest.h>
