@@ -825,13 +825,16 @@ TEST_F(Updater, UnwritableLockFileKeepsEveryUpdaterOut)
     const std::string lock = dir + "/" + netupdate_lock_file;
     std::ofstream(lock).close();
     const bool root = ::geteuid() == 0;
-    if (root ? std::system(("chattr +i '" + lock + "' 2>/dev/null").c_str()) != 0 : ::chmod(lock.c_str(), 0444) != 0)
+    const bool unwritable =
+        root ? std::system(("chattr +i '" + lock + "' 2>/dev/null").c_str()) == 0 : ::chmod(lock.c_str(), 0444) == 0;
+    if (!unwritable)
         GTEST_SKIP() << "no unwritable files here";
     EXPECT_EQ(netupdate_start(), 1);
     rt_test::processEvents();
     EXPECT_TRUE(server->requested().empty());
-    if (root)
+    if (root) {
         EXPECT_EQ(std::system(("chattr -i '" + lock + "'").c_str()), 0);
+    }
     fs::remove(lock);
 }
 
