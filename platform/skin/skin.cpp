@@ -1,8 +1,6 @@
 #include "skin.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QResource>
@@ -359,20 +357,13 @@ QString new_picture_folder()
 
 Sheet read_style_sheet(const QString &path, QString &sheet, std::unique_ptr<SkinPictures> &pictures)
 {
-    QFileInfo info(path);
-    if (!info.isFile())
+    const std::optional<std::string> gbk = fsname::from_qt(path);
+    const std::optional<fsname::RegularBytes> file = gbk ? fsname::read_regular(*gbk, SKIN_FILE_LIMIT) : std::nullopt;
+    if (!file)
         return Sheet::unreadable;
-    if (info.size() > SKIN_FILE_LIMIT)
+    if (file->more)
         return Sheet::refused;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Sheet::unreadable;
-    QByteArray bytes = file.read(SKIN_FILE_LIMIT + 1);
-    if (file.error() != QFileDevice::NoError)
-        return Sheet::unreadable;
-    if (bytes.size() > SKIN_FILE_LIMIT)
-        return Sheet::refused;
-    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string_view text(file->bytes);
     // Qt turns escapes into the characters they stand for before it reads the sheet, anywhere in
     // it: an escaped "url(" or number would pass every check here unseen.
     if (text.find('\\') != std::string_view::npos)
