@@ -1,6 +1,6 @@
 // The palette: tooltips, and the insertion callbacks that place a block into the column.
 #include <array>
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -110,7 +110,8 @@ bool zelkor_make_project_for_first_block(int allow_make_directory)
     // nothing.
     int chosen = select_file("zelkor.vlx", "*.vlx", "Save file", VAL_SAVE_BUTTON, 1, allow_make_directory, path);
     if (chosen == VAL_NO_FILE_SELECTED || path[0] == '\0') return false;
-    if (std::string(path).size() >= sizeof project_path) {
+    const std::size_t length = std::strlen(path);
+    if (length >= sizeof project_path) {
         blocks_gui::tell(path_too_long_message, project_write_failed_title);
         return false;
     }
@@ -120,7 +121,7 @@ bool zelkor_make_project_for_first_block(int allow_make_directory)
     // A store left behind without a path belongs to no project.
     if (project_store) Ini_Dispose(project_store);
     project_store = Ini_New(1);
-    std::snprintf(project_path, sizeof project_path, "%s", path);
+    std::memcpy(project_path, path, length + 1);
     if (Ini_WriteToFile(project_store, project_path) < 0)
         blocks_gui::tell(project_write_failed_message, project_write_failed_title);
     remember_project_file();

@@ -1692,9 +1692,10 @@ TEST_F(ProgramTest, AFurtherInstancesWindowsSitOffsetFromTheOthers)
         const Place expected = c.step == 0 ? library_unmoved : cascaded(library, library_planned, c.step);
         EXPECT_EQ(placeOf(library).top, expected.top) << "library panel";
         EXPECT_EQ(placeOf(library).left, expected.left) << "library panel";
-        if (c.step > 0)
+        if (c.step > 0) {
             EXPECT_TRUE(placeOf(library).top != library_unmoved.top || placeOf(library).left != library_unmoved.left)
                 << "the library panel sits on the first instance's";
+        }
         endProgram();
     }
 

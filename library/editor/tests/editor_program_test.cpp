@@ -782,7 +782,9 @@ TEST_F(LibraryEditorTest, CtrlEGoesBackToTheProgramFromEveryTextField)
         rt_test::waitFor([] { return false; }, 300);  // the window system's late words arrive
         ASSERT_TRUE(rt_test::pressKeysOnScreen("Ctrl+E"));
         EXPECT_TRUE(rt_test::waitFor([] { return library_editor_shown == 0; })) << "Ctrl+E did nothing";
-        if (library_editor_shown == 0) ASSERT_TRUE(rt_test::chooseMenuItem(fronpan, MENUBAR_show_programe_panel));
+        if (library_editor_shown == 0) {
+            ASSERT_TRUE(rt_test::chooseMenuItem(fronpan, MENUBAR_show_programe_panel));
+        }
         typed_in = field;
     }
 }
