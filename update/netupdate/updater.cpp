@@ -134,7 +134,7 @@ bool claim_single_run(const std::string &dir)
                 fsname::lstat(name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
             release_single_run();
             if (same && fsname::unlink(name) != 0)
-                return errno == EACCES || errno == EROFS || errno == EPERM;
+                return false;  // no lock of its own can be had there
             continue;
         }
         if (::flock(run_lock, LOCK_EX | LOCK_NB) != 0) {

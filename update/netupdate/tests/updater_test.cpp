@@ -838,6 +838,38 @@ TEST_F(Updater, UnwritableLockFileKeepsEveryUpdaterOut)
     fs::remove(lock);
 }
 
+// A lock file others may read that cannot be replaced by one of the updater's own (its folder cannot
+// be changed) is no lock either: no updater runs.
+TEST_F(Updater, ALockFileOthersMayReadThatCannotBeReplacedKeepsEveryUpdaterOut)
+{
+    install_version("1.5");
+    publish("1.6", "setup");
+    const std::string lock = dir + "/" + netupdate_lock_file;
+    const int older = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(older, 0);
+    ASSERT_EQ(::fchmod(older, 0644), 0);
+    ::close(older);
+    const bool root = ::geteuid() == 0;
+    struct Unchangeable {
+        std::string folder;
+        bool root, made;
+        ~Unchangeable()
+        {
+            if (made && root)
+                EXPECT_EQ(std::system(("chattr -i '" + folder + "'").c_str()), 0);
+            else if (made)
+                ::chmod(folder.c_str(), 0755);
+        }
+    } unchangeable{dir, root,
+                   root ? std::system(("chattr +i '" + dir + "' 2>/dev/null").c_str()) == 0
+                        : ::chmod(dir.c_str(), 0555) == 0};
+    if (!unchangeable.made)
+        GTEST_SKIP() << "no unchangeable folders here";
+    EXPECT_EQ(netupdate_start(), 1);
+    rt_test::processEvents();
+    EXPECT_TRUE(server->requested().empty());
+}
+
 // The downloaded version file and installer are the updater's own files: links put at their names
 // are replaced, and the user's file they led to keeps its contents.
 TEST_F(Updater, DownloadsReplaceLinksAtTheirNamesAndNeverWriteThroughThem)
