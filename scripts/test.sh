@@ -11,15 +11,29 @@ export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 fuzz_log=build-fuzz/fuzz.log
 mkdir -p build-fuzz
 (
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRIVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-  cmake --build build-fuzz -j"$(nproc)" >/dev/null
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DBRIVALE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVALE_WERROR=ON >/dev/null &&
+  cmake --build build-fuzz -j"$(nproc)"
 ) >"$fuzz_log" 2>&1 &
 fuzz_build_pid=$!
+
+# Debug and Release builds warn of things the tests' build does not see (a possible cut of a
+# formatted text, an overlap at -O3): both are built too, at low priority, and a warning fails the run.
+warnings_log=build-warnings.log
+(
+  for type in Debug Release; do
+    dir=build-$(echo "$type" | tr '[:upper:]' '[:lower:]')
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$type -DBRIVALE_WERROR=ON >/dev/null &&
+      nice cmake --build "$dir" -j"$(nproc)" || { echo "the $type build failed"; exit 1; }
+  done
+) >"$warnings_log" 2>&1 &
+warnings_build_pid=$!
 
 # The tests get a temporary folder of their own, which they must leave empty: what one leaves there
 # is named and fails the run.
 suite_tmp=$(mktemp -d)
 trap 'rm -rf "$suite_tmp"' EXIT
+# Open to every user as /tmp is: some tests run a child as another user.
+chmod 1777 "$suite_tmp"
 status=0
 if bash scripts/build.sh; then
   TMPDIR=$suite_tmp ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 900 || status=1
@@ -28,6 +42,10 @@ if bash scripts/build.sh; then
   fi
 else
   echo "build failed"; status=1
+fi
+
+if ! wait "$warnings_build_pid"; then
+  echo "the Debug or Release build failed:"; tail -n 80 "$warnings_log"; status=1
 fi
 
 if wait "$fuzz_build_pid" && bash store/fuzz/run.sh build-fuzz 100 >>"$fuzz_log" 2>&1; then
