@@ -18,7 +18,8 @@ fuzz_build_pid=$!
 
 # Debug and Release builds warn of things the tests' build does not see (a possible cut of a
 # formatted text, an overlap at -O3): both are built too, at low priority, and a warning fails the run.
-warnings_log=build-warnings.log
+warnings_log=build-debug/warnings.log
+mkdir -p build-debug
 (
   for type in Debug Release; do
     dir=build-$(echo "$type" | tr '[:upper:]' '[:lower:]')
