@@ -11,6 +11,8 @@ typedef unsigned int uint;
 /* bytes received by the serial interrupt, and how many (at most 10) */
 volatile uchar zelkor_serial_buffer[10];
 volatile uchar zelkor_serial_receive_bytes;
+/* a byte went: the serial interrupt takes TI and sets this */
+volatile bit zelkor_serial_ti;
 
 sbit zelkor_ad_cs = P3^5;
 sbit zelkor_ad_clk = P3^4;

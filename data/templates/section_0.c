@@ -14,10 +14,10 @@ void zelkor_delay_1ms(uint ms)
     }
 }
 
-/* Serial receive: bytes go to zelkor_serial_buffer until it holds 10. Bytes are sent with this
-   interrupt switched off (the send blocks, putchar, printf); a TI left set (Keil's habit of
-   setting it after the set-up) is cleared here, or the routine would run again after every
-   instruction of main. */
+/* Serial receive: bytes go to zelkor_serial_buffer until it holds 10. A TI that is set (a byte
+   went, or Keil's habit of setting it after the set-up) is cleared here, or the routine would
+   run again after every instruction of main; zelkor_serial_ti keeps it, and the program's own
+   reads of TI see that bit as well. */
 void zelkor_serial_isr(void) interrupt 4
 {
     if (RI) {
@@ -27,8 +27,10 @@ void zelkor_serial_isr(void) interrupt 4
             zelkor_serial_receive_bytes++;
         }
     }
-    if (TI)
+    if (TI) {
         TI = 0;
+        zelkor_serial_ti = 1;
+    }
 }
 
 /* ADC0832: one conversion of channel 0 or 1 (single-ended), 0..255. */

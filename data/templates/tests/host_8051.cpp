@@ -40,7 +40,7 @@ bool Machine::read(int port, int bit) {
 }  // namespace host8051
 
 host8051::Pin zelkor_ad_cs, zelkor_ad_clk, zelkor_ad_dio, zelkor_ds18b20_dq, SDA, SCL;
-bool RI = false, TI = false, EA = false;
+bool RI = false, TI = false, EA = false, zelkor_serial_ti = false;
 std::uint8_t SBUF = 0;
 std::uint8_t zelkor_serial_buffer[10];
 std::uint8_t zelkor_serial_receive_bytes = 0;

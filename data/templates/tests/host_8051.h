@@ -97,7 +97,7 @@ inline void _nop_() { host8051::machine().tick(1); }
 
 // the pins the start-up template declares, and those of the IIC block
 extern host8051::Pin zelkor_ad_cs, zelkor_ad_clk, zelkor_ad_dio, zelkor_ds18b20_dq, SDA, SCL;
-extern bool RI, TI, EA;
+extern bool RI, TI, EA, zelkor_serial_ti;
 extern std::uint8_t SBUF;
 extern std::uint8_t zelkor_serial_buffer[10];
 extern std::uint8_t zelkor_serial_receive_bytes;

@@ -135,6 +135,7 @@ class Translator {
         ++i;
         continue;
       }
+      if (auto c = close_at_.find(i); c != close_at_.end()) emit(c->second);
       if (cast_close_.count(i)) emit(")");
       if (cast_open_.count(i)) emit("(char)(");
       if (promote_at_.count(i)) emit("+");
@@ -172,7 +173,8 @@ class Translator {
     use.keil_sprintf = keil_sprintf_;
     use.calls = facts_.calls;
     use.defined = facts_.defined;
-    const Supplied supplied = supplied_functions(use);
+    Supplied supplied = supplied_functions(use);
+    if (serial_routine()) supplied.declarations += std::string("extern volatile __bit ") + kSentBit + ";";
     if (!supplied.declarations.empty()) {
       size_t at = first_construct_ == kNone ? out_.size() : first_construct_;
       out_.insert(out_.begin() + static_cast<long>(at), Token{Kind::Punct, supplied.declarations});
@@ -417,6 +419,11 @@ class Translator {
         bit_parameters_.push_back(toks_[name].text);
     }
     if (!bit_name(w).empty() || local_bit(w)) complement_as_not();
+    if (serial_routine() && !member_name()) {
+      const std::string e = macros_.single_name(w);
+      if (e == "TI" && facts_.global_bits.count(e) && !local_bit(w)) return transmit_flag(i);
+      if (e == "SBUF" && facts_.sfrs.count(e)) return transmit_register(i);
+    }
     if (w == "printf" || w == "sprintf") {
       const std::string name = mark_format(i, w == "sprintf");
       if (name != w) {
@@ -437,6 +444,90 @@ class Translator {
     }
     auto it = keyword_renames().find(w);
     emit(it != keyword_renames().end() ? std::string(it->second) : w, Kind::Ident);
+    return i + 1;
+  }
+
+  // The serial block's routine clears TI, or a TI left set (Keil's habit after the set-up) would
+  // call it again after every instruction; it keeps the fact in a bit of its own. Everywhere in
+  // the program TI stands for both: a read sees either, an assignment sets or clears both (TI
+  // first, so a byte that went meanwhile is not kept past a clear), and a byte written to SBUF
+  // clears the bit, whose byte has not gone yet.
+  static constexpr const char* kSentBit = "zelkor_serial_ti";
+
+  bool serial_routine() const { return facts_.defined.count("zelkor_serial_isr") > 0; }
+
+  // After `.` or `->`, or after a type in a declaration: a member or another object, whatever
+  // its name.
+  bool member_name() const {
+    static const std::set<std::string, std::less<>> before_values = {"return", "case", "sizeof", "else", "do"};
+    const std::string previous = previous_output();
+    if (!previous.empty() && ident_start(previous[0]) && !before_values.count(previous)) return true;
+    size_t seen = 0;
+    for (size_t k = out_.size(); k > 0; --k) {
+      const Token& t = out_[k - 1];
+      if (!significant(t) || t.text.empty()) continue;
+      if (seen == 0 && t.text == ".") return true;
+      if (seen == 0 && t.text != ">") return false;
+      if (seen == 1) return t.text == "-";
+      ++seen;
+    }
+    return false;
+  }
+
+  // The token that ends the right-hand side of the assignment whose value starts at token k, or
+  // kNone when it does not end within the statement.
+  size_t assignment_end(size_t k) const {
+    int depth = 0, conditionals = 0;
+    for (k = next_significant(k); k < toks_.size(); k = next_significant(k + 1)) {
+      const std::string& s = toks_[k].text;
+      if (toks_[k].kind == Kind::Directive) return kNone;
+      if (toks_[k].kind != Kind::Punct) continue;
+      if (s == "(" || s == "[" || s == "{") ++depth;
+      if (s == ")" || s == "]" || s == "}" || s == ";" || s == ",") {
+        if (depth == 0) return k;
+        if (s == ";") return kNone;
+      }
+      if (s == ")" || s == "]" || s == "}") --depth;
+      if (depth == 0 && s == "?") ++conditionals;
+      if (depth == 0 && s == ":" && conditionals-- == 0) return k;
+    }
+    return kNone;
+  }
+
+  // TI at token i: read, assigned or assigned with an operator.
+  size_t transmit_flag(size_t i) {
+    const std::string both = std::string("(TI|") + kSentBit + ")";
+    const size_t op = next_significant(i + 1);
+    std::string value;
+    size_t rhs = kNone;
+    if (text_at(op) == "=" && text_at(op + 1) != "=") {
+      rhs = op + 1;
+    } else if (op < toks_.size() && std::string("|&^+-*/%").find(text_at(op)) != std::string::npos &&
+               text_at(op).size() == 1 && text_at(op + 1) == "=") {
+      rhs = op + 2;
+      value = both + text_at(op);
+    }
+    const size_t end = rhs == kNone ? kNone : assignment_end(rhs);
+    if (end == kNone) {
+      if (rhs != kNone) refuse(line_at_[i], "无法翻译对TI的赋值：赋值没有在本语句内结束，无法让串口中断记下的发送完成标志随TI一起改变");
+      emit(both, Kind::Ident);
+      return i + 1;
+    }
+    emit("((" + std::string(kSentBit) + "=" + value + "(" + newlines_in(toks_, i, rhs), Kind::Ident);
+    close_at_[end] = "))?(TI=1):(TI=0," + std::string(kSentBit) + "=0))" + close_at_[end];
+    return rhs;
+  }
+
+  // SBUF at token i: a byte written to it has not gone yet.
+  size_t transmit_register(size_t i) {
+    const size_t op = next_significant(i + 1);
+    const size_t end = text_at(op) == "=" && text_at(op + 1) != "=" ? assignment_end(op + 1) : kNone;
+    if (end == kNone) {
+      emit(toks_[i].text, Kind::Ident);
+      return i + 1;
+    }
+    emit("(" + std::string(kSentBit) + "=0," + toks_[i].text, Kind::Ident);
+    close_at_[end] = ")" + close_at_[end];
     return i + 1;
   }
 
@@ -760,6 +851,7 @@ class Translator {
   std::set<size_t> cast_open_, cast_close_;  // `(char)(` before, `)` before these tokens
   std::set<size_t> promote_at_;               // `+` before these tokens: a char argument as int
   std::map<size_t, std::string> replace_at_;  // input tokens written otherwise
+  std::map<size_t, std::string> close_at_;    // written before these tokens: ends of rewrites
   size_t first_construct_ = kNone;
   bool construct_unconditional_ = false;
   size_t decl_start_ = 0;
