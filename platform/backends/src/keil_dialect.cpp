@@ -283,7 +283,9 @@ class Translator {
     std::vector<Token> t = lex(text, false);
     std::string out;
     std::set<size_t> widen, open, close;
+    std::map<size_t, std::string> ends;
     for (size_t k = 0; k < t.size(); ++k) {
+      if (auto c = ends.find(k); c != ends.end()) out += c->second;
       if (close.count(k)) out += ")+0";
       if (open.count(k)) out += "(";
       if (widen.count(k)) out += "+";
@@ -329,9 +331,16 @@ class Translator {
         const size_t before = out.find_last_not_of(" \t");
         if (before != std::string::npos && out[before] == '~') out[before] = '!';  // as outside
       }
+      if (bool sbuf = false; transmit_name(t, k, sbuf)) {
+        std::string written;
+        k = transmit_use(t, k, sbuf, true, line, written, ends) - 1;
+        out += written;
+        continue;
+      }
       auto it = keyword_renames().find(t[k].text);
       out += it != keyword_renames().end() ? std::string(it->second) : t[k].text;
     }
+    if (auto c = ends.find(t.size()); c != ends.end()) out += c->second;
     return out;
   }
 
@@ -419,10 +428,11 @@ class Translator {
         bit_parameters_.push_back(toks_[name].text);
     }
     if (!bit_name(w).empty() || local_bit(w)) complement_as_not();
-    if (serial_routine() && !member_name()) {
-      const std::string e = macros_.single_name(w);
-      if (e == "TI" && facts_.global_bits.count(e) && !local_bit(w)) return transmit_flag(i);
-      if (e == "SBUF" && facts_.sfrs.count(e)) return transmit_register(i);
+    if (bool sbuf = false; transmit_name(toks_, i, sbuf)) {
+      std::string written;
+      const size_t next = transmit_use(toks_, i, sbuf, false, line_at_[i], written, close_at_);
+      emit(written, Kind::Ident);
+      return next;
     }
     if (w == "printf" || w == "sprintf") {
       const std::string name = mark_format(i, w == "sprintf");
@@ -456,32 +466,30 @@ class Translator {
 
   bool serial_routine() const { return facts_.defined.count("zelkor_serial_isr") > 0; }
 
-  // After `.` or `->`, or after a type in a declaration: a member or another object, whatever
-  // its name.
-  bool member_name() const {
+  // Token k of toks stands after `.` or `->`, or after a type in a declaration: a member or
+  // another object, whatever its name.
+  static bool member_name(const std::vector<Token>& toks, size_t k) {
     static const std::set<std::string, std::less<>> before_values = {"return", "case", "sizeof", "else", "do"};
-    const std::string previous = previous_output();
-    if (!previous.empty() && ident_start(previous[0]) && !before_values.count(previous)) return true;
-    size_t seen = 0;
-    for (size_t k = out_.size(); k > 0; --k) {
-      const Token& t = out_[k - 1];
-      if (!significant(t) || t.text.empty()) continue;
-      if (seen == 0 && t.text == ".") return true;
-      if (seen == 0 && t.text != ">") return false;
-      if (seen == 1) return t.text == "-";
-      ++seen;
-    }
-    return false;
+    std::vector<const Token*> before;
+    while (k > 0 && before.size() < 2)
+      if (significant(toks[--k])) before.push_back(&toks[k]);
+    if (before.empty()) return false;
+    const Token& p = *before[0];
+    if (p.kind == Kind::Ident)  // a macro's body is a value, its name is none
+      return !before_values.count(p.text) && (before.size() < 2 || before[1]->text != "define" || p.text == "define");
+    return p.text == "." || (p.text == ">" && before.size() == 2 && before[1]->text == "-");
   }
 
   // The token that ends the right-hand side of the assignment whose value starts at token k, or
-  // kNone when it does not end within the statement.
-  size_t assignment_end(size_t k) const {
+  // kNone when it does not end within the statement; in a macro body the body's end ends it.
+  static size_t assignment_end(const std::vector<Token>& toks, size_t k, bool fragment) {
     int depth = 0, conditionals = 0;
-    for (k = next_significant(k); k < toks_.size(); k = next_significant(k + 1)) {
-      const std::string& s = toks_[k].text;
-      if (toks_[k].kind == Kind::Directive) return kNone;
-      if (toks_[k].kind != Kind::Punct) continue;
+    size_t last = kNone;
+    for (k = keil::next_significant(toks, k); k < toks.size(); k = keil::next_significant(toks, k + 1)) {
+      last = k;
+      const std::string& s = toks[k].text;
+      if (toks[k].kind == Kind::Directive) return kNone;
+      if (toks[k].kind != Kind::Punct) continue;
       if (s == "(" || s == "[" || s == "{") ++depth;
       if (s == ")" || s == "]" || s == "}" || s == ";" || s == ",") {
         if (depth == 0) return k;
@@ -491,44 +499,50 @@ class Translator {
       if (depth == 0 && s == "?") ++conditionals;
       if (depth == 0 && s == ":" && conditionals-- == 0) return k;
     }
-    return kNone;
+    return fragment && depth == 0 && last != kNone ? last + 1 : kNone;
   }
 
-  // TI at token i: read, assigned or assigned with an operator.
-  size_t transmit_flag(size_t i) {
-    const std::string both = std::string("(TI|") + kSentBit + ")";
-    const size_t op = next_significant(i + 1);
+  // TI (read, assigned, or assigned with an operator) or SBUF (written) at token i of toks, as
+  // `written` and the closing text put in `close` for the token that ends the assignment.
+  // Returns the token to go on from.
+  size_t transmit_use(const std::vector<Token>& toks, size_t i, bool sbuf, bool fragment, int line,
+                      std::string& written, std::map<size_t, std::string>& close) {
+    const std::string bit = kSentBit;
+    const std::string both = "(TI|" + bit + ")";
+    const size_t op = keil::next_significant(toks, i + 1);
+    const std::string o = keil::text_at(toks, op), after = keil::text_at(toks, op + 1);
     std::string value;
     size_t rhs = kNone;
-    if (text_at(op) == "=" && text_at(op + 1) != "=") {
+    if (o == "=" && after != "=") {
       rhs = op + 1;
-    } else if (op < toks_.size() && std::string("|&^+-*/%").find(text_at(op)) != std::string::npos &&
-               text_at(op).size() == 1 && text_at(op + 1) == "=") {
+    } else if (!sbuf && o.size() == 1 && std::string("|&^+-*/%").find(o) != std::string::npos && after == "=") {
       rhs = op + 2;
-      value = both + text_at(op);
+      value = both + o;
     }
-    const size_t end = rhs == kNone ? kNone : assignment_end(rhs);
+    const size_t end = rhs == kNone ? kNone : assignment_end(toks, rhs, fragment);
     if (end == kNone) {
-      if (rhs != kNone) refuse(line_at_[i], "无法翻译对TI的赋值：赋值没有在本语句内结束，无法让串口中断记下的发送完成标志随TI一起改变");
-      emit(both, Kind::Ident);
+      if (rhs != kNone && !sbuf)
+        refuse(line, "无法翻译对TI的赋值：赋值没有在本语句内结束，无法让串口中断记下的发送完成标志随TI一起改变");
+      written = sbuf ? toks[i].text : both;
       return i + 1;
     }
-    emit("((" + std::string(kSentBit) + "=" + value + "(" + newlines_in(toks_, i, rhs), Kind::Ident);
-    close_at_[end] = "))?(TI=1):(TI=0," + std::string(kSentBit) + "=0))" + close_at_[end];
+    if (sbuf) {
+      written = "(" + bit + "=0," + toks[i].text;
+      close[end] = ")" + close[end];
+      return i + 1;
+    }
+    written = "((" + bit + "=" + value + "(" + newlines_in(toks, i, rhs);
+    close[end] = "))?(TI=1):(TI=0," + bit + "=0))" + close[end];
     return rhs;
   }
 
-  // SBUF at token i: a byte written to it has not gone yet.
-  size_t transmit_register(size_t i) {
-    const size_t op = next_significant(i + 1);
-    const size_t end = text_at(op) == "=" && text_at(op + 1) != "=" ? assignment_end(op + 1) : kNone;
-    if (end == kNone) {
-      emit(toks_[i].text, Kind::Ident);
-      return i + 1;
-    }
-    emit("(" + std::string(kSentBit) + "=0," + toks_[i].text, Kind::Ident);
-    close_at_[end] = ")" + close_at_[end];
-    return i + 1;
+  // Whether token i of toks is a use of TI or SBUF that transmit_use rewrites.
+  bool transmit_name(const std::vector<Token>& toks, size_t i, bool& sbuf) {
+    if (!serial_routine() || member_name(toks, i)) return false;
+    const std::string e = macros_.single_name(toks[i].text);
+    sbuf = e == "SBUF";
+    if (e == "TI") return facts_.global_bits.count(e) && !local_bit(toks[i].text);
+    return sbuf && facts_.sfrs.count(e);
   }
 
   static bool char_word(const std::string& w) {

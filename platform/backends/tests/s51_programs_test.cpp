@@ -563,18 +563,20 @@ TEST(S51Programs, FloatsFromConstantsAndMathFunctionsThroughAFormatNotWrittenAtT
 
 // Beside the serial block's routine, which takes TI, the program's own code keeps Keil's ways
 // of sending: wait after the byte (send), wait before it (an own putchar, printf through it),
-// TI set or cleared by hand; a member named TI is no register bit.
+// TI set or cleared by hand, in macros too; a member named TI is no register bit.
 TEST(S51Programs, OwnSendingWorksBesideTheSerialBlocksRoutine) {
   const std::string routine =
       "volatile bit zelkor_serial_ti;\n"
       "void zelkor_serial_isr(void) interrupt 4 { if(RI) RI=0; if(TI){ TI=0; zelkor_serial_ti=1; } }\n"
       "char putchar(char c){ while(!TI); TI=0; SBUF=c; return c; }\n"
-      "struct { unsigned char TI; } s;\n";
+      "struct { unsigned char TI; } s;\n"
+      "#define SENT TI\n"
+      "#define SEND(c) SBUF=c; while(!SENT); SENT=0\n";
   const struct {
     std::string set_up, expected;
   } cases[] = {
-      {"", "ab\n"},
-      {"TI=1;", "xab\n"},
+      {"", "acb\n"},
+      {"TI=1;", "xacb\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set_up);
@@ -583,7 +585,7 @@ TEST(S51Programs, OwnSendingWorksBesideTheSerialBlocksRoutine) {
                                          "void main(void){\n"
                                          "serial_init(); ES=1; EA=1; " + c.set_up + "\n"
                                          "if(TI) send('x');\n"
-                                         "send('a'); TI=1; printf(\"b\\n\");\n"
+                                         "send('a'); SEND('c'); TI=1; printf(\"b\\n\");\n"
                                          "s.TI=7; P1=s.TI;\n"
                                          "while(1);\n"
                                          "}\n");
