@@ -318,7 +318,8 @@ TEST(S51Program, SerialBlockBesideTiSetPutcharAndPrintfKeepsTimeAndEveryByte) {
 
 // Own code beside the serial block sends in Keil's ways, the routine taking TI meanwhile: a byte
 // then a wait for TI (with TI set after the set-up and without), and Keil's putchar form, a wait
-// for TI before each byte. Each byte arrives, the send blocks' too, and the delay keeps its length.
+// for TI before each byte, also after printf. Each byte arrives, the send blocks' too, and the
+// delay keeps its length.
 TEST(S51Program, OwnCodeWaitingForTiWorksBesideTheSerialBlock) {
   const std::string sent = "SBUF='s'; while(!TI); TI=0;\n";
   const std::string keil_putchar = "while(!TI); TI=0; SBUF='k';\nwhile(TI==0); TI=0; SBUF='l';\n";
@@ -329,12 +330,13 @@ TEST(S51Program, OwnCodeWaitingForTiWorksBesideTheSerialBlock) {
       {"TI=1;\n" + sent, "SBUF='t';\nwhile(!TI);\nTI=0;\n", "sABCtD"},
       {"TI=1;\n" + keil_putchar, "", "klABCD"},
       {"SBUF='s'; while(!TI);\n" + keil_putchar, "", "sklABCD"},
+      {"printf(\"p\");\n" + keil_putchar, "", "pklABCD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before + c.between);
     cg_test::TempDir dir;
     const std::string hex = built_hex(
-        {typical(1), typical(3), user_code(c.before.c_str()), user_code(marker),
+        {typical(1), typical(3), user_code(("#include <stdio.h>\n" + c.before).c_str()), user_code(marker),
          built(23, blocks::build_time_delay("100", "")), user_code(marker), send("'A'"), send("'B'"), send("'C'"),
          user_code(c.between.c_str()), send("'D'"), while_start("1", "==", "1"), typical(18)},
         dir);

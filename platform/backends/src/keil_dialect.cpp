@@ -169,6 +169,7 @@ class Translator {
     use.own_putchar = facts_.own_putchar;
     use.bdata = placement_.next_bdata_byte() > 0x20;
     use.interrupts = facts_.interrupts;
+    if (serial_routine()) use.sent_bit = kSentBit;
     use.keil_printf = keil_printf_;
     use.keil_sprintf = keil_sprintf_;
     use.calls = facts_.calls;

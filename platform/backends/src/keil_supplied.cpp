@@ -107,7 +107,15 @@ Supplied supplied_functions(const LibraryUse& use) {
   // the run-time format reader links printf, and printf putchar, also for sprintf alone
   const bool putchar_needed =
       (use.stdio || getchar_needed || use.keil_printf || use.keil_sprintf || bare_putchar) && !use.own_putchar;
-  if (putchar_needed) s.definitions += use.interrupts ? kInterruptPutchar : kPutchar;
+  if (putchar_needed && use.interrupts && !use.sent_bit.empty()) {
+    // the byte went, as Keil's putchar leaves it, for own code that waits for TI before a byte
+    std::string sending = kInterruptPutchar;
+    const std::string done = "__brivale_TI=0;__brivale_ES=1;";
+    sending.replace(sending.find(done), done.size(), "__brivale_TI=0;" + use.sent_bit + "=1;__brivale_ES=1;");
+    s.definitions += sending;
+  } else if (putchar_needed) {
+    s.definitions += use.interrupts ? kInterruptPutchar : kPutchar;
+  }
   if (getkey_needed) s.definitions += use.interrupts ? kInterruptGetkey : kGetkey;
   if (getchar_needed) s.definitions += kGetchar;
   if (use.sized_gets) s.definitions += kGets;

@@ -15,6 +15,7 @@ struct LibraryUse {
   bool own_putchar = false;        // the program writes its own putchar
   bool bdata = false;              // bdata variables take the bottom of the bit area
   bool interrupts = false;         // the program defines an interrupt routine
+  std::string sent_bit;            // the serial routine's bit that a byte went, if it has one
   // printf and sprintf calls whose format is not written at the call, renamed to
   // __brivale_printf and __brivale_sprintf
   bool keil_printf = false, keil_sprintf = false;
