@@ -36,6 +36,16 @@ for i in "${!targets[@]}"; do
   runs=$(grep -m1 'stat::number_of_executed_units' "$scratch/$t/log" | awk '{print $2}')
   rate=$(grep -m1 'stat::average_exec_per_sec' "$scratch/$t/log" | awk '{print $2}')
   echo "$t: ${runs:-0} inputs, ${rate:-0} per second"
+  # A slow or timed-out input is run again alone, and only one that is slow again fails the run: a
+  # pause of the whole machine (a virtual machine being snapshotted) made every target report one.
+  stalled=0
+  for a in "$scratch/$t/artifacts"/slow-unit-* "$scratch/$t/artifacts"/timeout-*; do
+    [ -e "$a" ] || continue
+    if TMPDIR="$scratch/$t" "$build/bin/${t}_fuzzer" -timeout="${timeout[$t]:-10}" -rss_limit_mb=2048 "$a" >>"$scratch/$t/log" 2>&1; then
+      echo "$t: $(basename "$a") ran in time alone (the machine had stalled)"; rm -f "$a"; stalled=1
+    fi
+  done
+  [ $stalled -eq 1 ] && [ -z "$(ls -A "$scratch/$t/artifacts")" ] && rc=0
   if [ $rc -ne 0 ] || [ -n "$(ls -A "$scratch/$t/artifacts")" ]; then
     echo "$t found failing inputs:" >&2
     tail -n 40 "$scratch/$t/log" >&2
