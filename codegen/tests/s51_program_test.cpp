@@ -284,6 +284,16 @@ TEST(S51Program, DelayOfOneHundredMillisecondsTakesThatLong) {
   EXPECT_NEAR(seconds_between_markers(sim), 0.100, 0.005);
 }
 
+// The serial block's program: `before` after the set-up, a 100 ms delay between two markers, send
+// blocks A, B and C, `between`, send block D, then a wait for ever.
+std::string serial_block_program(const std::string& before, const std::string& between, const cg_test::TempDir& dir) {
+  return built_hex(
+      {typical(1), typical(3), user_code(("#include <stdio.h>\n" + before).c_str()), user_code(marker),
+       built(23, blocks::build_time_delay("100", "")), user_code(marker), send("'A'"), send("'B'"), send("'C'"),
+       user_code(between.c_str()), send("'D'"), while_start("1", "==", "1"), typical(18)},
+      dir);
+}
+
 // The serial block's program beside Keil's habits: TI set after the set-up, bytes sent through
 // putchar and printf between the send blocks, input read through getchar. The delay between the
 // two markers keeps its length (a TI left set called the serial routine again after every
@@ -302,11 +312,7 @@ TEST(S51Program, SerialBlockBesideTiSetPutcharAndPrintfKeepsTimeAndEveryByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before + c.between);
     cg_test::TempDir dir;
-    const std::string hex = built_hex(
-        {typical(1), typical(3), user_code(("#include <stdio.h>\n" + c.before).c_str()), user_code(marker),
-         built(23, blocks::build_time_delay("100", "")), user_code(marker), send("'A'"), send("'B'"), send("'C'"),
-         user_code(c.between.c_str()), send("'D'"), while_start("1", "==", "1"), typical(18)},
-        dir);
+    const std::string hex = serial_block_program(c.before, c.between, dir);
     // input keeps arriving (a byte a millisecond) after the delay, while getchar waits
     brivale::s51::Simulator sim(config(hex, std::string(300, 'x')));
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -335,11 +341,7 @@ TEST(S51Program, OwnCodeWaitingForTiWorksBesideTheSerialBlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before + c.between);
     cg_test::TempDir dir;
-    const std::string hex = built_hex(
-        {typical(1), typical(3), user_code(("#include <stdio.h>\n" + c.before).c_str()), user_code(marker),
-         built(23, blocks::build_time_delay("100", "")), user_code(marker), send("'A'"), send("'B'"), send("'C'"),
-         user_code(c.between.c_str()), send("'D'"), while_start("1", "==", "1"), typical(18)},
-        dir);
+    const std::string hex = serial_block_program(c.before, c.between, dir);
     brivale::s51::Simulator sim(config(hex));
     ASSERT_TRUE(sim.ok()) << sim.error();
     EXPECT_NEAR(seconds_between_markers(sim), 0.100, 0.005);
