@@ -732,6 +732,16 @@ const test_child::Register lock_reader("updater-lock-reader", [](const std::vect
         ::pause();
 });
 
+// A lock file as an older updater left it: readable to every user.
+bool make_lock_file_others_may_read(const std::string& lock)
+{
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) return false;
+    const bool readable = ::fchmod(fd, 0644) == 0;
+    ::close(fd);
+    return readable;
+}
+
 // Only a writer of the program's files can hold the updater's lock: a reader's lock, also on a lock
 // file that an older updater made readable to others, keeps no check from running. Before, the
 // reader's shared lock kept every updater out for as long as the reader liked.
@@ -740,10 +750,7 @@ TEST_F(Updater, AReaderOfTheProgramFolderCannotHoldTheLock)
     install_version("1.5");
     publish("1.6", "setup");
     const std::string lock = dir + "/" + netupdate_lock_file;
-    const int older = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(older, 0);
-    ASSERT_EQ(::fchmod(older, 0644), 0);
-    ::close(older);
+    ASSERT_TRUE(make_lock_file_others_may_read(lock));
     const fs::path shared = fs::path(dir) / "shared";  // where the reader may say that it is ready
     fs::create_directory(shared);
     fs::permissions(shared, fs::perms::all);
@@ -845,10 +852,7 @@ TEST_F(Updater, ALockFileOthersMayReadThatCannotBeReplacedKeepsEveryUpdaterOut)
     install_version("1.5");
     publish("1.6", "setup");
     const std::string lock = dir + "/" + netupdate_lock_file;
-    const int older = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(older, 0);
-    ASSERT_EQ(::fchmod(older, 0644), 0);
-    ::close(older);
+    ASSERT_TRUE(make_lock_file_others_may_read(lock));
     const bool root = ::geteuid() == 0;
     struct Unchangeable {
         std::string folder;
