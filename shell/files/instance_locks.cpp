@@ -131,27 +131,33 @@ bool project_open_elsewhere(const std::string &path)
     return held;
 }
 
+namespace {
+
+// Tries the byte until it is had, cannot be had at all, or the deadline has passed (busy).
+Got lock_before(int fd, off_t byte, Clock::time_point deadline)
+{
+    Got got;
+    while ((got = try_lock(fd, byte, 1)) == Got::busy && pause_until(deadline)) {
+    }
+    return got;
+}
+
+}  // namespace
+
+HeldByte::~HeldByte()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
 SettingsWrite::SettingsWrite()
 {
     fd_ = open_lock_file();
     if (fd_ < 0) return;
-    const Clock::time_point deadline = write_deadline();
-    for (;;) {
-        const Got got = try_lock(fd_, settings_byte, 1);
-        if (got == Got::held) return;
-        if (got == Got::none) break;
-        if (!pause_until(deadline)) {
-            busy_ = true;
-            break;
-        }
-    }
+    const Got got = lock_before(fd_, settings_byte, write_deadline());
+    if (got == Got::held) return;
+    busy_ = got == Got::busy;
     ::close(fd_);
     fd_ = -1;
-}
-
-SettingsWrite::~SettingsWrite()
-{
-    if (fd_ >= 0) ::close(fd_);
 }
 
 ProjectSave::ProjectSave(const std::string &path)
@@ -166,9 +172,7 @@ ProjectSave::ProjectSave(const std::string &path)
         const off_t byte = project_bytes + static_cast<off_t>(std::hash<std::string>{}(
                                                std::to_string(file.st_dev) + ":" + std::to_string(file.st_ino)) %
                                            project_byte_count);
-        Got got;
-        while ((got = try_lock(fd_, byte, 1)) == Got::busy && pause_until(deadline)) {
-        }
+        const Got got = lock_before(fd_, byte, deadline);
         if (got != Got::held) {
             busy_ = got == Got::busy;
             ::close(fd_);
@@ -185,11 +189,6 @@ ProjectSave::ProjectSave(const std::string &path)
             return;
         }
     }
-}
-
-ProjectSave::~ProjectSave()
-{
-    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace instance_locks

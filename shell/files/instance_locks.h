@@ -26,35 +26,33 @@ inline constexpr int write_wait_ms = 10000;
 // process that may write the program's files can hold it. A lock file that cannot be had at all
 // (a link or no plain file at its name, a program folder this user cannot write, a file system
 // without locks) holds nothing, and the write goes on as without other instances.
-class SettingsWrite {
+// A byte of the program's own lock file, held until the end of the scope.
+class HeldByte {
 public:
-    SettingsWrite();
-    ~SettingsWrite();
-    SettingsWrite(const SettingsWrite &) = delete;
-    SettingsWrite &operator=(const SettingsWrite &) = delete;
+    HeldByte() = default;
+    ~HeldByte();
+    HeldByte(const HeldByte &) = delete;
+    HeldByte &operator=(const HeldByte &) = delete;
     // Another instance held it past the wait.
     bool busy() const { return busy_; }
 
-private:
+protected:
     int fd_ = -1;
     bool busy_ = false;
+};
+
+class SettingsWrite : public HeldByte {
+public:
+    SettingsWrite();
 };
 
 // Held while an instance checks the project file for changes made elsewhere and writes it, so a
 // second save waits for the first and then finds the file changed. It stands for the file at the
 // name (the one a link leads to) and is held in the program's own lock file, as the settings
 // writers' lock is. A name that leads to no plain file holds nothing.
-class ProjectSave {
+class ProjectSave : public HeldByte {
 public:
     explicit ProjectSave(const std::string &path);
-    ~ProjectSave();
-    ProjectSave(const ProjectSave &) = delete;
-    ProjectSave &operator=(const ProjectSave &) = delete;
-    bool busy() const { return busy_; }
-
-private:
-    int fd_ = -1;
-    bool busy_ = false;
 };
 
 }  // namespace instance_locks
